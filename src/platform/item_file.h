@@ -1,0 +1,61 @@
+// Item files: one line of comma-separated items, texts between double quotes, numbers in the
+// free number format without blanks, ended by CR LF. Settings, parameter and comparison files
+// are all written and read with these two classes.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vortanx {
+
+// Reads items one after another by the reading rules: leading blanks and line ends are
+// skipped; a quoted text runs to the next double quote and the comma after it is skipped; an
+// unquoted text runs to the next comma or the end of the line; a number (optional sign,
+// decimal point, exponent with E or D) ends at a blank, a comma or the end of the line. The
+// end of a line ends an item like a comma, so items may be split over lines.
+// Reading past the last item throws ProgramError(62).
+class ItemReader {
+ public:
+  explicit ItemReader(std::string content) : text_(std::move(content)) {}
+
+  std::string ReadText();
+  // The number read as a decimal in double precision; a non-numeric item reads as 0.
+  double ReadNumber();
+  float ReadSingle() { return static_cast<float>(ReadNumber()); }
+  // An integer item (a 16-bit flag or count), rounded half to even.
+  int ReadInteger();
+  // True when nothing but blanks and line ends is left.
+  bool AtEnd();
+
+ private:
+  void SkipLeading();
+  void SkipSeparator();
+  std::string text_;
+  std::size_t pos_ = 0;
+};
+
+// Collects items for one line. REQUIRES: texts hold no double quote (the format cannot
+// store one; callers refuse such a text before they get here).
+class ItemWriter {
+ public:
+  ItemWriter& Text(std::string_view text);
+  ItemWriter& Number(float value);
+  ItemWriter& Integer(int value);
+  // The finished line, items separated by commas, ended by CR LF.
+  std::string Line() const { return line_ + "\r\n"; }
+
+ private:
+  void Separate();
+  std::string line_;
+  bool first_ = true;
+};
+
+// True when the text can be stored as a quoted item (it holds no double quote).
+inline bool StorableText(std::string_view text) { return text.find('"') == std::string_view::npos; }
+
+// Parses the numeric prefix of `text` the way a typed or read number is taken: blanks are
+// skipped, reading stops at the first character that cannot continue a number, D is taken as
+// an exponent letter like E, and an empty or non-numeric text reads as 0.
+double ParseNumberText(std::string_view text);
+
+}  // namespace vortanx
