@@ -40,7 +40,7 @@ std::string Unsigned(double magnitude, int digits) {
   }
   std::string out = sig.substr(0, 1);
   if (sig.size() > 1) out += "." + sig.substr(1);
-  char exp[8];
+  char exp[16];
   std::snprintf(exp, sizeof exp, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
   return out + exp;
 }
