@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "params/entry_units.h"
+#include "params/parameter_set.h"
+#include "platform/number_text.h"
+#include "platform/program_error.h"
+
+namespace vortanx {
+namespace {
+
+TEST(EntryUnits, ConversionsByUnitSystem) {
+  ParameterSet set;
+  set.ODT = 0.05f;
+  set.Strength = 2e8f;
+  set.CoilTurns = 10;
+  set.Density = 2700;
+  const auto english = EntryUnitsFor(UnitSystem::kEnglish);
+  const auto mks = EntryUnitsFor(UnitSystem::kMKS);
+  const auto si = EntryUnitsFor(UnitSystem::kSI);
+  EXPECT_EQ(DisplayText(english, set, 12), " 1.9685");
+  EXPECT_EQ(ValueFromTyped(english, 12, "1.9685"), static_cast<float>(1.9685 / static_cast<double>(39.370003f)));
+  EXPECT_EQ(DisplayText(mks, set, 16), ValueText(static_cast<float>(2e8 * static_cast<double>(0.101937f))));
+  EXPECT_EQ(DisplayText(mks, set, 12), " .05");
+  EXPECT_EQ(DisplayText(english, set, 5), " 10");  // turns are never converted
+  EXPECT_EQ(DisplayText(si, set, 14), " 2700");
+  EXPECT_EQ(english.DensityLabel, "lb/ft^3");
+  EXPECT_EQ(si.LengthLabel, "m     ");
+}
+
+TEST(EntryUnits, OnlyTheExactTextsNameAUnitSystem) {
+  EXPECT_EQ(UnitSystemFromText("English"), UnitSystem::kEnglish);
+  EXPECT_FALSE(UnitSystemFromText("english"));
+  EXPECT_FALSE(UnitSystemFromText("ENGLISH"));
+  EXPECT_EQ(EntryUnitsFor("ENGLISH").LengthFactor, 1.0f);  // unknown text: SI
+}
+
+TEST(ParameterSet, DataPointsRoundHalfToEven) {
+  const struct { float span, step; int points; } cases[] = {
+      {100, 0.3f, 333}, {100, 0.4f, 250}, {2000, 2, 1000}, {2000, 1.998f, 1001}, {5, 2, 2}, {7, 2, 4},
+  };
+  for (const auto& c : cases) {
+    ParameterSet set;
+    set.TimeSpan = c.span;
+    set.TimeStep = c.step;
+    EXPECT_EQ(DataPoints(set), c.points) << c.span << "/" << c.step;
+  }
+}
+
+class ParameterFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("vortanx-params-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::filesystem::path dir_;
+};
+
+TEST_F(ParameterFileTest, WritesAndReadsBackOneLine) {
+  Workspace ws(dir_);
+  ParameterSet set;
+  set.SetName = "TEMP";
+  set.Description = "Temporary parameter scratch file";
+  for (int k = 1; k <= kValueCount; ++k) set.Value(k) = static_cast<float>(k) / 8;
+  set.Strength = 5e8f;
+  set.Tolerance = 0.01f;
+  set.VBank = 5000;
+  WriteParameterFile(ws, "TEMP.PAR", set);
+  const std::string line = ws.Read("temp.par");
+  EXPECT_EQ(line.rfind("\"TEMP\",\"Temporary parameter scratch file\",5000,", 0), 0u) << line;
+  EXPECT_NE(line.find(",5E+08,"), std::string::npos);
+  EXPECT_NE(line.find(",.01,"), std::string::npos);
+  EXPECT_EQ(line.substr(line.size() - 2), "\r\n");
+  const ParameterSet back = ReadParameterFile(ws, "Temp.Par");
+  for (int k = 1; k <= kValueCount; ++k) EXPECT_EQ(back.Value(k), set.Value(k)) << k;
+  EXPECT_EQ(back.Description, set.Description);
+}
+
+TEST_F(ParameterFileTest, FaultsRaiseTheirCodes) {
+  Workspace ws(dir_);
+  ws.Write("SHORT.PAR", "\"S\",\"d\",1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21\r\n");
+  const struct { const char* name; int code; } cases[] = {
+      {"SHORT.PAR", 62}, {"NONE.PAR", 53}, {"../x.PAR", 52}, {".PAR", 52}, {"a/b.PAR", 52},
+  };
+  for (const auto& c : cases) {
+    try {
+      ReadParameterFile(ws, c.name);
+      ADD_FAILURE() << c.name;
+    } catch (const ProgramError& e) {
+      EXPECT_EQ(e.code(), c.code) << c.name;
+    }
+  }
+  ParameterSet quoted;
+  quoted.SetName = "Q";
+  quoted.Description = "say \"hi\"";
+  EXPECT_THROW(WriteParameterFile(ws, "Q.PAR", quoted), ProgramError);
+  EXPECT_FALSE(ws.Exists("Q.PAR"));
+}
+
+}  // namespace
+}  // namespace vortanx
