@@ -41,8 +41,10 @@ class Platform {
   std::optional<InputEvent> NextEvent(double timeoutSeconds = -1);
   // A key without waiting: nullopt when none is waiting (mouse clicks are dropped).
   std::optional<InputEvent> InKey();
-  // Waits for any key.
+  // Waits for any key (mouse clicks are dropped).
   InputEvent WaitKey();
+  // Waits for a key or a mouse click.
+  InputEvent WaitKeyOrClick();
   // Pauses `seconds`, ended early by a key press (the key is consumed). True when a key ended it.
   bool Pause(double seconds);
   // Shows the screens if the last showing is more than about 1/30 s ago.
