@@ -1,0 +1,21 @@
+// PNG pictures of the screens at their native resolution (libpng), 16-colour indexed.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "platform/graphics/graphics_screen.h"
+#include "platform/text_screen.h"
+
+namespace vortanx {
+
+// The graphics screen as shown (background mapping included), Width() x Height() pixels.
+std::string EncodePng(const GraphicsScreen& screen);
+// The text screen drawn with the 8x14 console font: 640 x 350 pixels. The cursor is not drawn.
+std::string EncodePng(const TextScreen& screen);
+
+// Encode, then write with WriteFileAtomically (its ProgramErrors pass through).
+void WritePng(const GraphicsScreen& screen, const std::filesystem::path& path);
+void WritePng(const TextScreen& screen, const std::filesystem::path& path);
+
+}  // namespace vortanx
