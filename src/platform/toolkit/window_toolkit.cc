@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <stdexcept>
 
 namespace vortanx {
@@ -527,7 +528,8 @@ int WindowToolkit::AlertBox(int style, std::string_view message, int top, int le
     if (style == 4) {
       PrintInWindow(line, 4);
     } else {
-      LocateInWindow(CurrentWindowRow(), 2);
+      // A margin of one column where the line leaves room for it.
+      LocateInWindow(CurrentWindowRow(), static_cast<int>(line.size()) < right - left + 1 ? 2 : 1);
       PrintInWindow(line, 1);
     }
   }
