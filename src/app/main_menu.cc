@@ -1,0 +1,242 @@
+#include "app/main_menu.h"
+
+#include <new>
+#include <string>
+
+#include "app/error_handler.h"
+#include "app/run_program.h"
+#include "platform/graphics/graphics_screen.h"
+#include "platform/program_error.h"
+#include "title/graphic_title.h"
+
+namespace vortanx {
+namespace {
+
+constexpr double kTitleSeconds = 3;
+
+// The menu bar: menu, item, text, access key position.
+struct MenuEntry {
+  int menu, item;
+  const char* text;
+  int accessPos;
+};
+constexpr MenuEntry kMenuBar[] = {
+    {1, 0, "MAIN MENU", 1},          {1, 1, "Parameter File", 1},       {1, 2, "Program SetUp", 9},
+    {1, 3, "Run Program", 1},        {1, 4, "-", 1},                    {1, 5, "Exit Program", 2},
+    {2, 0, "PLOT DATA", 1},          {2, 1, "Plot Run Variables", 1},   {2, 2, "Compare Different Runs", 1},
+    {2, 3, "-", 1},                  {2, 4, "Exit", 2},                 {3, 0, "UNITS", 1},
+    {3, 1, "Use SI Units", 5},       {3, 2, "Use MKS Units", 5},        {3, 3, "Use English Units", 5},
+    {3, 4, "-", 1},                  {3, 5, "Exit", 2},
+};
+constexpr int kCtrlX = 24;
+
+void ResetSetupOptions(Program& p) {
+  p.setup.LinePrinterOn = 0;
+  p.setup.DisplayOption = 3;
+  p.setup.PlotSetOn = {-1, -1, -1, -1};
+}
+
+void ShowGraphicTitle(Program& p) {
+  Platform& platform = p.platform;
+  platform.text().Clear();
+  platform.EnterGraphics(p.startup.ScreenMode);
+  DrawGraphicTitle(platform.graphics(), p.startup.ScreenMode, p.startup.ScreenWidth,
+                   p.startup.ScreenHeight);
+  platform.Present();
+  platform.Pause(kTitleSeconds);
+  platform.LeaveGraphics();
+}
+
+void DefineMenuBar(WindowToolkit& tk) {
+  for (const auto& e : kMenuBar) tk.SetMenuItem(e.menu, e.item, 1, e.text, e.accessPos);
+  tk.MenuShortcutKey(1, 5, kCtrlX);
+  tk.MenuColors(0, 3, 14, 8, 12, 0, 14);
+  tk.MenuLayout();
+  tk.DrawMenuBar();
+}
+
+// One pass of the command loop: waits for a menu command and carries it out. Returns true
+// when the main screen must be set up again (after a dialog command).
+bool CommandPass(Program& p) {
+  WindowToolkit& tk = p.toolkit;
+  if (p.haveCurrentSet) p.current = ReadParameterFile(p.workspace(), p.ParameterFileName);
+  tk.MenuReset();
+  tk.WindowToolkitReset();
+  tk.MouseShow();
+  DefineMenuBar(tk);
+  tk.MouseShow();
+  while (tk.MenuKeyRead() != "menu") {
+  }
+  const MenuChoice choice = tk.MenuEventQuery();
+  switch (choice.menu * 10 + choice.item) {
+    case 11:  // "Parameter File": the entry form is not part of this build yet
+    case 12:  // "Program SetUp"
+    case 21:  // "Plot Run Variables"
+    case 22:  // "Compare Different Runs"
+      return false;
+    case 13:
+      RunProgramCommand(p);
+      return true;
+    case 15:
+      p.exitFlag = true;
+      return false;
+    case 31: UseUnits(p, "SI"); return false;
+    case 32: UseUnits(p, "MKS"); return false;
+    case 33: UseUnits(p, "English"); return false;
+    default:
+      return false;  // separators and the "Exit" items close the menu only
+  }
+}
+
+}  // namespace
+
+void ShowTextTitle(Program& p) {
+  TextScreen& s = p.screen();
+  s.Color(1, 7);
+  s.Clear();
+  s.Locate(3, 1);
+  const std::string lines[] = {
+      " " + std::string(75, '*'),
+      "",
+      std::string(32, ' ') + "VORTANX",
+      "",
+      "              Simulation Software for ElectroMagnetic Forming",
+      "                                   of",
+      "                       Thin Wall Tubing    ver(2.0)",
+      "",
+      "",
+      "          A capacitor bank discharges through a forming coil;",
+      "          the coil's magnetic pressure drives the tube outward.",
+      "",
+      "          Enter a parameter set, run it, and plot the six series.",
+      "                     Press any key to continue.",
+      "",
+      " " + std::string(76, '*'),
+  };
+  for (const auto& line : lines) s.PrintLine(line);
+  p.platform.Pause(kTitleSeconds);
+}
+
+void StartUp(Program& p) {
+  p.startup = ReadStartupSettings(p.workspace());
+  p.startupRead = true;
+  p.setup.LinePrinterOn = 0;
+  p.setup.PlotSetOn = {-1, -1, -1, -1};
+  StoredSetup first;
+  first.Units = p.startup.Units;
+  first.LinePrinterOn = p.setup.LinePrinterOn;
+  first.DisplayOption = p.setup.DisplayOption;
+  first.PlotSetOn = p.setup.PlotSetOn;
+  first.GraphicsPrintoutOn = p.startup.PrinterPresent();
+  WriteStoredSetup(p.workspace(), first);
+
+  if (p.startup.TitleSetting == "Skip") {
+    ShowTextTitle(p);
+  } else if (p.startup.ScreenMode == 10) {
+    TextScreen& s = p.screen();
+    s.Clear();
+    s.Locate(5, 10);
+    s.Print("  Skipping initial graphic screen!");
+    p.platform.Pause(1);
+    ShowTextTitle(p);
+  } else {
+    ShowGraphicTitle(p);
+  }
+  p.entryUnits = EntryUnitsFor(p.startup.Units);
+}
+
+void DrawMainScreen(Program& p) {
+  TextScreen& s = p.screen();
+  s.Color(3, 7);
+  s.Clear();
+  s.Locate(2, 1);
+  const std::string side = std::string(1, '\xB3') + std::string(78, ' ') + '\xB3';
+  for (int r = 2; r <= 23; ++r) s.Print(side);
+  s.Print(std::string(1, '\xC0') + std::string(78, '\xC4') + '\xD9');
+  s.Color(0, 3);
+  s.Locate(25, 1);
+  s.Print("  MENU<Alt/Arrows>   MOVE<Tab/ShftTab>   SELECT<Enter>   EDIT TEXT<BkSp/Insert> ");
+}
+
+void LoadCurrentSet(Program& p) {
+  p.current = ReadParameterFile(p.workspace(), p.ParameterFileName);
+  p.LoadedValuesText.clear();
+  for (int k = 1; k <= kValueCount; ++k) {
+    p.valueTexts[k] = DisplayText(p.entryUnits, p.current, k);
+    p.LoadedValuesText += p.valueTexts[k];
+  }
+  p.haveCurrentSet = true;
+}
+
+void MainScreenSetUp(Program& p) {
+  p.runData.Clear();
+  p.PlotActive = 0;
+  if (p.platform.InGraphicsMode()) p.platform.LeaveGraphics();
+  DrawMainScreen(p);
+  p.haveCurrentSet = false;
+  try {
+    p.ParameterFileName = ReadParameterFileName(p.workspace());
+    LoadCurrentSet(p);
+  } catch (const ProgramError& e) {
+    // Without its current set the main screen would fail again at once; it goes on with no
+    // current set, so the menu stays usable and Exit works.
+    if (OutcomeOf(e.code()) != ErrorOutcome::kRestart) throw;
+    HandleError(p, e);
+    DrawMainScreen(p);
+  }
+  ResetSetupOptions(p);
+}
+
+void UseUnits(Program& p, const char* units) {
+  p.startup.Units = units;
+  WriteStartupSettings(p.workspace(), p.startup);
+  p.entryUnits = EntryUnitsFor(p.startup.Units);
+  if (p.haveCurrentSet) LoadCurrentSet(p);
+}
+
+int RunInteractive(Program& p) {
+  // The printer-present flag and the title depend on "StartUp.set"; without it the program
+  // runs with SI units, the text title skipped and no printer.
+  enum class Next { kMainScreen, kSetupDialog, kCommand };
+  Next next = Next::kMainScreen;
+  try {
+    StartUp(p);
+  } catch (const ProgramError& e) {
+    p.startup = StartupSettings{};
+    p.entryUnits = EntryUnitsFor(p.startup.Units);
+    if (HandleError(p, e) == ErrorOutcome::kFatal) return 1;
+  }
+  for (;;) {
+    try {
+      if (next == Next::kSetupDialog) {
+        // The program setup dialog comes with the entry form; until then the printer case
+        // goes straight back to the main screen.
+        next = Next::kMainScreen;
+      }
+      if (next == Next::kMainScreen) MainScreenSetUp(p);
+      next = Next::kCommand;
+      while (!p.exitFlag) {
+        if (CommandPass(p)) {
+          next = Next::kMainScreen;
+          break;
+        }
+      }
+      if (p.exitFlag) break;
+    } catch (const std::bad_alloc&) {
+      HandleError(p, ProgramError(kOutOfMemory));
+      return 1;
+    } catch (const ProgramError& e) {
+      switch (HandleError(p, e)) {
+        case ErrorOutcome::kFatal: return 1;
+        case ErrorOutcome::kPrinter: next = Next::kSetupDialog; break;
+        case ErrorOutcome::kRestart: next = Next::kMainScreen; break;
+      }
+    }
+  }
+  p.screen().Color(7, 0);
+  p.screen().Clear();
+  p.platform.Present();
+  return 0;
+}
+
+}  // namespace vortanx

@@ -1,0 +1,30 @@
+// The program's top level: start-up, the main screen with its menu bar, the command loop and
+// the way back after an error.
+#pragma once
+
+#include "app/program.h"
+
+namespace vortanx {
+
+// Runs the interactive program to its end. Returns the exit status: 0 after "Exit Program",
+// 1 after a fatal error (its alert has been shown).
+int RunInteractive(Program& program);
+
+// The pieces, for tests.
+// Start-up: reads "StartUp.set", writes the first "DEFAULT.SET", shows the title, chooses the
+// entry units. Throws ProgramError (a missing "StartUp.set" is 53).
+void StartUp(Program& program);
+// Main screen set-up: clears and draws the main screen, loads the current parameter set
+// through PNamDflt and resets the setup options. A missing PNamDflt or parameter file shows
+// "File not found." and leaves the program with no current set (the menu stays usable).
+void MainScreenSetUp(Program& program);
+// Loads the current set from ParameterFileName and makes its value texts.
+void LoadCurrentSet(Program& program);
+// One unit command: "SI", "MKS" or "English".
+void UseUnits(Program& program, const char* units);
+
+// The texts of the text title and the main screen, shown as they stand.
+void ShowTextTitle(Program& program);
+void DrawMainScreen(Program& program);
+
+}  // namespace vortanx

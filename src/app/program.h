@@ -1,0 +1,51 @@
+// Program: the one program-wide record — start-up settings and SetupOptions, the current
+// parameter set with its file name and entry units, the run data of the last run, the plot
+// texts, and the platform it runs on. A test makes a fresh one; nothing else is global.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "app/settings.h"
+#include "params/entry_units.h"
+#include "params/parameter_set.h"
+#include "platform/toolkit/platform.h"
+#include "platform/toolkit/window_toolkit.h"
+#include "sim/run_data.h"
+
+namespace vortanx {
+
+struct Program {
+  explicit Program(Platform& p) : platform(p), toolkit(p) {}
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  Platform& platform;
+  WindowToolkit toolkit;
+
+  StartupSettings startup;
+  SetupOptions setup;
+  // False while "StartUp.set" could not be read: sound defaults stand in (SI, text title,
+  // no printer).
+  bool startupRead = false;
+
+  ParameterSet current;
+  // False when the main screen set-up could not load PNamDflt or its parameter file.
+  bool haveCurrentSet = false;
+  std::string ParameterFileName;
+  EntryUnits entryUnits;
+  std::array<std::string, kValueCount + 1> valueTexts;  // 1 to 22
+  std::string LoadedValuesText;
+
+  RunData runData;
+  int PlotActive = 0;
+  std::string PlotTitle;
+  std::array<std::string, 3> PlotText;
+
+  bool exitFlag = false;
+
+  const Workspace& workspace() const { return platform.workspace(); }
+  TextScreen& screen() { return platform.text(); }
+};
+
+}  // namespace vortanx

@@ -1,0 +1,134 @@
+#include "app/run_program.h"
+
+#include <cctype>
+
+namespace vortanx {
+namespace {
+
+enum { kFileList = 1, kGotoRun = 2, kExit = 3 };
+constexpr int kNameField = 1;
+
+std::string BaseName(const std::string& fileName) {
+  if (fileName.size() >= 4) {
+    std::string ext = fileName.substr(fileName.size() - 4);
+    for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (ext == ".PAR") return fileName.substr(0, fileName.size() - 4);
+  }
+  return fileName;
+}
+
+void OpenNameField(WindowToolkit& tk, const std::string& text) {
+  tk.OpenEditField(kNameField, text, 2, 50, 15, 7, 9, 8);
+}
+
+}  // namespace
+
+void ScreenRunOutput::StartScreen() {
+  Platform& platform = program_.platform;
+  if (platform.InGraphicsMode()) platform.LeaveGraphics();
+  platform.text().Color(0, 7);
+}
+
+void ScreenRunOutput::Locate(int row, int column) { program_.screen().Locate(row, column); }
+
+void ScreenRunOutput::Print(std::string_view text) {
+  program_.screen().Print(text);
+  program_.platform.MaybePresent();
+}
+
+void ScreenRunOutput::Tab() { program_.screen().Tab(); }
+
+void ScreenRunOutput::ProgressBlock(int column) {
+  TextScreen& s = program_.screen();
+  s.Locate(20, column);
+  s.PrintLine("\xDB");
+  program_.platform.MaybePresent();
+}
+
+void ScreenRunOutput::PrinterLine(std::string_view line) { program_.platform.printer().PrintLine(line); }
+
+void ScreenRunOutput::WaitKey(std::string_view prompt) {
+  program_.screen().Print(prompt);
+  program_.platform.WaitKey();
+}
+
+std::string ScreenRunOutput::DateText() { return program_.platform.DateText(); }
+
+double ScreenRunOutput::Now() { return program_.platform.Now(); }
+
+void RunCurrentSet(Program& p) {
+  RunSettings settings;
+  settings.LinePrinterOn = p.setup.LinePrinterOn;
+  settings.DisplayOption = p.setup.DisplayOption;
+  settings.PrintInterval = p.setup.PrintInterval;
+  ScreenRunOutput output(p);
+  const RunResult result = RunSimulation(p.workspace(), p.ParameterFileName, settings, output, p.runData);
+  p.platform.printer().Close();
+  p.current.SetName = result.set.SetName;
+  p.current.Description = result.set.Description;
+  p.current.TimeStep = result.set.TimeStep;
+  p.current.TimeSpan = result.set.TimeSpan;
+  // The plots of the run come with the plotting subsystem; until then the run ends here.
+}
+
+void RunProgramCommand(Program& p) {
+  WindowToolkit& tk = p.toolkit;
+  tk.MenuReset();
+  tk.WindowToolkitReset();
+  tk.MouseShow();
+  tk.OpenWindow(3, 4, 4, 10, 75, 0, 3, 4, 3, 14, false, false, false, true, 1, "PROGRAM RUN");
+  tk.LocateInWindow(1, 1);
+  tk.PrintInWindow("", 1);
+  tk.PrintInWindow("             Type FileName for Run, Press ENTER", 1);
+  tk.PrintInWindow("", 1);
+  OpenNameField(tk, BaseName(p.ParameterFileName));
+  tk.OpenButton(kFileList, 1, "Display File Descriptions", 4, 23, kPushButton);
+  tk.OpenButton(kGotoRun, 1, "GOTO RUN", 7, 22, kPushButton);
+  tk.OpenButton(kExit, 1, "EXIT", 7, 45, kPushButton);
+
+  int focusButton = 0, focusField = kNameField;
+  auto focusOn = [&](int button) {
+    focusButton = button;
+    focusField = button == 0 ? kNameField : 0;
+  };
+  // The cycle: edit field 1 -> button 1 -> button 2 -> button 3 -> edit field 1.
+  auto step = [&](int direction) {
+    const int position = focusField ? 0 : focusButton;
+    focusOn((position + direction + 4) % 4);
+  };
+  enum class Action { kNone, kFileList, kRun, kLeave } action = Action::kNone;
+  while (action != Action::kRun && action != Action::kLeave) {
+    action = Action::kNone;
+    const WindowEvent e = tk.DoWindowEvent(focusButton, focusField);
+    switch (e.kind) {
+      case kEventButton:
+        action = e.button == kFileList ? Action::kFileList : e.button == kGotoRun ? Action::kRun
+                 : e.button == kExit   ? Action::kLeave : Action::kNone;
+        break;
+      case kEventEditField: focusOn(0); break;
+      case kEventEnter:
+        if (focusField) focusOn(kGotoRun);
+        else action = focusButton == kFileList ? Action::kFileList
+                      : focusButton == kGotoRun ? Action::kRun : Action::kLeave;
+        break;
+      case kEventTab: step(1); break;
+      case kEventShiftTab: step(-1); break;
+      case kEventEscape: action = Action::kLeave; break;
+      default: break;
+    }
+    if (action == Action::kFileList) {
+      // The parameter-file list comes with the entry form; until then the button does nothing.
+    }
+  }
+  if (action == Action::kRun) {
+    p.ParameterFileName = tk.EditFieldText(kNameField) + ".PAR";
+    tk.CloseWindow(3);
+    tk.MouseHide();
+    RunCurrentSet(p);
+  }
+  tk.CloseEditField(0);
+  tk.CloseWindow(3);
+  tk.MouseHide();
+}
+
+}  // namespace vortanx

@@ -1,0 +1,87 @@
+#include "app/settings.h"
+
+#include "platform/item_file.h"
+
+namespace vortanx {
+
+StartupSettings ReadStartupSettings(const Workspace& ws) {
+  ItemReader r(ws.Read(kStartUpFile));
+  StartupSettings s;
+  s.Units = r.ReadText();
+  s.ScreenMode = r.ReadInteger();
+  s.ScreenWidth = r.ReadInteger();
+  s.ScreenHeight = r.ReadInteger();
+  s.LinePrinterName = r.ReadText();
+  s.TitleSetting = r.ReadText();
+  s.VideoMemory = r.ReadText();
+  return s;
+}
+
+namespace {
+
+std::string StartupLine(const StartupSettings& s) {
+  ItemWriter w;
+  w.Text(s.Units).Integer(s.ScreenMode).Integer(s.ScreenWidth).Integer(s.ScreenHeight);
+  w.Text(s.LinePrinterName).Text(s.TitleSetting).Text(s.VideoMemory);
+  return w.Line();
+}
+
+}  // namespace
+
+void WriteStartupSettings(const Workspace& ws, const StartupSettings& s) {
+  ws.Write(kStartUpFile, StartupLine(s));
+}
+
+void WriteStoredSetup(const Workspace& ws, const StoredSetup& s) {
+  ItemWriter w;
+  w.Text(s.Units).Integer(s.LinePrinterOn).Integer(s.DisplayOption);
+  for (int on : s.PlotSetOn) w.Integer(on);
+  w.Integer(s.GraphicsPrintoutOn);
+  ws.Write(kDefaultSetFile, w.Line());
+}
+
+StoredSetup ReadStoredSetup(const Workspace& ws) {
+  ItemReader r(ws.Read(kDefaultSetFile));
+  StoredSetup s;
+  s.Units = r.ReadText();
+  s.LinePrinterOn = r.ReadInteger();
+  s.DisplayOption = r.ReadInteger();
+  for (int& on : s.PlotSetOn) on = r.ReadInteger();
+  s.GraphicsPrintoutOn = r.ReadInteger();
+  return s;
+}
+
+std::string ReadParameterFileName(const Workspace& ws) {
+  ItemReader r(ws.Read(kPNamDflt));
+  return r.ReadText();
+}
+
+std::vector<std::string> InitWorkspace(const Workspace& ws) {
+  // The shipped default set: 5 kV, 100 uF; a 10-turn coil inside a 50 mm aluminium tube;
+  // 200 steps of 0.5 us.
+  static constexpr const char* kDefaultSet =
+      "\"PDEFAULT\",\"Default forming set-up\",5000,100,.005,.05,10,.04,.005,1.7E-08,.01,2,.05,"
+      ".05,.001,2700,2.8E-08,2E+08,0,.25,.01,.5,100,1E-20\r\n";
+  StartupSettings startup;
+  startup.Units = "SI";
+  startup.ScreenMode = 9;
+  startup.ScreenWidth = 640;
+  startup.ScreenHeight = 350;
+  startup.LinePrinterName = "LPT1";
+  startup.TitleSetting = "";
+  startup.VideoMemory = "128K";
+  const std::pair<const char*, std::string> files[] = {
+      {kStartUpFile, StartupLine(startup)},
+      {kPNamDflt, ItemWriter().Text("PDEFAULT.PAR").Line()},
+      {"PDEFAULT.PAR", kDefaultSet},
+  };
+  std::vector<std::string> written;
+  for (const auto& [name, content] : files) {
+    if (ws.Exists(name)) continue;
+    ws.Write(name, content);
+    written.emplace_back(name);
+  }
+  return written;
+}
+
+}  // namespace vortanx

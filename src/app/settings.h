@@ -1,0 +1,60 @@
+// Start-up settings, SetupOptions and the small settings files "StartUp.set", "DEFAULT.SET"
+// and PNamDflt. Each file is one line of items (see platform/item_file.h).
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "platform/workspace.h"
+
+namespace vortanx {
+
+inline constexpr const char* kStartUpFile = "StartUp.set";
+inline constexpr const char* kDefaultSetFile = "DEFAULT.SET";
+inline constexpr const char* kPNamDflt = "PNamDflt";
+
+// How the machine is set up: read from "StartUp.set" at start; the unit commands change Units.
+struct StartupSettings {
+  std::string Units = "SI";
+  int ScreenMode = 9;
+  int ScreenWidth = 640;
+  int ScreenHeight = 350;
+  std::string LinePrinterName = "None";
+  std::string TitleSetting = "Skip";
+  std::string VideoMemory = "128K";
+
+  // -1 unless LinePrinterName is exactly "None".
+  int PrinterPresent() const { return LinePrinterName == "None" ? 0 : -1; }
+};
+
+// How a run is shown, printed and plotted. Flags are -1 for on, 0 for off.
+struct SetupOptions {
+  std::string PlotUnits;  // "" until chosen
+  int LinePrinterOn = 0;
+  int PrintInterval = 0;
+  int DisplayOption = 0;
+  std::array<int, 4> PlotSetOn{-1, -1, -1, -1};
+  int CompareVariable = 1;
+};
+
+// The eight items of "DEFAULT.SET" as the setup dialog reads them back.
+struct StoredSetup {
+  std::string Units;
+  int LinePrinterOn = 0;
+  int DisplayOption = 0;
+  std::array<int, 4> PlotSetOn{};
+  int GraphicsPrintoutOn = 0;
+};
+
+StartupSettings ReadStartupSettings(const Workspace& ws);
+void WriteStartupSettings(const Workspace& ws, const StartupSettings& s);
+void WriteStoredSetup(const Workspace& ws, const StoredSetup& s);
+StoredSetup ReadStoredSetup(const Workspace& ws);
+// The name of the current parameter file, held in PNamDflt.
+std::string ReadParameterFileName(const Workspace& ws);
+
+// Creates a workspace with the installation files; existing files are never overwritten.
+// Returns the names written.
+std::vector<std::string> InitWorkspace(const Workspace& ws);
+
+}  // namespace vortanx
