@@ -1,0 +1,247 @@
+#include "sim/run_model.h"
+
+#include <cmath>
+#include <string>
+
+#include "platform/program_error.h"
+#include "platform/rounding.h"
+
+namespace vortanx {
+namespace {
+
+// Constants of the model, as 32-bit floats (read as doubles they keep their float value).
+constexpr double kMicro = 1e-6f;   // 10^-6
+constexpr double kMu0Factor = 4e-7f;
+constexpr double TAU = 1.15e-5f;   // time constant of the skin-depth shares, s
+constexpr double AGAP0 = 0.00119f;  // gap area scale of the effective length, m^2
+constexpr double kStopVelocity = 1e-15f;
+constexpr double kSettleTime = 2e-5f;  // 20 us
+constexpr double kSeriesLimit = 0.1f;
+
+// A float larger than this rounds to infinity (FLT_MAX plus half a unit in the last place).
+constexpr double kFloatOverflow = 0x1.ffffffp+127;
+
+std::string Named(std::string_view what) { return std::string(what); }
+
+// Square root, raising an illegal function call for a negative argument.
+double Sqrt(double a, std::string_view what) {
+  if (a < 0) throw ProgramError(kIllegalFunctionCall, Named(what));
+  return std::sqrt(a);
+}
+
+}  // namespace
+
+double Div(double a, double b, std::string_view what) {
+  if (b == 0) throw ProgramError(kDivisionByZero, "Division by zero in " + Named(what));
+  return a / b;
+}
+
+float Store(double value, std::string_view what) {
+  if (!(std::fabs(value) < kFloatOverflow))
+    throw ProgramError(kOverflow, "Overflow: " + Named(what) + " is out of range");
+  return static_cast<float>(value);
+}
+
+void SetUpRun(Run& r, const ParameterSet& p) {
+  r.PI = 3.14159f;
+  r.MU0 = Store(kMu0Factor * r.PI, "MU0");
+
+  r.VBank = p.VBank;
+  r.CBank = p.CBank;
+  r.RBank = p.RBank;
+  r.LBank = p.LBank;
+  r.CoilTurns = p.CoilTurns;
+  r.ODC = p.ODC;
+  r.Pitch = p.Pitch;
+  r.RHOC = p.RHOC;
+  r.RCoil = p.RCoil;
+  r.LCoil = p.LCoil;
+  r.TubeLength = p.TubeLength;
+  r.ODT = p.ODT;
+  r.Thickness = p.Thickness;
+  r.Density = p.Density;
+  r.RHOT = p.RHOT;
+  r.Strength = p.Strength;
+  r.InitialCond = p.InitialCond;
+  r.HardeningExponent = p.HardeningExponent;
+  r.Tolerance = p.Tolerance;
+  r.TimeStep = p.TimeStep;
+  r.TimeSpan = p.TimeSpan;
+  r.InitFactor = p.InitFactor;
+
+  r.DataPoints = DataPoints(p);
+  r.V0 = r.VBank;
+  r.RTOT = Store(double(r.RBank) + r.RCoil, "RTOT");
+  r.LBank = Store(r.LBank * kMicro, "LBank");
+  r.LCoil = Store(r.LCoil * kMicro, "LCoil");
+  r.LTOT = Store(double(r.LBank) + r.LCoil, "LTOT");
+  r.NTUBE = Store(Div(r.TubeLength, r.Pitch, "NTUBE (the coil pitch is 0)"), "NTUBE");
+  r.LFREE = Store((1 - Div(r.NTUBE, r.CoilTurns, "LFREE (the coil has 0 turns)")) * r.LCoil,
+                  "LFREE");
+  r.CF = Store(r.CBank * kMicro, "CF");
+  const double LTOT = r.LTOT, CF = r.CF, RTOT = r.RTOT;
+  const double ringing = Div(1, CF * LTOT, "OMEGA (CF x LTOT is 0)") -
+                         RTOT * Div(RTOT, LTOT * LTOT * 4, "OMEGA (LTOT is 0)");
+  r.OMEGA = Store(Sqrt(ringing, "Overdamped circuit: 1/(CF x LTOT) is less than RTOT^2/(4 LTOT^2), "
+                                "the circuit does not ring"),
+                  "OMEGA");
+  r.FREQ = Store(r.OMEGA / (double(r.PI) * 2), "FREQ");
+  r.DELC = Store(Sqrt(Div(r.RHOC, double(r.MU0) * r.OMEGA, "DELC (OMEGA is 0)") * 2,
+                      "Negative coil resistivity: no skin depth DELC"),
+                 "DELC");
+  r.DELT = Store(Sqrt(Div(r.RHOT, double(r.MU0) * r.OMEGA, "DELT (OMEGA is 0)") * 2,
+                      "Negative tube resistivity: no skin depth DELT"),
+                 "DELT");
+}
+
+void ComputeGeometry(Run& r) {
+  r.DCOIL = Store(r.ODC - double(r.DELC) * 2, "DCOIL");
+  r.IDT = Store(r.ODT - double(r.Thickness) * 2, "IDT");
+  r.RIN = Store(double(r.IDT) / 2, "RIN");
+  r.DMEAN = Store(double(r.ODT) - r.Thickness, "DMEAN");
+  r.VOLW = Store(double(r.PI) * r.DMEAN * r.TubeLength * r.Thickness, "VOLW");
+  r.MASS = Store(double(r.Density) * r.VOLW, "MASS");
+}
+
+int StartScaleExponent(float TimeStep) {
+  const double hundredSteps = 100 * double(TimeStep);
+  if (hundredSteps <= 0)
+    throw ProgramError(kIllegalFunctionCall, "Logarithm of a time step that is not positive");
+  return RoundToInt16(10 * std::log10(hundredSteps) - 2);
+}
+
+void SetStartValues(Run& r) {
+  r.RPS = r.InitFactor;
+  r.FF = 1;
+  r.DAMP = 1;
+  r.SGN = 1;
+  r.SGNPREV = 1;
+  r.DIR = 1;
+  r.RATIO = 1;
+  r.PREVERR = 0.01f;
+  const int k = StartScaleExponent(r.TimeStep);
+  r.RPS = Store(std::pow(10.0, k) * r.RPS, "RPS");
+  r.RDELP = r.RPS;
+  r.RDELPP = r.RPS;
+  r.RDEL = Store(double(r.RPS) * 10, "RDEL");
+  r.DT = Store(r.TimeStep * kMicro, "DT");
+
+  r.T = 0;
+  r.DEFX = 0;
+  r.VLPREV = 0;
+  r.PRPREV = 0;
+  r.EPSPREV = 0;
+  r.WPMT = 0;
+  r.WDXT = 0;
+  r.VT = r.V0;
+  r.NOTFIRST = 0;
+  r.SLOWCNT = 0;
+  r.TLAST = 0;
+  r.NPTS = 0;
+}
+
+float TrueStrain(float DEFX, float RDEL, float RIN) {
+  const double x = Store(Div(double(DEFX) + RDEL, RIN, "the strain (RIN is 0)"), "x");
+  if (x >= kSeriesLimit)
+    return Store(std::log(1 + (double(DEFX) + RDEL) / RIN), "EPS");
+  return Store(((x - x * x / 2) + (x * x * x / 3 - x * x * x * x / 4)) +
+                   (x * x * x * x * x / 5 - x * x * x * x * x * x / 6),
+               "EPS");
+}
+
+bool EvaluateTrial(Run& r) {
+  const double T = r.T, PI = r.PI, MU0 = r.MU0, RTOT = r.RTOT, LTOT = r.LTOT, CF = r.CF,
+               V0 = r.V0, DEFX = r.DEFX, RDEL = r.RDEL;
+
+  // Skin depths grow in from zero with the time constant TAU; the current sheets sit half a
+  // skin depth inside the conductors.
+  const double g = Store(1 - std::exp(-T / TAU), "g");
+  const double SKC = Store(g * r.DELC * 0.5, "SKC");
+  const double SKT = Store(g * r.DELT * 0.5, "SKT");
+  const double DCE = Store(r.DCOIL - SKC, "DCE");
+  const double DTE = Store((SKT * 2 + r.IDT) + DEFX * 2, "DTE");
+
+  // Inductance of the gap between the current sheets.
+  r.AGAP = Store((DTE * DTE - DCE * DCE) * PI / 4, "AGAP");
+  const double AGAP = r.AGAP;
+  r.LEFF = Store((AGAP / AGAP0 + 1) * r.Pitch, "LEFF");
+  const double LEFF = r.LEFF;
+  r.LGAP = Store(Div(MU0 * r.CoilTurns * AGAP, LEFF, "LGAP (LEFF is 0)"), "LGAP");
+  r.LX = Store(double(r.LBank) + r.LFREE + r.LGAP, "LX");
+  const double LX = r.LX;
+
+  // The series R-L-C discharge from time zero with the present inductance.
+  const double ringing = Div(1, CF * LX, "OMEGA (CF x LX is 0)") -
+                         RTOT * Div(RTOT, LX * LX * 4, "OMEGA (LX is 0)");
+  r.OMEGA = Store(Sqrt(ringing, "Overdamped circuit: 1/(CF x LX) is less than RTOT^2/(4 LX^2), "
+                                "the circuit does not ring"),
+                  "OMEGA");
+  const double OMEGA = r.OMEGA;
+  r.IC = Store(Div(std::sin(OMEGA * T) * std::exp(-RTOT * T / LX), OMEGA * LX, "IC (OMEGA is 0)") *
+                   V0,
+               "IC");
+  const double denominator = (RTOT * RTOT / LX / LX / 4 + OMEGA * OMEGA) * OMEGA * LX * CF;
+  r.VT = Store(Div((std::sin(OMEGA * T) / (LTOT * 2) * RTOT + std::cos(OMEGA * T) * OMEGA) *
+                       std::exp(-RTOT / (LX * 2) * T),
+                   denominator, "VT") *
+                   V0,
+               "VT");
+
+  // Magnetic pressure of the coil field on the tube.
+  const double HCOIL = Store(r.IC / LEFF, "HCOIL");
+  r.PR = Store(MU0 * HCOIL * HCOIL / 2, "PR");
+
+  r.VL = Store(Div(RDEL, r.DT, "VL (the time step is 0)"), "VL");
+  if (r.VL < kStopVelocity && T > kSettleTime) return false;
+
+  // Energy of the increment: pressure work less the change of kinetic energy, against the
+  // plastic work of the hardening tube wall.
+  const double VL = r.VL, VLPREV = r.VLPREV, MASS = r.MASS;
+  r.WKIN = Store((VL * VL - VLPREV * VLPREV) * MASS * 0.5, "WKIN");
+  r.WKINT = Store(MASS * VL * VL * 0.5, "WKINT");
+  const double PRAVG = Store((double(r.PR) + r.PRPREV) / 2, "PRAVG");
+  const double AIN = Store((DEFX * 2 + r.IDT) * PI * r.TubeLength, "AIN");
+  r.WPM = Store(PRAVG * AIN * RDEL, "WPM");
+  r.EPS = TrueStrain(r.DEFX, r.RDEL, r.RIN);
+  r.Strain = Store((double(r.EPS) + r.EPSPREV) / 2, "Strain");
+  const double DMX = Store(DEFX * 2 + r.DMEAN, "DMX");
+  const double THKX = Store(Div(r.VOLW, r.TubeLength * DMX * PI, "THKX"), "THKX");
+  const double n = r.HardeningExponent;
+  if (r.Strain < 0 && n != std::floor(n))
+    throw ProgramError(kIllegalFunctionCall,
+                       "Negative strain raised to a fractional hardening exponent");
+  r.PYIELD = Store(Div(std::pow(double(r.Strain), n) * THKX * r.Strength, DMX, "PYIELD (DMX is 0)") *
+                       2,
+                   "PYIELD");
+  r.WDX = Store(double(r.PYIELD) * AIN * RDEL, "WDX");
+  r.PRPREV = r.PR;
+  return true;
+}
+
+bool TestTrial(Run& r) {
+  r.WPK = Store(double(r.WPM) - r.WKIN, "WPK");
+  r.RESIDUAL = Store(double(r.WPK) - r.WDX, "the energy residual");
+  const double residual = r.RESIDUAL;
+  r.SGN = r.WPK == r.WDX ? 1.0f : Store(Div(residual, std::fabs(residual), "SGN"), "SGN");
+  r.RELERR = Store(std::fabs(Div(residual, r.WPK, "RELERR (WPK is 0)")), "RELERR");
+  return r.RELERR <= r.Tolerance;
+}
+
+Extremes SearchExtremes(const float* s, int NPTS, int mode) {
+  constexpr int kListSize = 30;
+  float list[kListSize] = {};
+  int next = 0;
+  for (int i = 1; i <= NPTS; ++i) {
+    const float a = s[i], b = s[i + 1];
+    if (mode == -1 && a > b) {
+      if (next < kListSize) list[next++] = a;
+      mode = 0;
+    } else if (mode == 0 && a < b) {
+      if (next < kListSize) list[next++] = a;
+      mode = -1;
+    }
+  }
+  return Extremes{{list[0], list[1], list[2]}};
+}
+
+}  // namespace vortanx

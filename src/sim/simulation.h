@@ -1,0 +1,64 @@
+// RunSimulation: one forming run, from reading the parameter file to the run data files.
+#pragma once
+
+#include <string_view>
+
+#include "params/parameter_set.h"
+#include "platform/workspace.h"
+#include "sim/run_data.h"
+#include "sim/run_model.h"
+#include "sim/run_output.h"
+
+namespace vortanx {
+
+// The setup options a run reads.
+struct RunSettings {
+  int LinePrinterOn = 0;  // -1: the verification list, step reports and summary also go to
+                          // the printer; 0: nothing goes to the printer
+  int DisplayOption = 3;  // 1 display only, 2 save and plot (progress bar), 3 display, save
+                          // and plot; any other value acts as 3
+  int PrintInterval = 1;  // every how many displayed steps the step report is printed
+};
+
+// The three flags a run derives from its settings.
+struct RunFlags {
+  bool printer = false;  // the printer gets the report
+  bool display = true;   // full step display, else the progress bar
+  bool save = true;      // the series are recorded and the run data files written
+  int PrintInterval = 1;
+};
+RunFlags FlagsOf(const RunSettings& settings);
+
+enum class RunEnding {
+  kEndOfTimeSpan,             // all DataPoints steps were run
+  kNotCompleteAtFullTimeSpan, // the progress bar reached its end
+  kDeformationComplete,
+  kNoConvergence,
+};
+
+struct RunResult {
+  ParameterSet set;  // as read from the parameter file: the caller takes its SetName,
+                     // Description, TimeStep and TimeSpan as the current set's
+  int DataPoints = 0;
+  RunEnding ending = RunEnding::kEndOfTimeSpan;
+  int NPTS = 0;        // accepted time steps recorded
+  bool saved = false;  // the six run data files were written
+};
+
+// One run of the parameter file `ParameterFileName` of `workspace`. Shows the verification
+// list, calculates the time steps, shows or prints them, ends with one of the run endings and
+// its run time, and records `data` and writes the run data files SetName + ".DVT", ".DIC",
+// ".DPR", ".DVL", ".DDX", ".DLX" when the save flag is on. Waits for a key twice through
+// `output`.
+// Throws ProgramError: 53/52/62 for the parameter file, 5/6/11 for an arithmetic fault of the
+// model (nothing is then written), 9 for a set of more than 1005 time steps, printer faults
+// from `output`, 61/75 when the files cannot be written.
+RunResult RunSimulation(const Workspace& workspace, std::string_view ParameterFileName,
+                        const RunSettings& settings, RunOutput& output, RunData& data);
+
+// The step loop of a run whose constants and start values are set (SetUpRun, ComputeGeometry,
+// SetStartValues): from step 1 to its ending, with the ending's messages on `output`.
+// Records into `data` when flags.save. Used by RunSimulation; the benchmarks time it alone.
+RunEnding RunSteps(Run& run, const RunFlags& flags, RunOutput& output, RunData& data);
+
+}  // namespace vortanx
