@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs the Debian packages vortanx needs to build, test and run, when they are missing.
+set -euo pipefail
+packages=(g++ cmake ninja-build pkg-config libncurses-dev libpng-dev zlib1g-dev libgtest-dev
+          libgmock-dev libbenchmark-dev tmux console-setup-linux)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "installing: ${missing[*]}"
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
