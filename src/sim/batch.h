@@ -1,0 +1,59 @@
+// The batch command: forming runs without the interactive screen.
+//
+//   vortanx run NAME[.PAR]... [--dir DIR] [--display] [--printer] [--jobs N]
+//
+// Each run prints what the screen would show as plain text (UTF-8) on `out`, one block per run
+// in the order given, without key waits; writes its six run data files; and with --printer
+// sends its printer report to the printer sink. Without --display a run behaves as display
+// option 2 (progress bar, no step reports), with it as option 3. --jobs N runs up to N of them
+// at once on separate threads.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sim/run_output.h"
+
+namespace vortanx {
+
+// `args` are the words after "run". Returns 0 when every run reached an ending of the model
+// (end of time span, deformation complete, no convergence); 1 when a parameter file was
+// missing or unreadable, a run met an arithmetic fault (its files are then not written) or
+// the printer failed, with one line per failure on `err`; 2 for bad usage.
+int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// A RunOutput that writes the screen as plain text to a stream: cursor positions only start a
+// new line (indented to the column), the progress bar is one line of blocks, code-page-437
+// characters become UTF-8, the prompts and key waits are left out, and printer lines are
+// collected for the caller.
+class StreamOutput : public RunOutput {
+ public:
+  explicit StreamOutput(std::ostream& out) : out_(out) {}
+  ~StreamOutput() override { Finish(); }
+
+  void StartScreen() override {}
+  void Locate(int row, int column) override;
+  void Print(std::string_view text) override;
+  void Tab() override;
+  void ProgressBlock(int column) override;
+  void PrinterLine(std::string_view line) override { printerLines_.emplace_back(line); }
+  void WaitKey(std::string_view) override {}
+  std::string DateText() override;
+  double Now() override;
+
+  // Ends a pending line or progress bar.
+  void Finish();
+  const std::vector<std::string>& printerLines() const { return printerLines_; }
+
+ private:
+  void EndBar();
+  void EndLine();
+  std::ostream& out_;
+  std::string line_;  // CP437 text of the current line
+  std::string bar_;   // the progress bar while it is being drawn
+  std::vector<std::string> printerLines_;
+};
+
+}  // namespace vortanx
