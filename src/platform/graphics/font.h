@@ -13,6 +13,13 @@ namespace vortanx {
 
 class BitmapFont {
  public:
+  BitmapFont() = default;
+  // Move-only: the CP437 table points into the glyph rows.
+  BitmapFont(BitmapFont&&) noexcept = default;
+  BitmapFont& operator=(BitmapFont&&) noexcept = default;
+  BitmapFont(const BitmapFont&) = delete;
+  BitmapFont& operator=(const BitmapFont&) = delete;
+
   // Width at most 8 pixels; every glyph row is one byte, bit 7 the leftmost pixel.
   int Width() const { return width_; }
   int Height() const { return height_; }

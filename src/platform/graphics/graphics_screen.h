@@ -5,9 +5,10 @@
 // shown in the colour last set as background with Color() (palette entry 0, as on the EGA and
 // VGA), so changing the background recolours every background pixel at once, and a printout
 // that reads the colour planes sees the background as no dots. The other numbers are shown as
-// the 16 PC colours. Two-colour modes (2, 11) store only bit 0 and show 0 black, 1 white; the
-// monochrome mode 10 stores bits 0-1 and shows 0 black, 1 and 2 light grey, 3 white; their
-// background colour is always black.
+// the 16 PC colours. Two-colour modes (2, 11) store 0 or 1 (any non-zero colour is 1) and show
+// 0 black, 1 white; the monochrome mode 10 stores bits 0-1 of a colour (a non-zero colour with
+// both clear becomes 3) and shows 0 black, 1 and 2 light grey, 3 white; their background is
+// always black. Bit k of a stored number is colour plane k.
 //
 // Modes and their sizes (width x height, colours, text cell width x height):
 //    2: 640x200,  2 colours, 8x8     9: 640x350, 16 colours, 8x14    12: 640x480, 16, 8x16
@@ -76,6 +77,8 @@ class GraphicsScreen {
   // The PC colour (0-15) a stored colour number is shown in, the background mapping and the
   // two-colour and monochrome modes taken into account.
   std::uint8_t Shown(std::uint8_t pixel) const { return shown_[pixel & 15]; }
+  // The PC colour a colour as given to the drawing operations (or kept in Text()) is shown in.
+  std::uint8_t ShownColour(int colour) const { return Shown(ColourValue(colour)); }
 
   // Clears the whole screen to the background and forgets all text (the viewport stays); the
   // pen goes to the viewport's centre and the text cursor to row 1, column 1.
