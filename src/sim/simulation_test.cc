@@ -1,0 +1,372 @@
+#include "sim/simulation.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/item_file.h"
+#include "platform/number_text.h"
+#include "platform/program_error.h"
+#include "sim/testing_output.h"
+
+namespace vortanx {
+namespace {
+
+using simtest::CrLfLines;
+using simtest::FileText;
+using simtest::RecordingOutput;
+using simtest::TempDir;
+
+constexpr const char* kExtensions[] = {".DVT", ".DIC", ".DPR", ".DVL", ".DDX", ".DLX"};
+
+ParameterSet DefaultSet() {
+  ItemReader reader(simtest::kPDefaultLine);
+  ParameterSet set;
+  set.SetName = reader.ReadText();
+  set.Description = reader.ReadText();
+  for (int k = 1; k <= kValueCount; ++k) set.Value(k) = reader.ReadSingle();
+  return set;
+}
+
+RunSettings Settings(int DisplayOption, int LinePrinterOn = 0, int PrintInterval = 1) {
+  RunSettings s;
+  s.DisplayOption = DisplayOption;
+  s.LinePrinterOn = LinePrinterOn;
+  s.PrintInterval = PrintInterval;
+  return s;
+}
+
+int CountStarting(const std::vector<std::string>& lines, std::string_view start) {
+  return static_cast<int>(std::count_if(lines.begin(), lines.end(),
+                                        [&](const std::string& l) { return l.starts_with(start); }));
+}
+
+bool Contains(const std::vector<std::string>& lines, std::string_view line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+class SimulationTest : public ::testing::Test {
+ protected:
+  SimulationTest() : workspace(dir.path()) {}
+
+  // Stores `set` as NAME.PAR and runs it.
+  RunResult RunSet(const ParameterSet& set, const RunSettings& settings) {
+    WriteParameterFile(workspace, set.SetName + ".PAR", set);
+    return RunSimulation(workspace, set.SetName + ".PAR", settings, out, data);
+  }
+
+  std::vector<std::string> RunFile(const std::string& name, const char* extension) {
+    return CrLfLines(FileText(workspace.PathOf(name + extension)));
+  }
+
+  TempDir dir;
+  Workspace workspace;
+  RecordingOutput out;
+  RunData data;
+};
+
+// The shipped set against its six run data files, stored once from this engine after its
+// figures were checked: 200 steps, 3.647 mm, a first current maximum near 37.5 kA.
+TEST_F(SimulationTest, GoldenRunOfTheDefaultSet) {
+  const RunResult result = RunSet(DefaultSet(), Settings(3));
+  EXPECT_EQ(result.ending, RunEnding::kEndOfTimeSpan);
+  EXPECT_EQ(result.NPTS, 200);
+  EXPECT_EQ(data.NPTS, 200);
+  EXPECT_TRUE(result.saved);
+  EXPECT_NEAR(data.DX[200] * 1000, 3.647, 0.0005);
+  EXPECT_NEAR(data.IC[201 + 1], 37500, 100);  // ICMaxMin(1), the first maximum
+  EXPECT_EQ(*std::max_element(&data.IC[1], &data.IC[201]), data.IC[202]);
+
+  for (const char* ext : kExtensions) {
+    const std::vector<std::string> lines = RunFile("PDEFAULT", ext);
+    const std::vector<std::string> golden =
+        CrLfLines(FileText(simtest::SourcePath(std::string("src/sim/testdata/PDEFAULT") + ext)));
+    ASSERT_EQ(golden.size(), 205u) << ext;
+    ASSERT_EQ(lines.size(), golden.size()) << ext;
+    for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], golden[i]) << ext << " line " << i + 1;
+    EXPECT_EQ(lines[200], "200") << ext;
+  }
+  // The trailers: VBank twice in .DVT; zeros and the first inductance in .DDX and .DLX.
+  const auto vt = RunFile("PDEFAULT", ".DVT"), dx = RunFile("PDEFAULT", ".DDX"),
+             lx = RunFile("PDEFAULT", ".DLX");
+  EXPECT_EQ(vt[201], "5000");
+  EXPECT_EQ(vt[204], "5000");
+  EXPECT_EQ(dx[201], dx[199]);
+  EXPECT_EQ(std::vector<std::string>(dx.begin() + 202, dx.end()), std::vector<std::string>(3, "0"));
+  EXPECT_EQ(lx[201], lx[199]);
+  EXPECT_EQ(lx[202], "0");
+  EXPECT_EQ(lx[203], "0");
+  EXPECT_EQ(lx[204], lx[0]);
+  // The memory record holds what the files hold.
+  EXPECT_EQ(NumberItem(data.VL[57]), RunFile("PDEFAULT", ".DVL")[56]);
+}
+
+TEST_F(SimulationTest, VerificationListOnScreenAndPrinter) {
+  RunSet(DefaultSet(), Settings(3, -1, 10));
+  const std::string expectedScreen =
+      "<start><2,5>Verify ParameterFile data\n"
+      "PDEFAULT<tab>Default forming set-up\n"
+      " VBank= 5000  CBank= 100  RBank= .005  LBank= 5E-08 \n"
+      " Coil Turns= 10  ODC= .04  Pitch= .005  RHOC= 1.7E-08 \n"
+      " RCoil= .01  LCoil= 2E-06 \n"
+      " TubeLength= .05  ODT= .05  Thickness= .001 \n"
+      " Density= 2700  RHOT= 2.8E-08 \n"
+      " Strength= 2E+08  Initial Cond.= 0 Strain Hardening Exponent= .25 \n"
+      " Tolerance =  .01 ; TimeStep =  .5 ; TimeSpan =  100 \n"
+      " Initialization Factor =  1E-20 ; DataPoints =  200 \n"
+      "\n"
+      "  Ringing Frequency = 11.10061  KiloHertz\n"
+      "  Coil Skin Depth =  .6228328  mm ( 24.52092727296986  mils)\n"
+      "  Tube Skin Depth =  .7993298  mm ( 31.46961560356431  mils)\n"
+      "Press any key to continue...\n";
+  EXPECT_EQ(out.screen.substr(0, expectedScreen.size()), expectedScreen);
+  // The 16-digit mils value is the float skin depth times 39370 in double precision.
+  EXPECT_EQ(ValueText(double(6.228328e-4f) * 39370.0), " 24.52092727296986");
+
+  const std::vector<std::string> expectedPrinter = {
+      "", "", "", "12-22-2026", "", "",
+      " VBank= 5000  CBank= 100  RBank= .005  LBank= 5E-08 ",
+      " Coil Turns= 10  ODC= .04  Pitch= .005  RHOC= 1.7E-08 ",
+      " RCoil= .01  LCoil= 2E-06 ",
+      " TubeLength= .05  ODT= .05  Thickness= .001 ",
+      " Density= 2700  RHOT= 2.8E-08 ",
+      " Strength= 2E+08  Initial Cond.= 0 Strain Hardening Exponent= .25 ",
+      " Tolerance =  .01 ; TimeStep =  .5 ; TimeSpan =  100 ",
+      " Initialization Factor =  1E-20 ; DataPoints =  200 ",
+      "",
+      " Ringing Frequency = 11.10061  KiloHertz",
+      " Coil Skin Depth =  .6228328  mm ( 24.52092727296986  mils)",
+      " Tube Skin Depth =  .7993298  mm ( 31.46961560356431  mils)",
+      ""};
+  ASSERT_GE(out.printer.size(), expectedPrinter.size());
+  EXPECT_EQ(std::vector<std::string>(out.printer.begin(), out.printer.begin() + expectedPrinter.size()),
+            expectedPrinter);
+  EXPECT_EQ(out.prompts,
+            (std::vector<std::string>{"Press any key to continue...\n", "\n Press any key to continue..."}));
+}
+
+// The step report on the screen shows the recorded values of its step.
+TEST_F(SimulationTest, StepReportShowsTheAcceptedStep) {
+  ParameterSet set = DefaultSet();
+  set.TimeSpan = 5;
+  RunSet(set, Settings(3));
+  const std::vector<std::string> lines = out.ScreenLines();
+  const auto first = std::find_if(lines.begin(), lines.end(),
+                                  [](const std::string& l) { return l.starts_with(" T ="); });
+  ASSERT_NE(first, lines.end());
+  const auto number = [](float v) { return PrintedNumber(v); };
+  EXPECT_TRUE(first[0].starts_with(" T = .5  WPM="));
+  EXPECT_TRUE(first[1].starts_with("     WPMT="));
+  EXPECT_TRUE(first[2].starts_with("     RDEL=" + number(data.DX[1]) + " Strain="));
+  EXPECT_EQ(first[3], "     VT=" + number(data.VT[1]) + " IC =" + number(data.IC[1]) + " LX=" +
+                          number(data.LX[1]));
+  EXPECT_EQ(first[4], "      SI  PR=" + number(static_cast<float>(data.PR[1] * double(1e-6f))) +
+                          "MNt/m^2  VL=" + number(data.VL[1]) + "m/sec  DX=" +
+                          number(static_cast<float>(data.DX[1] * 1000.0)) + "mm");
+  EXPECT_TRUE(first[5].starts_with("     MKS  PR="));
+  EXPECT_TRUE(first[6].ends_with(PrintedNumber(double(data.DX[1]) * 39370.0) + "mils"));
+  EXPECT_EQ(first[7], "");
+  EXPECT_EQ(CountStarting(lines, " T ="), 10);
+  // The search notes appear only while the first step looks for its starting point.
+  const auto still = std::find(lines.begin(), lines.end(), "  STILL SEARCHING FOR INITIAL STARTING POINT");
+  EXPECT_LT(still, first);
+  EXPECT_EQ(std::find(first, lines.end(), "  STILL SEARCHING FOR INITIAL STARTING POINT"), lines.end());
+}
+
+TEST_F(SimulationTest, EndingsOfCraftedSets) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, float>> values;  // parameter number, value
+    int DisplayOption;
+    RunEnding ending;
+    int NPTS;
+    std::vector<std::string> messages;
+  };
+  const std::vector<Case> cases = {
+      {"SPAN", {{21, 5}}, 3, RunEnding::kEndOfTimeSpan, 10, {}},
+      // The progress label stands on the line that the first line break of the message ends.
+      {"BAR", {{21, 5}}, 2, RunEnding::kNotCompleteAtFullTimeSpan, 10,
+       {"<21,1> Calculation Progress", " DEFORMATION NOT COMPLETE AT FULL TIME SPAN", ""}},
+      {"NINETY", {{21, 300}}, 3, RunEnding::kDeformationComplete, 202,
+       {"", " SOLUTION > 99% COMPLETE", " DEFORMATION COMPLETE AT 101  MICROSEC - RECORD DATA"}},
+      {"SLOW", {{19, 0.05f}, {21, 500}}, 2, RunEnding::kNoConvergence, 108,
+       {"<21,1> Calculation Progress", " NO CONVERGENCE AT T= 54.5  TRY CHANGING TOL. or PARAMETER VALUE SLIGHTLY"}},
+      {"WEAK", {{1, 500}}, 3, RunEnding::kNoConvergence, 0,
+       {"", " NO CONVERGENCE AT T= .5  TRY CHANGING TOL. or PARAMETER VALUE SLIGHTLY"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ParameterSet set = DefaultSet();
+    set.SetName = c.name;
+    for (const auto& [k, v] : c.values) set.Value(k) = v;
+    out = RecordingOutput();
+    const RunResult result = RunSet(set, Settings(c.DisplayOption));
+    EXPECT_EQ(result.ending, c.ending);
+    EXPECT_EQ(result.NPTS, c.NPTS);
+    const std::vector<std::string> lines = out.ScreenLines();
+    const auto runTime = std::find(lines.begin(), lines.end(),
+                                   " RUN TIME= 1.5 MINUTES FOR " + std::to_string(c.NPTS) + " DATA POINTS");
+    ASSERT_NE(runTime, lines.end());
+    EXPECT_EQ(std::vector<std::string>(runTime - c.messages.size(), runTime), c.messages);
+    if (c.ending != RunEnding::kNotCompleteAtFullTimeSpan) {
+      EXPECT_EQ(CountStarting(lines, " DEFORMATION NOT COMPLETE"), 0);
+    }
+    // Every file ends at the last accepted step: its DX trailer is a real deformation.
+    const auto dx = RunFile(c.name, ".DDX");
+    ASSERT_EQ(dx.size(), static_cast<std::size_t>(c.NPTS + 5));
+    EXPECT_EQ(dx[c.NPTS], std::to_string(c.NPTS));
+    if (c.NPTS > 0) {
+      EXPECT_NE(dx[c.NPTS - 1], "0");
+      EXPECT_EQ(dx[c.NPTS + 1], dx[c.NPTS - 1]);
+    }
+  }
+}
+
+// Endings that no set inside the limits reaches, from crafted run states of the step loop.
+TEST(StepLoopTest, EndingsOfCraftedRunStates) {
+  struct Case {
+    const char* name;
+    float DT, RPS, RDEL, RATIO;
+    RunEnding ending;
+    std::vector<std::string> messages;
+  };
+  const std::vector<Case> cases = {
+      {"wall at rest", 3e-5f, 1e-25f, 1e-25f, 1, RunEnding::kDeformationComplete,
+       {" DEFORMATION COMPLETE AT 30  MICROSEC - RECORD DATA"}},
+      {"runaway", 3e-5f, -1e11f, 1, 1, RunEnding::kDeformationComplete,
+       {"RDEL=-1E+11 ", " DEFORMATION COMPLETE AT 30  MICROSEC - RECORD DATA"}},
+      // Each recovery leaves a hundredth of the scale, which the ratio turns negative again,
+      // until both the increment and the scale are zero.
+      {"underflow", 5e-7f, -0.3f, 0.1f, 100, RunEnding::kNoConvergence,
+       {"", "  !!!! RDEL<1E-38 !!!!", "",
+        " NO CONVERGENCE AT T= 0  TRY CHANGING TOL. or PARAMETER VALUE SLIGHTLY"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ItemReader reader(simtest::kPDefaultLine);
+    ParameterSet set;
+    set.SetName = reader.ReadText();
+    set.Description = reader.ReadText();
+    for (int k = 1; k <= kValueCount; ++k) set.Value(k) = reader.ReadSingle();
+    vortanx::Run r;
+    SetUpRun(r, set);
+    ComputeGeometry(r);
+    SetStartValues(r);
+    r.DT = c.DT;
+    r.RPS = c.RPS;
+    r.RDEL = c.RDEL;
+    r.RATIO = c.RATIO;
+    RecordingOutput out;
+    RunData data;
+    RunFlags flags;
+    flags.printer = true;
+    EXPECT_EQ(RunSteps(r, flags, out, data), c.ending);
+    EXPECT_EQ(r.NPTS, 0);  // the step being solved is not counted
+    EXPECT_EQ(out.ScreenLines(), c.messages);
+    if (c.ending == RunEnding::kDeformationComplete) {
+      ASSERT_GE(out.printer.size(), 3u);
+      EXPECT_EQ(out.printer[0], " DEFORMATION COMPLETE AT 30  MICROSEC");
+      EXPECT_EQ(out.printer[1], "");
+      EXPECT_TRUE(out.printer[2].starts_with(" T = 30  WPM="));
+    } else {
+      EXPECT_TRUE(out.printer.empty());
+    }
+  }
+}
+
+TEST_F(SimulationTest, PrinterReports) {
+  struct Case {
+    int DisplayOption, LinePrinterOn, PrintInterval;
+    std::vector<std::string> reports;  // the first line of each printed step report
+  };
+  const std::vector<Case> cases = {
+      {3, -1, 5, {" T = 2.5 ", " T = 5 ", " T = 7.5 ", " T = 10 ", " T = 10 "}},
+      {3, -1, 1, std::vector<std::string>(21, " T =")},
+      {2, -1, 1, {}},  // no step reports with the progress bar
+      {3, 0, 1, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.PrintInterval);
+    ParameterSet set = DefaultSet();
+    set.TimeSpan = 10;
+    out = RecordingOutput();
+    RunSet(set, Settings(c.DisplayOption, c.LinePrinterOn, c.PrintInterval));
+    std::vector<std::string> reports;
+    for (std::size_t i = 0; i < out.printer.size(); ++i) {
+      if (!out.printer[i].starts_with(" T =")) continue;
+      EXPECT_EQ(out.printer[i - 1], "");
+      reports.push_back(out.printer[i]);
+    }
+    ASSERT_EQ(reports.size(), c.reports.size());
+    for (std::size_t i = 0; i < reports.size(); ++i) EXPECT_TRUE(reports[i].starts_with(c.reports[i])) << i;
+    if (c.LinePrinterOn == 0) {
+      EXPECT_TRUE(out.printer.empty());
+    } else {
+      EXPECT_TRUE(Contains(out.printer, " RUN TIME= 1.5 MINUTES FOR 20 DATA POINTS"));
+      EXPECT_TRUE(Contains(out.printer, " DXMaxMin(1)=" + PrintedNumber(data.DX[20]) + " DXZero = 0 "));
+    }
+  }
+}
+
+TEST_F(SimulationTest, ProgressBar) {
+  ParameterSet set = DefaultSet();
+  set.TimeStep = 1;
+  const RunResult result = RunSet(set, Settings(2));
+  EXPECT_EQ(result.ending, RunEnding::kNotCompleteAtFullTimeSpan);
+  EXPECT_EQ(result.NPTS, 100);
+  ASSERT_EQ(out.blocks.size(), 99u);
+  EXPECT_EQ(out.blocks[0], 1);  // position .8 is raised to 1
+  EXPECT_EQ(out.blocks[1], 2);
+  EXPECT_EQ(out.blocks[49], 40);
+  EXPECT_EQ(out.blocks[98], 79);
+  EXPECT_NE(out.screen.find("<21,1> Calculation Progress"), std::string::npos);
+  EXPECT_EQ(CountStarting(out.ScreenLines(), " T ="), 0);
+  EXPECT_EQ(out.screen.find("STILL SEARCHING"), std::string::npos);
+}
+
+TEST_F(SimulationTest, DisplayOnlyWritesNoFiles) {
+  workspace.Write("PDEFAULT.DVT", "old\r\n");
+  const RunResult result = RunSet(DefaultSet(), Settings(1));
+  EXPECT_FALSE(result.saved);
+  EXPECT_EQ(result.NPTS, 200);
+  EXPECT_TRUE(Contains(out.ScreenLines(), " FILES NOT OPEN - DATA NOT RECORDED - JOB DONE"));
+  EXPECT_EQ(CountStarting(out.ScreenLines(), " VTMaxMin"), 0);
+  EXPECT_EQ(FileText(workspace.PathOf("PDEFAULT.DVT")), "old\r\n");
+  EXPECT_FALSE(workspace.Exists("PDEFAULT.DIC"));
+  EXPECT_EQ(data.VT[1], 0.0f);
+}
+
+// Faults of the model leave every run data file as it was.
+TEST_F(SimulationTest, ArithmeticFaultsWriteNothing) {
+  struct Case {
+    std::vector<std::pair<int, float>> values;
+    int code;
+    const char* detail;
+  };
+  const std::vector<Case> cases = {
+      {{{3, 0.05f}, {9, 0.5f}}, kIllegalFunctionCall, "Overdamped circuit"},
+      {{{20, 0.05f}}, 9, "1005"},  // 2000 time steps do not fit the run data
+  };
+  for (const Case& c : cases) {
+    ParameterSet set = DefaultSet();
+    for (const auto& [k, v] : c.values) set.Value(k) = v;
+    workspace.Write("PDEFAULT.DDX", "old\r\n");
+    data.VT[3] = 7;
+    out = RecordingOutput();
+    try {
+      RunSet(set, Settings(3, -1));
+      ADD_FAILURE() << "no fault";
+    } catch (const ProgramError& e) {
+      EXPECT_EQ(e.code(), c.code);
+      EXPECT_NE(e.detail().find(c.detail), std::string::npos) << e.detail();
+    }
+    EXPECT_EQ(FileText(workspace.PathOf("PDEFAULT.DDX")), "old\r\n");
+    EXPECT_EQ(workspace.List("*.D*"), std::vector<std::string>{"PDEFAULT.DDX"});
+  }
+}
+
+}  // namespace
+}  // namespace vortanx

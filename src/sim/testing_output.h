@@ -1,0 +1,102 @@
+// Test helpers: a RunOutput that records everything a run shows and prints, and a temporary
+// workspace.
+#pragma once
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "sim/run_output.h"
+
+namespace vortanx::simtest {
+
+class RecordingOutput : public RunOutput {
+ public:
+  std::string screen;                    // printed text; Locate and Tab appear as markers
+  std::vector<std::string> printer;      // printer lines
+  std::vector<int> blocks;               // progress bar columns
+  std::vector<std::string> prompts;      // key waits
+  double clock = 1000;                   // Now() gives this, then 90 s later
+
+  void StartScreen() override { screen += "<start>"; }
+  void Locate(int row, int column) override {
+    screen += "<" + std::to_string(row) + "," + std::to_string(column) + ">";
+  }
+  void Print(std::string_view text) override { screen += text; }
+  void Tab() override { screen += "<tab>"; }
+  void ProgressBlock(int column) override { blocks.push_back(column); }
+  void PrinterLine(std::string_view line) override { printer.emplace_back(line); }
+  void WaitKey(std::string_view prompt) override {
+    screen += prompt;
+    prompts.emplace_back(prompt);
+  }
+  std::string DateText() override { return "12-22-2026"; }
+  double Now() override {
+    const double now = clock;
+    clock += 90;
+    return now;
+  }
+
+  // The screen text as lines.
+  std::vector<std::string> ScreenLines() const {
+    std::vector<std::string> lines;
+    std::istringstream in(screen);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+};
+
+// A fresh folder under the system's temporary folder, removed at the end of the test.
+class TempDir {
+ public:
+  TempDir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "vortanx-sim-XXXXXX").string();
+    path_ = ::mkdtemp(tmpl.data());
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+inline std::string FileText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The lines of a file ended by CR LF (a line without its CR LF is kept with what it has).
+inline std::vector<std::string> CrLfLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+inline std::string SourcePath(const std::string& relative) {
+  return std::string(VORTANX_SOURCE_DIR) + "/" + relative;
+}
+
+// The shipped default forming set-up.
+inline constexpr const char* kPDefaultLine =
+    "\"PDEFAULT\",\"Default forming set-up\",5000,100,.005,.05,10,.04,.005,1.7E-08,.01,2,.05,"
+    ".05,.001,2700,2.8E-08,2E+08,0,.25,.01,.5,100,1E-20\r\n";
+
+}  // namespace vortanx::simtest
