@@ -141,28 +141,35 @@ BitmapFont LoadPsfFont(const std::filesystem::path& file) {
   return font;
 }
 
-const BitmapFont& ConsoleFont(int height) {
-  static std::mutex mutex;
-  static std::unique_ptr<BitmapFont> fonts[3];
+BitmapFont FindConsoleFont(const std::filesystem::path& dir, int height) {
   const int slot = height <= 8 ? 0 : height <= 14 ? 1 : 2;
-  std::lock_guard<std::mutex> lock(mutex);
-  if (fonts[slot]) return *fonts[slot];
   static const char* const kNames[3][4] = {
       {"Uni2-VGA8.psf.gz", "Lat15-VGA8.psf.gz", "Uni1-VGA8.psf.gz", "Lat2-VGA8.psf.gz"},
       {"Uni2-VGA14.psf.gz", "Lat15-VGA14.psf.gz", "Uni1-VGA14.psf.gz", "Uni2-Fixed14.psf.gz"},
       {"Uni2-VGA16.psf.gz", "Lat15-VGA16.psf.gz", "Uni1-VGA16.psf.gz", "Uni2-Fixed16.psf.gz"}};
   for (const char* name : kNames[slot]) {
-    const std::filesystem::path file = std::filesystem::path(kFontDir) / name;
+    const std::filesystem::path file = dir / name;
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) continue;
-    BitmapFont font = LoadPsfFont(file);
-    if (!ShowsProgramCharacters(font)) continue;
-    fonts[slot] = std::make_unique<BitmapFont>(std::move(font));
-    return *fonts[slot];
+    BitmapFont font;
+    try {
+      font = LoadPsfFont(file);
+    } catch (const std::runtime_error&) {
+      continue;  // a damaged file: the next candidate may do
+    }
+    if (font.Height() == height && ShowsProgramCharacters(font)) return font;
   }
-  throw std::runtime_error(std::string("no console font of height ") + std::to_string(height) +
-                           " found in " + kFontDir +
-                           "; install the Debian package console-setup-linux");
+  throw std::runtime_error("no console font " + std::to_string(height) + " pixels high in " +
+                           dir.string() + "; install the Debian package console-setup-linux");
+}
+
+const BitmapFont& ConsoleFont(int height) {
+  static std::mutex mutex;
+  static std::unique_ptr<BitmapFont> fonts[3];
+  const int slot = height <= 8 ? 0 : height <= 14 ? 1 : 2;
+  std::lock_guard<std::mutex> lock(mutex);
+  if (!fonts[slot]) fonts[slot] = std::make_unique<BitmapFont>(FindConsoleFont(kFontDir, height));
+  return *fonts[slot];
 }
 
 }  // namespace vortanx

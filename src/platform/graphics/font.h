@@ -42,10 +42,12 @@ class BitmapFont {
 // PSF font, has no Unicode table or is wider than 8 pixels.
 BitmapFont LoadPsfFont(const std::filesystem::path& file);
 
-// The console font with glyphs `height` pixels high (8, 14 or 16), loaded once and kept. It is
-// the first of the installed fonts that shows every character the program prints (ASCII, the
-// box-drawing characters, 219, 229, 238). Throws std::runtime_error naming the package
-// console-setup-linux when none is installed.
+// Loads the first font in `dir` of glyphs `height` pixels high (8, 14 or 16) that shows every
+// character the program prints (ASCII, the box-drawing characters, 219, 229, 238). Throws
+// std::runtime_error naming the package console-setup-linux when there is none.
+BitmapFont FindConsoleFont(const std::filesystem::path& dir, int height);
+
+// FindConsoleFont in /usr/share/consolefonts, loaded once per height and kept.
 const BitmapFont& ConsoleFont(int height);
 
 }  // namespace vortanx

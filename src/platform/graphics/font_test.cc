@@ -78,6 +78,18 @@ TEST(PsfFont, RefusesWhatIsNotAFont) {
   EXPECT_THROW(LoadPsfFont(TempFile("missing.psf")), std::runtime_error);
 }
 
+TEST(ConsoleFont, MissingFontNamesThePackage) {
+  const auto dir = TempFile("empty_dir");
+  std::filesystem::create_directories(dir);
+  try {
+    FindConsoleFont(dir, 14);
+    ADD_FAILURE() << "a font found in an empty folder";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("console-setup-linux"), std::string::npos) << e.what();
+  }
+  std::filesystem::remove_all(dir);
+}
+
 TEST(ConsoleFont, InstalledFontsShowTheProgramsCharacters) {
   for (int height : {8, 14, 16}) {
     const BitmapFont& font = ConsoleFont(height);

@@ -133,7 +133,8 @@ class GraphicsScreen {
   double PenX() const { return penX_; }
   double PenY() const { return penY_; }
 
-  // Text cursor (row 1-25, column 1-80; values outside are clamped).
+  // Text cursor (row 1-25, column 1-80; values outside are clamped). After a character in
+  // column 80 Col() reads 81 until the next character, which goes to the next row.
   void Locate(int row, int col);
   int Row() const { return row_; }
   int Col() const { return col_; }
