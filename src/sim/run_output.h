@@ -24,7 +24,7 @@ class RunOutput {
   virtual void Print(std::string_view text) = 0;
   // Moves to the next 14-column print zone.
   virtual void Tab() = 0;
-  // The progress bar: puts the full block (code 219) at row 20 in `column` (1-79), then ends
+  // The progress bar: puts the full block (code 219) at row 20 in `column` (1-80), then ends
   // the line.
   virtual void ProgressBlock(int column) = 0;
   // One line to the line printer, without its line end (called only when the run's printer

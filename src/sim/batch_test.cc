@@ -1,0 +1,160 @@
+#include "sim/batch.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/workspace.h"
+#include "sim/testing_output.h"
+
+namespace vortanx {
+namespace {
+
+using simtest::CrLfLines;
+using simtest::FileText;
+using simtest::TempDir;
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+int Count(const std::vector<std::string>& lines, std::string_view start) {
+  int n = 0;
+  for (const std::string& l : lines) n += l.starts_with(start);
+  return n;
+}
+
+// The text without its run time lines, which depend on the clock.
+std::string WithoutRunTimes(const std::string& text) {
+  std::string kept;
+  for (const std::string& line : Lines(text))
+    if (!line.starts_with(" RUN TIME=")) kept += line + "\n";
+  return kept;
+}
+
+class BatchTest : public ::testing::Test {
+ protected:
+  BatchTest() : workspace(dir.path()) {
+    workspace.Write("PDEFAULT.PAR", simtest::kPDefaultLine);
+    // A second set: the default with a time span of 20 us.
+    std::string shortSet = simtest::kPDefaultLine;
+    shortSet.replace(shortSet.find("PDEFAULT"), 8, "SHORT");
+    shortSet.replace(shortSet.find(",100,1E-20"), 10, ",20,1E-20");
+    workspace.Write("SHORT.PAR", shortSet);
+    // An overdamped circuit: RBank .05, RCoil .5.
+    std::string damped = simtest::kPDefaultLine;
+    damped.replace(damped.find("PDEFAULT"), 8, "DAMPED");
+    damped.replace(damped.find(",.005,.05,10,"), 13, ",.05,.05,10,");
+    damped.replace(damped.find(",.01,2,"), 7, ",.5,2,");
+    workspace.Write("DAMPED.PAR", damped);
+  }
+
+  int Run(std::vector<std::string> args) {
+    args.push_back("--dir");
+    args.push_back(dir.path().string());
+    out.str("");
+    err.str("");
+    return RunBatch(args, out, err);
+  }
+
+  TempDir dir;
+  Workspace workspace;
+  std::ostringstream out, err;
+};
+
+TEST_F(BatchTest, RunsTheDefaultSet) {
+  ASSERT_EQ(Run({"PDEFAULT"}), 0) << err.str();
+  EXPECT_EQ(err.str(), "");
+  const std::vector<std::string> lines = Lines(out.str());
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "    Verify ParameterFile data");
+  EXPECT_EQ(lines[1], "PDEFAULT      Default forming set-up");
+  EXPECT_EQ(Count(lines, " T ="), 0);
+  EXPECT_EQ(Count(lines, " Calculation Progress"), 1);
+  std::string fullBar;
+  for (int i = 0; i < 80; ++i) fullBar += "\u2588";  // column 80 from a position of 79.5 up
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), fullBar), 1);
+  EXPECT_EQ(Count(lines, " DEFORMATION NOT COMPLETE AT FULL TIME SPAN"), 1);
+  EXPECT_EQ(Count(lines, " RUN TIME="), 1);
+  EXPECT_EQ(Count(lines, " VTMaxMin(1)= 5000 "), 1);
+  EXPECT_EQ(Count(lines, " LXMaxMin(1)="), 1);
+  EXPECT_EQ(out.str().find("Press any key"), std::string::npos);
+  for (const char* ext : {".DVT", ".DIC", ".DPR", ".DVL", ".DDX", ".DLX"}) {
+    EXPECT_EQ(FileText(workspace.PathOf(std::string("PDEFAULT") + ext)),
+              FileText(simtest::SourcePath(std::string("src/sim/testdata/PDEFAULT") + ext)))
+        << ext;
+  }
+}
+
+TEST_F(BatchTest, DisplayShowsEveryStep) {
+  ASSERT_EQ(Run({"SHORT.PAR", "--display"}), 0) << err.str();
+  const std::vector<std::string> lines = Lines(out.str());
+  EXPECT_EQ(Count(lines, " T ="), 40);
+  EXPECT_EQ(Count(lines, " Calculation Progress"), 0);
+  EXPECT_EQ(Count(lines, " DEFORMATION NOT COMPLETE"), 0);
+  EXPECT_EQ(CrLfLines(FileText(workspace.PathOf("SHORT.DDX"))).size(), 45u);
+}
+
+TEST_F(BatchTest, PrinterGetsTheReport) {
+  const std::string sink = (dir.path() / "printed.txt").string();
+  ::setenv("VORTANX_LPT1", sink.c_str(), 1);
+  const int status = Run({"SHORT", "--display", "--printer"});
+  ::unsetenv("VORTANX_LPT1");
+  ASSERT_EQ(status, 0) << err.str();
+  const std::vector<std::string> printed = CrLfLines(FileText(sink));
+  ASSERT_GT(printed.size(), 20u);
+  EXPECT_EQ(printed[3].size(), 10u);  // the date, mm-dd-yyyy
+  EXPECT_EQ(printed[3][2], '-');
+  EXPECT_EQ(printed[6], " VBank= 5000  CBank= 100  RBank= .005  LBank= 5E-08 ");
+  EXPECT_EQ(Count(printed, " T ="), 41);  // every step, then the last one again
+  EXPECT_EQ(Count(printed, " RUN TIME="), 1);
+}
+
+TEST_F(BatchTest, FailuresGiveOneLineAndWriteNothing) {
+  EXPECT_EQ(Run({"NOPE"}), 1);
+  EXPECT_EQ(Lines(err.str()).size(), 1u);
+  EXPECT_TRUE(err.str().starts_with("vortanx run: NOPE.PAR: ")) << err.str();
+
+  EXPECT_EQ(Run({"DAMPED"}), 1);
+  ASSERT_EQ(Lines(err.str()).size(), 1u);
+  EXPECT_NE(err.str().find("Overdamped circuit"), std::string::npos) << err.str();
+  EXPECT_TRUE(workspace.List("DAMPED.D*").empty());
+
+  // The other runs of the call still run; the failure decides the status.
+  EXPECT_EQ(Run({"DAMPED", "SHORT"}), 1);
+  EXPECT_TRUE(workspace.Exists("SHORT.DVT"));
+}
+
+TEST_F(BatchTest, ParallelRunsKeepTheirOutputsApartInOrder) {
+  ASSERT_EQ(Run({"SHORT", "PDEFAULT", "SHORT"}), 0) << err.str();
+  const std::string sequential = WithoutRunTimes(out.str());
+  ASSERT_EQ(Run({"SHORT", "PDEFAULT", "SHORT", "--jobs", "3"}), 0) << err.str();
+  EXPECT_EQ(WithoutRunTimes(out.str()), sequential);
+  const std::vector<std::string> lines = Lines(sequential);
+  std::vector<std::string> order;
+  for (const std::string& l : lines)
+    if (l == "SHORT         Default forming set-up" || l == "PDEFAULT      Default forming set-up")
+      order.push_back(l.substr(0, l.find(' ')));
+  EXPECT_EQ(order, (std::vector<std::string>{"SHORT", "PDEFAULT", "SHORT"}));
+}
+
+TEST_F(BatchTest, BadUsage) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{}, {"PDEFAULT", "--jobs", "0"}, {"PDEFAULT", "--fast"},
+                                             {"PDEFAULT", "--jobs"}}) {
+    out.str("");
+    err.str("");
+    EXPECT_EQ(RunBatch(args, out, err), 2);
+    EXPECT_NE(err.str().find("usage: vortanx run"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace vortanx
