@@ -33,7 +33,8 @@ bool ReadPngRgb(const std::filesystem::path& file, int& w, int& h, std::vector<s
   return true;
 }
 
-// The title's pixels are those of the stored picture. After a deliberate change of the
+// The title's pixels are those of the stored picture. The printed text cells are left out
+// (their glyphs come from the installed console font). After a deliberate change of the
 // drawing, run with VORTANX_UPDATE_GOLDEN=1 to store the new picture, and look at it.
 TEST(GraphicTitle, MatchesTheStoredPicture) {
   GraphicsScreen g;
@@ -47,7 +48,8 @@ TEST(GraphicTitle, MatchesTheStoredPicture) {
   int differing = 0, firstX = -1, firstY = -1;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
-      if (kPcPalette[g.Shown(g.Pixel(x, y))] != rgb[static_cast<std::size_t>(y) * w + x] &&
+      if (!g.TextCellUsed(y / 14 + 1, x / 8 + 1) &&
+          kPcPalette[g.Shown(g.Pixel(x, y))] != rgb[static_cast<std::size_t>(y) * w + x] &&
           differing++ == 0) {
         firstX = x;
         firstY = y;
