@@ -130,6 +130,8 @@ void WindowToolkit::OpenWindow(int id, int top, int left, int bottom, int right,
   w.savedRight = std::min(TextScreen::kCols, right + 1);
   for (int r = w.savedTop; r <= w.savedBottom; ++r)
     for (int c = w.savedLeft; c <= w.savedRight; ++c) w.saved.push_back(screen().At(r, c));
+  w.savedButtons.assign(buttons_.begin(), buttons_.end());
+  w.savedFields.assign(fields_.begin(), fields_.end());
   windows_.push_back(std::move(w));
   DrawWindowFrame(windows_.back());
 }
@@ -186,8 +188,16 @@ void WindowToolkit::CloseWindow(int id) {
     for (int r = w.savedTop; r <= w.savedBottom; ++r)
       for (int c = w.savedLeft; c <= w.savedRight; ++c, ++i)
         screen().Put(r, c, w.saved[i].ch, w.saved[i].fg, w.saved[i].bg);
-    forget(w.id);
+    // The windows below get back the buttons and fields they had when this one opened (a
+    // window above may have reused their identifiers).
+    std::copy(w.savedButtons.begin(), w.savedButtons.end(), buttons_.begin());
+    std::copy(w.savedFields.begin(), w.savedFields.end(), fields_.begin());
     windows_.pop_back();
+    auto stillOpen = [&](int window) { return window == 0 || FindWindow(window) != nullptr; };
+    for (auto& b : buttons_)
+      if (b.open && !stillOpen(b.window)) b = Button{};
+    for (auto& f : fields_)
+      if (f.open && !stillOpen(f.window)) f = EditField{};
     if (id != 0) break;
   }
   screen().ShowCursor(false);

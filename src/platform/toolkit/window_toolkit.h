@@ -158,17 +158,6 @@ class WindowToolkit {
   void MouseHide() { mouseVisible_ = false; }
 
  private:
-  struct Window {
-    int id = 0;
-    int top = 0, left = 0, bottom = 0, right = 0;
-    int printFg = 0, printBg = 7, fillFg = 0, fillBg = 7, highlight = 15;
-    int borderStyle = 1;
-    std::string title;
-    int curRow = 1, curCol = 1;
-    int textFg = 0, textBg = 7;
-    std::vector<Cell> saved;  // the screen under the window and its border
-    int savedTop = 0, savedLeft = 0, savedBottom = 0, savedRight = 0;
-  };
   struct Button {
     bool open = false;
     int window = 0;
@@ -186,6 +175,21 @@ class WindowToolkit {
     int width = 1, maxLength = 1;
     int cursor = 0;  // insertion point, 0..text.size()
     int scroll = 0;  // first shown character
+  };
+  struct Window {
+    int id = 0;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    int printFg = 0, printBg = 7, fillFg = 0, fillBg = 7, highlight = 15;
+    int borderStyle = 1;
+    std::string title;
+    int curRow = 1, curCol = 1;
+    int textFg = 0, textBg = 7;
+    std::vector<Cell> saved;  // the screen under the window and its border
+    int savedTop = 0, savedLeft = 0, savedBottom = 0, savedRight = 0;
+    // The button and edit-field tables as they stood when the window opened; closing it puts
+    // them back, so a window opened over a dialog leaves the dialog's buttons and fields whole.
+    std::vector<Button> savedButtons;
+    std::vector<EditField> savedFields;
   };
   struct MenuItem {
     bool defined = false;
