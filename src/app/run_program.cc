@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "plot/plot_results.h"
+
 namespace vortanx {
 namespace {
 
@@ -68,7 +70,7 @@ void RunCurrentSet(Program& p) {
   p.current.Description = result.set.Description;
   p.current.TimeStep = result.set.TimeStep;
   p.current.TimeSpan = result.set.TimeSpan;
-  // The plots of the run come with the plotting subsystem; until then the run ends here.
+  PlotResults(p);
 }
 
 void RunProgramCommand(Program& p) {

@@ -1,0 +1,76 @@
+// The frame of a plot screen: the plot rectangle with its dotted ten-by-ten grid and ticks,
+// the legend with sample lines and curve symbols, the title and text rows, three value scales
+// written downward on the left, the time scale underneath and the key hint on the bottom row.
+//
+// The layout is fixed in pixels and in text cells of 8 x 14 pixels (a 640 x 350 screen): the
+// plot rectangle spans x 199..639 and y 20..300, ten divisions of 44 x 28 pixels.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "app/settings.h"
+#include "platform/graphics/graphics_screen.h"
+#include "plot/plot_results.h"
+
+namespace vortanx {
+
+inline constexpr int kPlotLeft = 199, kPlotRight = 639, kPlotTop = 20, kPlotBottom = 300;
+
+// The draw strings of the three curve symbols; each starts and ends at the pen.
+inline constexpr std::array<const char*, 3> kCurveSymbols = {
+    "L3E3F3G3H3R1E2F2G2H2R1E1F1G1H1R1", "H2R1F4L1H2E2R1G4L1E2", "U1L2D2R4U2L2D1L1R2L1"};
+
+// The set number of a comparison screen.
+inline constexpr int kComparisonSet = 5;
+
+// Foreground and background colour of a plot screen.
+std::pair<int, int> PlotColours(int screenMode, std::string_view videoMemory);
+
+// The key hint of the bottom row.
+std::string KeyHint(std::string_view linePrinterName);
+
+// The title, the three axis labels (label 1 at the far left) and the time label.
+struct PlotLabels {
+  std::string title;  // sets 1 to 4; empty for a comparison (its title comes from its dialog)
+  std::array<std::string, 3> axis;
+  std::string time;
+};
+// Label texts for `units` (taken as SI when it is none of the three) and set 1 to 4, or
+// kComparisonSet with `compareVariable` 1 to 6. `suffixes` holds the LabelSuffix of each
+// variable (used for PR, VL and DX).
+PlotLabels LabelTexts(std::string_view units, int plotSetNumber,
+                      const std::array<std::string, kVariableCount>& suffixes, int compareVariable = 0);
+
+// The legend names of run-variable set 1 to 4.
+std::array<std::string, 3> LegendNames(int plotSetNumber);
+
+// The screen set-up the frame is drawn for (from the start-up settings).
+struct FrameSettings {
+  int ScreenMode = 9;
+  int ScreenWidth = 640;
+  int ScreenHeight = 350;
+  std::string VideoMemory = "128K";
+  std::string LinePrinterName = "None";
+};
+FrameSettings FrameSettingsOf(const StartupSettings& startup);
+
+// What a frame shows.
+struct FrameContent {
+  int PlotSetNumber = 1;
+  std::string PlotTitle;
+  std::array<std::string, 3> PlotText;
+  PlotLabels labels;  // axis and time labels (labels.title is not drawn: PlotTitle is)
+  std::array<std::string, 3> legend;
+  std::array<CurveScale, 3> curves;
+  float AxisSpan = 0;
+};
+
+// Selects the screen mode (clearing the screen), sets the viewport and colours and draws the
+// frame with all its texts and numbers. Throws ProgramError 5 for a screen mode the graphics
+// screen lacks.
+void DrawPlotFrame(GraphicsScreen& screen, const FrameSettings& settings, const FrameContent& content);
+
+}  // namespace vortanx

@@ -1,0 +1,112 @@
+// PlotResults: the plots of one run. It decides whether and what to plot, shows the
+// introduction screen, reads the run header from the parameter file, asks for the plot texts,
+// and for each chosen plot set loads the set's three run data files, turns each variable's
+// recorded peak into an axis scale, draws the screen and waits for its key.
+//
+// The loading and scaling rules are plain functions here, so tables can test them without a
+// screen; the frame and the curves are drawn by plot_frame.h and plot_curves.h.
+#pragma once
+
+#include <array>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/program.h"
+#include "sim/run_data.h"
+
+namespace vortanx {
+
+// The six recorded variables, in the order of the run data files.
+enum PlotVariable : int { kVT = 0, kIC, kPR, kVL, kDX, kLX, kVariableCount };
+
+// The run data file extensions, in variable order.
+inline constexpr std::array<const char*, kVariableCount> kRunDataExtensions = {
+    ".DVT", ".DIC", ".DPR", ".DVL", ".DDX", ".DLX"};
+
+// The three variables of each run-variable plot set 1 to 4 (index set - 1), curve 1 first.
+inline constexpr std::array<std::array<int, 3>, 4> kPlotSetVariables = {{
+    {kVT, kIC, kPR}, {kIC, kPR, kVL}, {kPR, kVL, kDX}, {kVL, kDX, kLX}}};
+
+// The unit system a plot is drawn in: "SI", "MKS" or "English" (exact texts). Any other text
+// is taken as "SI", so a foreign setting never leaves the factors at zero.
+std::string_view PlotUnitSystem(std::string_view plotUnits);
+
+// Display factors from SI to the plot's units.
+struct UnitFactors {
+  float PressureFactor = 0;
+  float VelocityFactor = 0;
+  float DeformationFactor = 0;
+  float InductanceFactor = 0;
+  // The factor of one variable (1 for VT and IC).
+  float Of(int variable) const;
+};
+UnitFactors ChooseUnitFactors(std::string_view plotUnits);
+
+// The axis scale of one variable.
+struct VariableScale {
+  float FullScale = 0;
+  float Bottom = 0;
+  float Divisor = 1;
+  std::string LabelSuffix;
+  float StartValue = 0;
+  int PointCount = 0;
+};
+
+// The sample count of a trailer item that was multiplied by `factor` when read: item / factor
+// rounded half to even, held to 0..`limit` (a count outside it, or not a number, points past
+// the samples the file holds).
+int PointCount(float item, float factor, int limit);
+
+// The full-scale ladder of one variable: the first band holding FullScale (both ends
+// included) sets FullScale, Divisor and LabelSuffix; no band leaves the peak. VT and IC then
+// take Bottom = -FullScale, the others Bottom = 0.
+void ApplyFullScaleLadder(int variable, VariableScale& scale);
+
+// The first plot text line: "100uF Bank @  5000v  -   1.25KJoules" for 100 uF and 5000 V.
+std::string BankLine(float cBank, float vBank);
+
+// What one curve of a screen is drawn with.
+struct CurveScale {
+  float Top = 0;
+  float Bottom = 0;
+  float Divisor = 1;
+  float StartValue = 0;
+  int PointCount = 0;
+  float TimeStep = 0;
+  float TimeSpan = 0;
+};
+
+// A run data file that cannot be plotted: too few items, an item that is not a number, more
+// items than the series hold, or fewer items than the first file of its set.
+class RunFileRefused : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The numbers of a run data file, one item after another (line ends and commas separate
+// items; blank lines are skipped). Throws RunFileRefused naming `fileName` for an item that is
+// not a number or does not fit a single-precision value.
+std::vector<double> ReadRunDataItems(std::string_view content, std::string_view fileName);
+
+// Everything one run-variable screen shows, ready for drawing.
+struct PlotSetScreen {
+  int PlotSetNumber = 1;
+  bool ZeroLineOn = true;
+  std::array<CurveScale, 3> curves;
+  std::array<const RunData::Series*, 3> series{};
+  std::array<std::string, kVariableCount> suffixes;  // LabelSuffix of each variable
+  float AxisSpan = 0;
+};
+
+// Loads plot set `set` (1 to 4) of run `runName` into `data` (all six series cleared first)
+// and derives the set's scales and curves. Throws ProgramError 53 for a missing file and
+// RunFileRefused for a damaged one.
+PlotSetScreen LoadPlotSet(const Workspace& workspace, const std::string& runName, int set,
+                          std::string_view plotUnits, float timeStep, float timeSpan, RunData& data);
+
+// The plots of the current parameter file's run, as the program settings ask for them.
+void PlotResults(Program& program);
+
+}  // namespace vortanx
