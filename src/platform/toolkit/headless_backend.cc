@@ -1,0 +1,327 @@
+#include "platform/toolkit/headless_backend.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <iostream>
+#include <stdexcept>
+#include <utility>
+
+#include "platform/graphics/graphics_screen.h"
+#include "platform/graphics/png_writer.h"
+#include "platform/program_error.h"
+#include "platform/text_screen.h"
+#include "platform/toolkit/cp437_input.h"
+#include "platform/workspace.h"
+
+namespace vortanx {
+namespace {
+
+// Polls or pauses in a row that find nothing before the program counts as waiting.
+constexpr int kMaxIdleCalls = 10000;
+// A pause shorter than this is already over (guards against rounding in end-time arithmetic).
+constexpr double kTimeEpsilon = 1e-9;
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view TrimLeft(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  return s;
+}
+
+std::string_view TrimRight(std::string_view s) {
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+std::vector<std::string_view> Words(std::string_view s) {
+  std::vector<std::string_view> words;
+  for (;;) {
+    s = TrimLeft(s);
+    if (s.empty()) return words;
+    std::size_t n = 0;
+    while (n < s.size() && !IsBlank(s[n])) ++n;
+    words.push_back(s.substr(0, n));
+    s.remove_prefix(n);
+  }
+}
+
+[[noreturn]] void Refuse(int line, const std::string& why) {
+  throw std::invalid_argument("line " + std::to_string(line) + ": " + why);
+}
+
+InputEvent KeyEvent(Key key, unsigned char ch = 0) {
+  InputEvent e;
+  e.kind = InputEvent::Kind::kKey;
+  e.key = key;
+  e.ch = ch;
+  return e;
+}
+
+// A key name (lower case) as an event; nullopt when it names no key.
+std::optional<InputEvent> NamedKey(const std::string& name) {
+  struct Named {
+    const char* name;
+    Key key;
+  };
+  static constexpr Named kNames[] = {
+      {"enter", Key::kEnter},       {"tab", Key::kTab},         {"shifttab", Key::kShiftTab},
+      {"shift+tab", Key::kShiftTab}, {"esc", Key::kEscape},      {"escape", Key::kEscape},
+      {"up", Key::kUp},             {"down", Key::kDown},       {"left", Key::kLeft},
+      {"right", Key::kRight},       {"home", Key::kHome},       {"end", Key::kEnd},
+      {"pgup", Key::kPgUp},         {"pageup", Key::kPgUp},     {"pgdn", Key::kPgDn},
+      {"pagedown", Key::kPgDn},     {"backspace", Key::kBackspace}, {"insert", Key::kInsert},
+      {"delete", Key::kDelete},     {"f10", Key::kF10},
+  };
+  for (const Named& n : kNames) {
+    if (name == n.name) return KeyEvent(n.key);
+  }
+  if (name == "space") return KeyEvent(Key::kChar, ' ');
+  if (name.size() == 5 && name.compare(0, 4, "alt+") == 0 &&
+      std::isalnum(static_cast<unsigned char>(name[4]))) {
+    return KeyEvent(Key::kAlt, static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(name[4]))));
+  }
+  if (name.size() == 6 && name.compare(0, 5, "ctrl+") == 0 &&
+      std::isalpha(static_cast<unsigned char>(name[5]))) {
+    return KeyEvent(Key::kCtrl, static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(name[5]))));
+  }
+  return std::nullopt;
+}
+
+int ParseInt(std::string_view word, int line, const char* what) {
+  const std::string s(word);
+  char* end = nullptr;
+  const long v = std::strtol(s.c_str(), &end, 10);
+  if (s.empty() || *end != '\0') Refuse(line, std::string("bad ") + what + " '" + s + "'");
+  return static_cast<int>(v);
+}
+
+bool ValidDate(std::string_view d) {
+  if (d.size() != 10 || d[2] != '-' || d[5] != '-') return false;
+  for (std::size_t i : {0, 1, 3, 4, 6, 7, 8, 9}) {
+    if (!std::isdigit(static_cast<unsigned char>(d[i]))) return false;
+  }
+  const int month = (d[0] - '0') * 10 + (d[1] - '0');
+  const int day = (d[3] - '0') * 10 + (d[4] - '0');
+  return month >= 1 && month <= 12 && day >= 1 && day <= 31;
+}
+
+}  // namespace
+
+std::vector<HeadlessStep> ParseHeadlessScript(std::string_view script) {
+  std::vector<HeadlessStep> steps;
+  int line = 0;
+  std::size_t pos = 0;
+  while (pos < script.size()) {
+    ++line;
+    const std::size_t nl = script.find('\n', pos);
+    std::string_view raw = script.substr(pos, nl == std::string_view::npos ? nl : nl - pos);
+    pos = nl == std::string_view::npos ? script.size() : nl + 1;
+    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+
+    const std::string_view text = TrimLeft(raw);
+    if (text.empty() || text.front() == '#') continue;
+    HeadlessStep step;
+    step.line = line;
+    const std::vector<std::string_view> words = Words(text);
+    const std::string head = Lower(words[0]);
+
+    if (head == "type") {
+      // The text is everything after "type" and one blank, verbatim.
+      if (text.size() <= 5) Refuse(line, "'type' needs a text");
+      std::string cp437;
+      if (!Utf8ToCp437(text.substr(5), cp437)) {
+        Refuse(line, "'type' text holds a character code page 437 lacks (or is not UTF-8)");
+      }
+      for (unsigned char c : cp437) {
+        step.event = KeyEvent(Key::kChar, c);
+        steps.push_back(step);
+      }
+    } else if (head == "click") {
+      if (words.size() != 3) Refuse(line, "'click' needs ROW COL");
+      InputEvent e;
+      e.kind = InputEvent::Kind::kClick;
+      e.row = ParseInt(words[1], line, "row");
+      e.col = ParseInt(words[2], line, "column");
+      if (e.row < 1 || e.row > TextScreen::kRows || e.col < 1 || e.col > TextScreen::kCols) {
+        Refuse(line, "click outside the 25 x 80 screen");
+      }
+      step.event = e;
+      steps.push_back(step);
+    } else if (head == "snap") {
+      const std::string_view name = TrimRight(TrimLeft(text.substr(4)));
+      if (words.size() < 2 || name.empty()) Refuse(line, "'snap' needs a name");
+      if (name.find_first_of("/\\") != std::string_view::npos || name == "." || name == "..") {
+        Refuse(line, "a snap name is a plain file name, without folders");
+      }
+      step.kind = HeadlessStep::Kind::kSnap;
+      step.text = std::string(name);
+      steps.push_back(step);
+    } else if (head == "wait") {
+      if (words.size() != 2) Refuse(line, "'wait' needs SECONDS");
+      const std::string s(words[1]);
+      char* end = nullptr;
+      const double v = std::strtod(s.c_str(), &end);
+      if (*end != '\0' || !std::isfinite(v) || v < 0) Refuse(line, "bad seconds '" + s + "'");
+      step.kind = HeadlessStep::Kind::kWait;
+      step.seconds = v;
+      steps.push_back(step);
+    } else if (head == "date") {
+      if (words.size() != 2 || !ValidDate(words[1])) Refuse(line, "'date' needs MM-DD-YYYY");
+      step.kind = HeadlessStep::Kind::kDate;
+      step.text = std::string(words[1]);
+      steps.push_back(step);
+    } else {
+      const auto key = words.size() == 1 ? NamedKey(head) : std::nullopt;
+      if (!key) Refuse(line, "unknown script line '" + std::string(TrimRight(text)) + "'");
+      step.event = *key;
+      steps.push_back(step);
+    }
+  }
+  return steps;
+}
+
+HeadlessBackend::HeadlessBackend(std::string_view script, std::filesystem::path snapDir)
+    : snapDir_(std::move(snapDir)) {
+  for (HeadlessStep& s : ParseHeadlessScript(script)) steps_.push_back(std::move(s));
+}
+
+void HeadlessBackend::Present(const Display&) { ++presents_; }
+
+std::string HeadlessBackend::DateText() {
+  if (!date_.empty()) return date_;
+  const std::time_t t = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&t, &local);
+  char buf[16];
+  std::strftime(buf, sizeof buf, "%m-%d-%Y", &local);
+  return buf;
+}
+
+void HeadlessBackend::WriteSnapshot(const Display& display, const std::string& name) const {
+  std::string text;
+  if (display.graphics) {
+    text = display.graphics->Text().ToUtf8();
+  } else if (display.text) {
+    text = display.text->ToUtf8();
+  } else {
+    text = TextScreen().ToUtf8();
+  }
+  // A snapshot that cannot be written fails the session, not the program under test: its
+  // ProgramError must not reach the program's error handler.
+  try {
+    std::error_code ec;
+    std::filesystem::create_directories(snapDir_, ec);
+    WriteFileAtomically(snapDir_ / (name + ".txt"), text);
+    if (display.graphics) {
+      WritePng(*display.graphics, snapDir_ / (name + ".png"));
+    } else if (display.text) {
+      WritePng(*display.text, snapDir_ / (name + ".png"));
+    }
+  } catch (const ProgramError& e) {
+    throw std::runtime_error("cannot write snapshot '" + name + "' in " + snapDir_.string() +
+                             ": " + e.what());
+  }
+}
+
+void HeadlessBackend::TakeSnapshots(const Display& display) {
+  while (!steps_.empty()) {
+    const HeadlessStep& s = steps_.front();
+    if (s.kind == HeadlessStep::Kind::kSnap) {
+      WriteSnapshot(display, s.text);
+    } else if (s.kind == HeadlessStep::Kind::kDate) {
+      date_ = s.text;
+    } else {
+      return;
+    }
+    steps_.pop_front();
+  }
+}
+
+std::optional<InputEvent> HeadlessBackend::NextEvent(const Display& display,
+                                                     double timeoutSeconds) {
+  ++presents_;
+  if (timeoutSeconds == 0) {
+    // A poll: only a key or click that is next; dates apply at once.
+    while (!steps_.empty() && steps_.front().kind == HeadlessStep::Kind::kDate) {
+      date_ = steps_.front().text;
+      steps_.pop_front();
+    }
+    if (!steps_.empty() && steps_.front().kind == HeadlessStep::Kind::kEvent) {
+      const InputEvent e = steps_.front().event;
+      steps_.pop_front();
+      idleCalls_ = 0;
+      return e;
+    }
+    if (++idleCalls_ < kMaxIdleCalls) return std::nullopt;
+    // A program that keeps polling is waiting in effect.
+    idleCalls_ = 0;
+    TakeSnapshots(display);
+    if (ScriptEnded()) {
+      throw HeadlessScriptEnded("headless script ended while the program keeps polling for input");
+    }
+    return Wait(display, -1);
+  }
+  return Wait(display, timeoutSeconds);
+}
+
+std::optional<InputEvent> HeadlessBackend::Wait(const Display& display, double timeoutSeconds) {
+  const bool limited = timeoutSeconds > 0;
+  double left = timeoutSeconds;
+  if (limited && left < kTimeEpsilon) {
+    now_ += left;
+    return std::nullopt;
+  }
+  for (;;) {
+    TakeSnapshots(display);
+    if (ScriptEnded()) {
+      if (!limited) {
+        throw HeadlessScriptEnded("headless script ended while the program waits for input");
+      }
+      now_ += left;
+      if (++idleCalls_ >= kMaxIdleCalls) {
+        throw HeadlessScriptEnded("headless script ended while the program keeps pausing");
+      }
+      return std::nullopt;
+    }
+    idleCalls_ = 0;
+    HeadlessStep& s = steps_.front();
+    if (s.kind == HeadlessStep::Kind::kEvent) {
+      const InputEvent e = s.event;
+      steps_.pop_front();
+      return e;
+    }
+    // A `wait` line: virtual time passes.
+    if (waitLeft_ < 0) waitLeft_ = s.seconds;
+    if (limited && waitLeft_ > left) {
+      waitLeft_ -= left;
+      now_ += left;
+      return std::nullopt;
+    }
+    now_ += waitLeft_;
+    if (limited) left -= waitLeft_;
+    waitLeft_ = -1;
+    steps_.pop_front();
+    if (limited && left < kTimeEpsilon) return std::nullopt;
+  }
+}
+
+void HeadlessBackend::Shutdown() {
+  for (const HeadlessStep& s : steps_) {
+    if (s.kind == HeadlessStep::Kind::kSnap) {
+      std::cerr << "vortanx: headless script line " << s.line << ": snap " << s.text
+                << " never taken: the program ended first\n";
+    }
+  }
+  // Shutdown is idempotent: warn once.
+  steps_.clear();
+}
+
+}  // namespace vortanx
