@@ -18,9 +18,6 @@ constexpr double kStopVelocity = 1e-15f;
 constexpr double kSettleTime = 2e-5f;  // 20 us
 constexpr double kSeriesLimit = 0.1f;
 
-// A float larger than this rounds to infinity (FLT_MAX plus half a unit in the last place).
-constexpr double kFloatOverflow = 0x1.ffffffp+127;
-
 std::string Named(std::string_view what) { return std::string(what); }
 
 // Square root, raising an illegal function call for a negative argument.
@@ -31,15 +28,12 @@ double Sqrt(double a, std::string_view what) {
 
 }  // namespace
 
-double Div(double a, double b, std::string_view what) {
-  if (b == 0) throw ProgramError(kDivisionByZero, "Division by zero in " + Named(what));
-  return a / b;
+void ThrowOverflow(std::string_view what) {
+  throw ProgramError(kOverflow, "Overflow: " + Named(what) + " is out of range");
 }
 
-float Store(double value, std::string_view what) {
-  if (!(std::fabs(value) < kFloatOverflow))
-    throw ProgramError(kOverflow, "Overflow: " + Named(what) + " is out of range");
-  return static_cast<float>(value);
+void ThrowDivisionByZero(std::string_view what) {
+  throw ProgramError(kDivisionByZero, "Division by zero in " + Named(what));
 }
 
 void SetUpRun(Run& r, const ParameterSet& p) {
@@ -149,9 +143,11 @@ float TrueStrain(float DEFX, float RDEL, float RIN) {
                "EPS");
 }
 
-bool EvaluateTrial(Run& r) {
+// Steps 1 to 14 of an evaluation: the circuit and the magnetic pressure at time T with the
+// deformation DEFX. They do not depend on the trial increment.
+void EvaluateCircuit(Run& r) {
   const double T = r.T, PI = r.PI, MU0 = r.MU0, RTOT = r.RTOT, LTOT = r.LTOT, CF = r.CF,
-               V0 = r.V0, DEFX = r.DEFX, RDEL = r.RDEL;
+               V0 = r.V0, DEFX = r.DEFX;
 
   // Skin depths grow in from zero with the time constant TAU; the current sheets sit half a
   // skin depth inside the conductors.
@@ -191,6 +187,16 @@ bool EvaluateTrial(Run& r) {
   const double HCOIL = Store(r.IC / LEFF, "HCOIL");
   r.PR = Store(MU0 * HCOIL * HCOIL / 2, "PR");
 
+  r.circuitT = r.T;
+  r.circuitDEFX = r.DEFX;
+  r.circuitDone = true;
+}
+
+bool EvaluateTrial(Run& r) {
+  // The circuit is the same for every trial of a time step: work it out once per step.
+  if (!r.circuitDone || r.circuitT != r.T || r.circuitDEFX != r.DEFX) EvaluateCircuit(r);
+
+  const double T = r.T, PI = r.PI, DEFX = r.DEFX, RDEL = r.RDEL;
   r.VL = Store(Div(RDEL, r.DT, "VL (the time step is 0)"), "VL");
   if (r.VL < kStopVelocity && T > kSettleTime) return false;
 
@@ -222,7 +228,8 @@ bool TestTrial(Run& r) {
   r.WPK = Store(double(r.WPM) - r.WKIN, "WPK");
   r.RESIDUAL = Store(double(r.WPK) - r.WDX, "the energy residual");
   const double residual = r.RESIDUAL;
-  r.SGN = r.WPK == r.WDX ? 1.0f : Store(Div(residual, std::fabs(residual), "SGN"), "SGN");
+  // SGN = residual / |residual|, which is +1 or -1 exactly.
+  r.SGN = r.WPK == r.WDX || residual > 0 ? 1.0f : -1.0f;
   r.RELERR = Store(std::fabs(Div(residual, r.WPK, "RELERR (WPK is 0)")), "RELERR");
   return r.RELERR <= r.Tolerance;
 }

@@ -7,6 +7,7 @@
 // float or is not finite as 6, each with a detail text that names the quantity.
 #pragma once
 
+#include <cmath>
 #include <string_view>
 
 #include "params/parameter_set.h"
@@ -41,6 +42,11 @@ struct Run {
   float AGAP = 0, LEFF = 0, LGAP = 0, LX = 0, IC = 0, VT = 0, PR = 0, VL = 0, WKIN = 0,
         WKINT = 0, WPM = 0, EPS = 0, Strain = 0, PYIELD = 0, WDX = 0;
 
+  // The time and deformation of the latest circuit evaluation (steps 1 to 14), which all
+  // trials of one time step share.
+  float circuitT = 0, circuitDEFX = 0;
+  bool circuitDone = false;
+
   // Test of the latest trial.
   float WPK = 0, RESIDUAL = 0, RELERR = 0;
 
@@ -54,11 +60,23 @@ struct Run {
   int NPTS = 0;       // point count
 };
 
+// The faults, raised out of line so that the checks stay cheap.
+[[noreturn]] void ThrowOverflow(std::string_view what);
+[[noreturn]] void ThrowDivisionByZero(std::string_view what);
+
 // Rounds a formula's value to the float it is stored as. Throws ProgramError 6 naming `what`
-// when the value is not finite or too large for a float.
-float Store(double value, std::string_view what);
+// when the value is not finite or too large for a float (from FLT_MAX plus half a unit in the
+// last place, which rounds to infinity).
+inline float Store(double value, std::string_view what) {
+  if (!(std::fabs(value) < 0x1.ffffffp+127)) [[unlikely]] ThrowOverflow(what);
+  return static_cast<float>(value);
+}
+
 // a / b in double precision. Throws ProgramError 11 naming `what` when b is 0.
-double Div(double a, double b, std::string_view what);
+inline double Div(double a, double b, std::string_view what) {
+  if (b == 0) [[unlikely]] ThrowDivisionByZero(what);
+  return a / b;
+}
 
 // Takes the parameter values, then computes DataPoints, V0, RTOT, the inductances in henries,
 // LTOT, NTUBE, LFREE, CF, OMEGA, FREQ, DELC and DELT, in this order (the constants the
@@ -77,7 +95,10 @@ void SetStartValues(Run& run);
 // six-term series of ln(1 + x).
 float TrueStrain(float DEFX, float RDEL, float RIN);
 
-// Evaluates the trial increment RDEL at time T. Returns false when the wall has stopped
+// Steps 1 to 14 of an evaluation: inductance, current, voltage and pressure at T and DEFX.
+void EvaluateCircuit(Run& run);
+// Evaluates the trial increment RDEL at time T (the circuit only when T or DEFX changed since
+// the last evaluation, since it does not depend on RDEL). Returns false when the wall has stopped
 // (VL below 1E-15 m/s after the first 20 us): the evaluation ends there and the run ends as
 // deformation complete.
 bool EvaluateTrial(Run& run);
