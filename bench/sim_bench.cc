@@ -1,0 +1,138 @@
+// Speed and memory of a forming run: one trial evaluation, the step loop of the shipped set
+// (200 steps) and of the same set with a time step of .1 us (1000 steps), and the whole run
+// with its parameter file and run data files. The "allocs" counter is the number of heap
+// allocations per iteration.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+#include <string>
+
+#include "params/parameter_set.h"
+#include "platform/item_file.h"
+#include "sim/run_data.h"
+#include "sim/run_model.h"
+#include "sim/simulation.h"
+
+namespace {
+
+std::atomic<long> allocations{0};
+
+}  // namespace
+
+// Counts every allocation of the program; the replaced operators pair malloc with free.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t size) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace vortanx {
+namespace {
+
+constexpr const char* kPDefaultLine =
+    "\"PDEFAULT\",\"Default forming set-up\",5000,100,.005,.05,10,.04,.005,1.7E-08,.01,2,.05,"
+    ".05,.001,2700,2.8E-08,2E+08,0,.25,.01,.5,100,1E-20\r\n";
+
+// An output that shows nothing, with a still clock.
+class NullOutput : public RunOutput {
+ public:
+  void StartScreen() override {}
+  void Locate(int, int) override {}
+  void Print(std::string_view text) override { benchmark::DoNotOptimize(text.data()); }
+  void Tab() override {}
+  void ProgressBlock(int column) override { benchmark::DoNotOptimize(column); }
+  void PrinterLine(std::string_view) override {}
+  void WaitKey(std::string_view) override {}
+  std::string DateText() override { return "12-22-2026"; }
+  double Now() override { return 0; }
+};
+
+ParameterSet SetWithTimeStep(float TimeStep) {
+  ItemReader reader(kPDefaultLine);
+  ParameterSet set;
+  set.SetName = reader.ReadText();
+  set.Description = reader.ReadText();
+  for (int k = 1; k <= kValueCount; ++k) set.Value(k) = reader.ReadSingle();
+  set.TimeStep = TimeStep;
+  return set;
+}
+
+float TimeStepOf(int steps) { return steps == 1000 ? 0.1f : 0.5f; }
+
+// One trial of a time step; with Arg 1 the first trial of its step, which also works out the
+// circuit (the later trials of a step share it).
+void BM_TrialEvaluation(benchmark::State& state) {
+  const bool firstOfStep = state.range(0) == 1;
+  Run r;
+  SetUpRun(r, SetWithTimeStep(0.5f));
+  ComputeGeometry(r);
+  SetStartValues(r);
+  r.T = 2.5e-5f;
+  r.DEFX = 1e-3f;
+  r.EPSPREV = 0.04f;
+  for (auto _ : state) {
+    r.RDEL = 3e-5f;
+    r.circuitDone = !firstOfStep;
+    benchmark::DoNotOptimize(EvaluateTrial(r));
+    benchmark::DoNotOptimize(TestTrial(r));
+  }
+}
+BENCHMARK(BM_TrialEvaluation)->Arg(0)->Arg(1);
+
+// The calculation from the start values to the ending, as the progress-bar display runs it
+// (the series are recorded, nothing is formatted). Arg: the number of steps.
+void BM_RunSteps(benchmark::State& state, bool display) {
+  const ParameterSet set = SetWithTimeStep(TimeStepOf(static_cast<int>(state.range(0))));
+  NullOutput output;
+  static RunData data;
+  RunFlags flags;
+  flags.display = display;
+  long allocs = 0;
+  int steps = 0;
+  for (auto _ : state) {
+    Run r;
+    SetUpRun(r, set);
+    ComputeGeometry(r);
+    SetStartValues(r);
+    data.Clear();
+    const long before = allocations.load();
+    benchmark::DoNotOptimize(RunSteps(r, flags, output, data));
+    allocs = allocations.load() - before;
+    steps = r.NPTS;
+  }
+  state.counters["steps"] = steps;
+  state.counters["allocs"] = static_cast<double>(allocs);
+  state.counters["run_bytes"] = static_cast<double>(sizeof(Run) + sizeof(RunData));
+}
+BENCHMARK_CAPTURE(BM_RunSteps, progress_bar, false)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_RunSteps, full_display, true)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// The whole run: parameter file, verification list, steps, summary and the six run data
+// files (written atomically, each synced to the disk) in a temporary folder.
+void BM_RunSimulation(benchmark::State& state) {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "vortanx-bench-XXXXXX").string();
+  const std::filesystem::path dir = ::mkdtemp(tmpl.data());
+  const Workspace workspace(dir);
+  WriteParameterFile(workspace, "PDEFAULT.PAR",
+                     SetWithTimeStep(TimeStepOf(static_cast<int>(state.range(0)))));
+  RunSettings settings;
+  settings.DisplayOption = 2;
+  NullOutput output;
+  static RunData data;
+  for (auto _ : state) benchmark::DoNotOptimize(RunSimulation(workspace, "PDEFAULT.PAR", settings, output, data));
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_RunSimulation)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace vortanx
+
+BENCHMARK_MAIN();
