@@ -374,7 +374,9 @@ void WindowToolkit::OpenEditField(int id, std::string_view text, int row, int co
   f.bg = bg;
   f.width = std::max(1, visibleWidth);
   f.maxLength = std::max(0, maxLength);
-  f.cursor = 0;
+  // The insertion point starts after the text, so typing appends and Backspace erases.
+  f.cursor = static_cast<int>(f.text.size());
+  f.scroll = std::max(0, f.cursor - f.width + 1);
   fields_[id] = f;
   DrawEditField(fields_[id], false);
 }

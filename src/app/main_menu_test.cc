@@ -1,0 +1,198 @@
+#include "app/main_menu.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/error_handler.h"
+#include "platform/toolkit/headless_backend.h"
+
+namespace vortanx {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh workspace made by InitWorkspace, and a headless session over it.
+class ShellTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::temp_directory_path() / ("vortanx-shell-" + std::string(info->name()) + "-" +
+                                        std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    InitWorkspace(Workspace(dir_));
+    SetTitle("Skip");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string Read(const std::string& name) {
+    std::ifstream in(Workspace(dir_).PathOf(name), std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  void WriteFile(const std::string& name, const std::string& content) {
+    Workspace(dir_).Write(name, content);
+  }
+  void SetTitle(const std::string& title, int mode = 9) {
+    WriteFile("StartUp.set", "\"SI\"," + std::to_string(mode) + ",640,350,\"LPT1\",\"" + title +
+                                 "\",\"128K\"\r\n");
+  }
+  // Runs the program on `script`; returns its exit status (3 when the script ran out).
+  int Run(const std::string& script) {
+    HeadlessBackend backend(script, dir_);
+    Platform platform(backend, Workspace(dir_));
+    Program program(platform);
+    try {
+      return RunInteractive(program);
+    } catch (const HeadlessScriptEnded&) {
+      return 3;
+    }
+  }
+  std::string Snap(const std::string& name) { return Read(name + ".txt"); }
+
+  fs::path dir_;
+};
+
+TEST_F(ShellTest, StartsOnTheMainScreenAndEndsWithCtrlX) {
+  ASSERT_EQ(Run("snap title\nSpace\nsnap main\nCtrl+X\n"), 0);
+  const std::string title = Snap("title");
+  EXPECT_NE(title.find("                                VORTANX"), std::string::npos);
+  EXPECT_NE(title.find("Thin Wall Tubing    ver(2.0)"), std::string::npos);
+  const std::string main = Snap("main");
+  EXPECT_NE(main.find("MAIN MENU"), std::string::npos);
+  EXPECT_NE(main.find("PLOT DATA"), std::string::npos);
+  EXPECT_NE(main.find("  MENU<Alt/Arrows>   MOVE<Tab/ShftTab>   SELECT<Enter>   EDIT TEXT<BkSp/Insert> "),
+            std::string::npos);
+  EXPECT_NE(main.find("└" + [] { std::string s; for (int i = 0; i < 78; ++i) s += "─"; return s; }() + "┘"),
+            std::string::npos);
+  // The first stored setup: display option 0, line printing 0, all plot sets on, a printer.
+  EXPECT_EQ(Read("DEFAULT.SET"), "\"SI\",0,0,-1,-1,-1,-1,-1\r\n");
+}
+
+TEST_F(ShellTest, ExitProgramFromTheMenuAndTheExitItemsChangeNothing) {
+  // PLOT DATA's and UNITS' "Exit" close the menu; then "Exit Program" by its access key.
+  ASSERT_EQ(Run("Space\nAlt+P\ntype x\nAlt+U\ntype x\nsnap after\nAlt+M\ntype x\n"), 0);
+  EXPECT_NE(Snap("after").find("MAIN MENU"), std::string::npos);
+  EXPECT_EQ(Read("StartUp.set"), "\"SI\",9,640,350,\"LPT1\",\"Skip\",\"128K\"\r\n");
+}
+
+TEST_F(ShellTest, UnitCommandsRewriteStartUpSetOnly) {
+  WriteFile("StartUp.set", "\"SI\",9,640,350,\"Epson\",\"Skip\",\"64K\"\r\n");
+  const struct { const char* keys; const char* units; } cases[] = {
+      {"Alt+U\nDown\nEnter\n", "MKS"},      // arrows and Enter
+      {"Alt+U\ntype e\n", "English"},            // the item's access key
+      {"F10\nRight\nRight\ntype s\n", "SI"},     // F10 and moving across the bar
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(Run(std::string("Space\n") + c.keys + "Ctrl+X\n"), 0) << c.units;
+    EXPECT_EQ(Read("StartUp.set"),
+              "\"" + std::string(c.units) + "\",9,640,350,\"Epson\",\"Skip\",\"64K\"\r\n");
+  }
+}
+
+TEST_F(ShellTest, MenusWorkWithTheMouse) {
+  // Click the UNITS title, then its third item ("Use English Units", row 2 + 3).
+  ASSERT_EQ(Run("Space\nsnap bar\nclick 1 30\nsnap open\nclick 5 32\nCtrl+X\n"), 0);
+  EXPECT_NE(Snap("open").find("Use English Units"), std::string::npos);
+  EXPECT_EQ(Read("StartUp.set").substr(0, 10), "\"English\",");
+}
+
+TEST_F(ShellTest, TitleChoices) {
+  SetTitle("", 10);
+  ASSERT_EQ(Run("snap skipping\nwait 1\nsnap text\nSpace\nCtrl+X\n"), 0);
+  EXPECT_NE(Snap("skipping").find("  Skipping initial graphic screen!"), std::string::npos);
+  EXPECT_NE(Snap("text").find("VORTANX"), std::string::npos);
+
+  // "skip" in lower case does not suppress the graphic title: the drawing is shown.
+  SetTitle("skip", 9);
+  ASSERT_EQ(Run("snap graphic\nSpace\nsnap main\nCtrl+X\n"), 0);
+  EXPECT_NE(Snap("graphic").find("     Simulation Software"), std::string::npos);
+  EXPECT_TRUE(fs::exists(dir_ / "graphic.png"));
+  EXPECT_NE(Snap("main").find("MAIN MENU"), std::string::npos);
+}
+
+TEST_F(ShellTest, TitleTimesOutAfterThreeSeconds) {
+  ASSERT_EQ(Run("wait 3\nsnap main\nCtrl+X\n"), 0);
+  EXPECT_NE(Snap("main").find("MAIN MENU"), std::string::npos);
+}
+
+TEST_F(ShellTest, MissingStartUpSetAlertsThenRunsWithDefaults) {
+  fs::remove(Workspace(dir_).PathOf("StartUp.set"));
+  ASSERT_EQ(Run("snap alert\nEnter\nsnap main\nCtrl+X\n"), 0);
+  const std::string alert = Snap("alert");
+  EXPECT_NE(alert.find("File not found."), std::string::npos);
+  EXPECT_NE(alert.find("  Press any key to restart."), std::string::npos);
+  EXPECT_NE(Snap("main").find("MAIN MENU"), std::string::npos);
+  EXPECT_FALSE(Workspace(dir_).Exists("StartUp.set"));
+}
+
+TEST_F(ShellTest, MissingCurrentSetKeepsTheMenuUsable) {
+  for (const char* missing : {"PDEFAULT.PAR", "PNamDflt"}) {
+    SetUp();
+    fs::remove(Workspace(dir_).PathOf(missing));
+    ASSERT_EQ(Run("Space\nsnap alert\nEnter\nsnap main\nAlt+U\nDown\nEnter\nCtrl+X\n"), 0) << missing;
+    EXPECT_NE(Snap("alert").find("File not found."), std::string::npos) << missing;
+    EXPECT_NE(Snap("main").find("MAIN MENU"), std::string::npos) << missing;
+    EXPECT_EQ(Read("StartUp.set").substr(0, 6), "\"MKS\",") << missing;
+  }
+}
+
+TEST_F(ShellTest, RunOfAMissingFileShowsFileNotFoundAndReturns) {
+  ASSERT_EQ(Run("Space\nAlt+M\ntype r\nsnap run\nBackspace\nBackspace\nBackspace\nBackspace\nBackspace\n"
+                "Backspace\nBackspace\nBackspace\ntype NOSUCH\nEnter\nEnter\nsnap alert\nEnter\n"
+                "snap main\nCtrl+X\n"),
+            0);
+  EXPECT_NE(Snap("run").find("PROGRAM RUN"), std::string::npos);
+  EXPECT_NE(Snap("run").find("PDEFAULT"), std::string::npos);
+  EXPECT_NE(Snap("alert").find("File not found."), std::string::npos);
+  EXPECT_NE(Snap("main").find("MAIN MENU"), std::string::npos);
+}
+
+TEST_F(ShellTest, BadNamesAndShortFilesReachTheirAlerts) {
+  // A name with a path separator is refused before it reaches the file system.
+  ASSERT_EQ(Run("Space\nAlt+M\ntype r\nEnd\nBackspace\nBackspace\nBackspace\nBackspace\nBackspace\n"
+                "Backspace\nBackspace\nBackspace\ntype ../x\nEnter\nEnter\nsnap bad\nEnter\nCtrl+X\n"),
+            0);
+  EXPECT_NE(Snap("bad").find("Bad filename or number."), std::string::npos);
+
+  // A current parameter file with 23 items ends the program with the fatal alert for 62.
+  WriteFile("PDEFAULT.PAR", "\"PDEFAULT\",\"short\",1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21\r\n");
+  ASSERT_EQ(Run("Space\nsnap fatal\nEnter\n"), 1);
+  const std::string fatal = Snap("fatal");
+  EXPECT_NE(fatal.find("An unexpected FATAL error has occurred.  Error Code = 62"), std::string::npos);
+}
+
+TEST(ErrorHandler, OutcomeByCode) {
+  const struct { int code; ErrorOutcome outcome; } cases[] = {
+      {52, ErrorOutcome::kRestart}, {53, ErrorOutcome::kRestart}, {24, ErrorOutcome::kPrinter},
+      {25, ErrorOutcome::kPrinter}, {68, ErrorOutcome::kPrinter}, {7, ErrorOutcome::kFatal},
+      {14, ErrorOutcome::kFatal},   {61, ErrorOutcome::kFatal},   {62, ErrorOutcome::kFatal},
+      {75, ErrorOutcome::kFatal},
+  };
+  for (const auto& c : cases) EXPECT_EQ(OutcomeOf(c.code), c.outcome) << c.code;
+}
+
+TEST_F(ShellTest, ErrorAlertsShowTheirLines) {
+  const struct { int code; const char* first; const char* second; } cases[] = {
+      {68, "LinePrinter not available.", "  Press any key to restart."},
+      {61, "An unexpected FATAL error has occurred.  Error Code = 61", "Disk full."},
+      {7, "An unexpected FATAL error has occurred.  Error Code = 7", "Out of memory.  Reboot program."},
+      {14, "An unexpected FATAL error has occurred.  Error Code = 14", "Out of string space.  Reboot program."},
+  };
+  for (const auto& c : cases) {
+    HeadlessBackend backend("snap alert\nEnter\n", dir_);
+    Platform platform(backend, Workspace(dir_));
+    Program program(platform);
+    HandleError(program, ProgramError(c.code));
+    const std::string alert = Snap("alert");
+    EXPECT_NE(alert.find(c.first), std::string::npos) << c.code << "\n" << alert;
+    EXPECT_NE(alert.find(c.second), std::string::npos) << c.code << "\n" << alert;
+  }
+}
+
+}  // namespace
+}  // namespace vortanx
