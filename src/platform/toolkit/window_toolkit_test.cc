@@ -1,0 +1,117 @@
+#include "platform/toolkit/window_toolkit.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/toolkit/headless_backend.h"
+
+namespace vortanx {
+namespace {
+
+// A toolkit over a headless platform that plays `script`.
+struct Session {
+  explicit Session(const std::string& script)
+      : backend(script, std::filesystem::temp_directory_path()),
+        platform(backend, Workspace(std::filesystem::temp_directory_path())),
+        tk(platform) {}
+  HeadlessBackend backend;
+  Platform platform;
+  WindowToolkit tk;
+};
+
+TEST(AlertBox, FocusMovesAndEscapeGivesCancel) {
+  const struct { const char* keys; int chosen; } cases[] = {
+      {"Enter\n", 1}, {"Tab\nEnter\n", 2}, {"Tab\nTab\nSpace\n", 3}, {"ShiftTab\nEnter\n", 3},
+      {"Tab\nTab\nTab\nEnter\n", 1}, {"Esc\n", 2},
+  };
+  for (const auto& c : cases) {
+    Session s(c.keys);
+    EXPECT_EQ(s.tk.AlertBox(1, "Line one|Line two", 5, 10, 9, 65, "Yes", "CANCEL", "No"), c.chosen)
+        << c.keys;
+  }
+  Session noCancel("Esc\n");
+  EXPECT_EQ(noCancel.tk.AlertBox(1, "x", 5, 10, 9, 65), 0);
+}
+
+TEST(AlertBox, ShowsItsLinesAndRestoresTheScreen) {
+  Session s("snap alert_lines\nEnter\n");
+  s.platform.text().Color(7, 0);
+  s.platform.text().Clear();
+  s.platform.text().Print("under");
+  const std::string before = s.platform.text().ToUtf8();
+  EXPECT_EQ(s.tk.AlertBox(1, "File not found.|  Press any key to restart.", 5, 10, 9, 65), 1);
+  EXPECT_EQ(s.platform.text().ToUtf8(), before);
+  // A click on the button chooses it too.
+  Session click("click 9 37\n");
+  EXPECT_EQ(click.tk.AlertBox(1, "x", 5, 10, 9, 65), 1);
+}
+
+TEST(EditField, EditingKeysLengthAndScrolling) {
+  const struct { const char* keys; const char* text; } cases[] = {
+      {"type ABCDEFGHIJ\nEnter\n", "PDEFABCD"},              // the ninth character is refused
+      {"Home\ntype X\nEnter\n", "XPDEF"},                    // insert at the start
+      {"Backspace\nBackspace\nEnter\n", "PD"},                // erase before the cursor
+      {"Home\nDelete\nRight\nDelete\nEnter\n", "DF"},        // erase under the cursor
+      {"Home\nInsert\ntype ZZ\nInsert\ntype Y\nEnter\n", "ZZYEF"},  // overwrite mode, then insert
+      {"Left\nLeft\ntype -\nEnd\ntype +\nEnter\n", "PD-EF+"},
+  };
+  for (const auto& c : cases) {
+    Session s(c.keys);
+    s.tk.OpenWindow(1, 4, 4, 10, 75, 0, 3, 4, 3, 14, false, false, false, true, 1, "T");
+    s.tk.OpenEditField(1, "PDEF", 2, 50, 15, 7, 9, 8);
+    WindowEvent e;
+    do e = s.tk.DoWindowEvent(0, 1);
+    while (e.kind != kEventEnter);
+    EXPECT_EQ(s.tk.EditFieldText(1), c.text) << c.keys;
+  }
+  // A long text scrolls inside a narrow field: the end stays visible.
+  Session s("type 0123456789\nEnter\n");
+  s.tk.OpenEditField(2, "", 3, 10, 15, 7, 5, 50);
+  s.tk.DoWindowEvent(0, 2);
+  EXPECT_EQ(s.platform.text().RowText(3).substr(9, 5), "6789 ");
+}
+
+TEST(DoWindowEvent, ClicksOnButtonsAreasAndScrollBars) {
+  Session s("click 5 10\nclick 7 20\nclick 6 70\nclick 17 70\nclick 10 70\nclick 16 70\nTab\nSpace\n");
+  s.tk.OpenWindow(6, 4, 4, 20, 75, 0, 7, 0, 7, 15, false, false, false, true, 1, "");
+  s.tk.OpenButton(1, 1, "SELECT", 2, 5, kPushButton);
+  s.tk.OpenButton(2, 1, "", 3, 15, kClickArea, 14, 40);
+  s.tk.OpenButton(3, 1, "", 3, 67, kScrollBar, 14, 67);
+  struct Want { int kind, button, row, col, scroll; } want[] = {
+      {kEventButton, 1, 1, 3, 0},  {kEventButton, 2, 2, 3, 0},
+      {kEventButton, 3, 1, 1, kScrollFirstArrow}, {kEventButton, 3, 12, 1, kScrollLastArrow},
+      {kEventButton, 3, 5, 1, 4},  {kEventButton, 3, 11, 1, 10},
+      {kEventTab, 0, 0, 0, 0},     {kEventSpace, 0, 0, 0, 0},
+  };
+  for (const auto& w : want) {
+    const WindowEvent e = s.tk.DoWindowEvent(0, 0);
+    EXPECT_EQ(e.kind, w.kind);
+    EXPECT_EQ(e.button, w.button);
+    if (w.kind == kEventButton) {
+      EXPECT_EQ(e.row, w.row) << w.button;
+      EXPECT_EQ(e.col, w.col) << w.button;
+      EXPECT_EQ(e.scroll, w.scroll) << w.button;
+    }
+  }
+}
+
+TEST(Windows, ClosingRestoresWhatWasUnder) {
+  Session s("");
+  TextScreen& screen = s.platform.text();
+  screen.Color(3, 7);
+  screen.Clear();
+  screen.Print("main screen text");
+  const std::string before = screen.ToUtf8();
+  s.tk.OpenWindow(1, 3, 2, 22, 79, 0, 3, 4, 3, 14, false, false, false, true, 1, "PARAMETER FILE");
+  s.tk.OpenWindow(2, 5, 10, 9, 65, 0, 7, 0, 7, 15, false, false, false, true, 1, "");
+  EXPECT_NE(screen.RowText(2).find("PARAMETER FILE"), std::string::npos);
+  EXPECT_EQ(s.tk.CurrentWindow(), 2);
+  s.tk.CloseWindow(2);
+  EXPECT_EQ(s.tk.CurrentWindow(), 1);
+  s.tk.CloseWindow(0);
+  EXPECT_EQ(screen.ToUtf8(), before);
+}
+
+}  // namespace
+}  // namespace vortanx
