@@ -167,8 +167,8 @@ Search StepLoop::SearchStep(int N) {
           return Search::kRunaway;
         }
         if (r.RDEL > 0) break;
-        // A non-positive increment is never evaluated: restart from a tenth of the scale
-        // with a hundredth of it, until the update gives a positive value.
+        // A non-positive increment is never evaluated: start again from a tenth of the
+        // scale, with the scale shrunk a hundredfold, until the update stays positive.
         r.RDEL = Store(std::fabs(double(r.RPS) / 10), "RDEL");
         r.RPS = Store(double(r.RPS) / 100, "RPS");
         r.FF = 1;
@@ -344,7 +344,7 @@ void ShowVerification(const Run& r, const ParameterSet& set, const RunFlags& fla
        << "; TimeSpan = " << r.TimeSpan;
   l[7] << " Initialization Factor = " << r.InitFactor << "; DataPoints = " << r.DataPoints;
 
-  const float kiloHertz = Scaled(r.FREQ, 1.0 / 1000);
+  const float kiloHertz = Store(r.FREQ / 1000.0, "FREQ");
   Line frequency, coil, tube;
   frequency << " Ringing Frequency =" << kiloHertz << " KiloHertz";
   coil << " Coil Skin Depth = " << Scaled(r.DELC, 1000) << " mm ("
