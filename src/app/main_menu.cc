@@ -5,6 +5,8 @@
 
 #include "app/error_handler.h"
 #include "app/run_program.h"
+#include "dialogs/entry_form.h"
+#include "dialogs/setup_dialog.h"
 #include "platform/graphics/graphics_screen.h"
 #include "platform/program_error.h"
 #include "title/graphic_title.h"
@@ -69,8 +71,12 @@ bool CommandPass(Program& p) {
   }
   const MenuChoice choice = tk.MenuEventQuery();
   switch (choice.menu * 10 + choice.item) {
-    case 11:  // "Parameter File": the entry form is not part of this build yet
+    case 11:  // "Parameter File"
+      ParameterEntryForm(p);
+      return true;
     case 12:  // "Program SetUp"
+      ProgramSetupDialog(p);
+      return true;
     case 21:  // "Plot Run Variables"
     case 22:  // "Compare Different Runs"
       return false;
@@ -209,9 +215,9 @@ int RunInteractive(Program& p) {
   for (;;) {
     try {
       if (next == Next::kSetupDialog) {
-        // The program setup dialog comes with the entry form; until then the printer case
-        // goes straight back to the main screen.
+        // After a printer error the user may switch line printing off before going on.
         next = Next::kMainScreen;
+        ProgramSetupDialog(p);
       }
       if (next == Next::kMainScreen) MainScreenSetUp(p);
       next = Next::kCommand;

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "dialogs/file_list.h"
 #include "plot/plot_results.h"
 
 namespace vortanx {
@@ -119,7 +120,12 @@ void RunProgramCommand(Program& p) {
       default: break;
     }
     if (action == Action::kFileList) {
-      // The parameter-file list comes with the entry form; until then the button does nothing.
+      if (ParameterFileList(p) != 0) {
+        OpenNameField(tk, p.current.SetName);
+        focusOn(kGotoRun);
+      } else {
+        focusOn(0);
+      }
     }
   }
   if (action == Action::kRun) {

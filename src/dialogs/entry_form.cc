@@ -1,0 +1,357 @@
+#include "dialogs/entry_form.h"
+
+#include <algorithm>
+#include <cctype>
+#include <iterator>
+#include <string>
+
+#include "dialogs/file_list.h"
+#include "dialogs/limits_dialog.h"
+#include "dialogs/setup_dialog.h"
+#include "params/limits.h"
+#include "platform/item_file.h"
+
+namespace vortanx {
+namespace {
+
+constexpr int kFormWindow = 1;
+enum { kListButton = 1, kSaveButton = 2, kSetupButton = 3, kExitButton = 4 };
+constexpr int kTemplateField = 1, kTimeStepField = 21, kTimeSpanField = 22, kNameField = 24,
+              kDescriptionField = 25, kFieldCount = 25;
+
+// Edit field places in window coordinates: row, column, text colour (on 7), width, max length.
+struct FieldPlace {
+  int row, col, fg, width, maxLength;
+};
+constexpr FieldPlace kFieldPlaces[kFieldCount + 1] = {
+    {},
+    {1, 39, 15, 9, 8},    // 1 template file name
+    {4, 18, 0, 9, 8},     // 2 VBank
+    {5, 18, 0, 9, 8},     // 3 CBank
+    {6, 18, 0, 9, 8},     // 4 RBank
+    {7, 18, 0, 9, 8},     // 5 LBank
+    {10, 16, 0, 14, 13},  // 6 CoilTurns
+    {11, 16, 0, 14, 13},  // 7 ODC
+    {12, 16, 0, 14, 13},  // 8 Pitch
+    {13, 16, 0, 14, 13},  // 9 RHOC
+    {14, 16, 0, 14, 13},  // 10 RCoil
+    {15, 16, 0, 14, 13},  // 11 LCoil
+    {4, 57, 0, 14, 13},   // 12 TubeLength
+    {5, 57, 0, 14, 13},   // 13 ODT
+    {6, 57, 0, 14, 13},   // 14 Thickness
+    {7, 57, 0, 14, 13},   // 15 Density
+    {8, 57, 0, 14, 13},   // 16 RHOT
+    {11, 57, 0, 14, 13},  // 17 Strength
+    {12, 57, 0, 14, 13},  // 18 InitialCond
+    {13, 57, 0, 14, 13},  // 19 HardeningExponent
+    {16, 66, 0, 8, 9},    // 20 Tolerance
+    {17, 66, 0, 8, 9},    // 21 TimeStep
+    {18, 66, 0, 8, 9},    // 22 TimeSpan
+    {19, 66, 0, 8, 9},    // 23 InitFactor
+    {18, 21, 15, 9, 8},   // 24 save-as name
+    {20, 3, 15, 51, 50},  // 25 description
+};
+
+struct ButtonPlace {
+  const char* text;
+  int row, col, state;
+};
+constexpr ButtonPlace kButtons[] = {
+    {}, {"Display File Descriptions", 1, 50, 1}, {"SAVE", 21, 7, 2}, {"GOTO SETUP", 21, 25, 1}, {"EXIT", 21, 50, 1},
+};
+
+// The focus cycle of Tab: a button (field 0) or an edit field (button 0).
+struct Focus {
+  int button, field;
+};
+constexpr Focus kCycle[] = {
+    {0, 1},  {1, 0},  {0, 2},  {0, 3},  {0, 4},  {0, 5},  {0, 6},  {0, 7},  {0, 8},  {0, 9},
+    {0, 10}, {0, 11}, {0, 12}, {0, 13}, {0, 14}, {0, 15}, {0, 16}, {0, 17}, {0, 18}, {0, 19},
+    {0, 20}, {0, 21}, {0, 22}, {0, 23}, {0, 24}, {0, 25}, {2, 0},  {3, 0},  {4, 0},
+};
+constexpr int kCycleLength = static_cast<int>(std::size(kCycle));
+
+constexpr const char* kTempName = "TEMP";
+constexpr const char* kTempFile = "TEMP.PAR";
+constexpr const char* kTempDescription = "Temporary parameter scratch file";
+constexpr const char* kDataPointsMessage =
+    " Number of data points > data array size||          Increase time step size|"
+    "                    or|          decrease time span value||    To give TimeSpan/TimeStep <= 1000";
+
+std::string TrimRight(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string WithoutParExtension(const std::string& fileName) {
+  if (fileName.size() >= 4 && Upper(fileName.substr(fileName.size() - 4)) == ".PAR")
+    return fileName.substr(0, fileName.size() - 4);
+  return fileName;
+}
+
+// The form's fixed text rows 1 to 19, with the labels of the entry units.
+std::vector<std::string> FormRows(const EntryUnits& u) {
+  const std::string formula = std::string("\xE5") + "=" + "A(B+" + "\xEE" + ")^n";
+  return {
+      "  Type Template FileName, Press ENTER",
+      "                                            Display Parameter Limits<UpArrow>",
+      "CAPACITOR BANK                      TUBE WORKPIECE",
+      " Start Voltage..          volts      Length ...........               " + u.LengthLabel,
+      " Capacitance ...          uF         O.D. .............               " + u.LengthLabel,
+      " Resistance ....          ohms       Wall Thickness ...               " + u.LengthLabel,
+      " Inductance ....          uH         Density ..........               " + u.DensityLabel,
+      "                                     Resistivity ......               " + u.ResistivityLabel,
+      "COIL                                 Stress/Strain",
+      " Coil Turns ..                       Factors " + formula,
+      " O.D. ........               " + u.LengthLabel + "  A(strength).......               " + u.StressLabel,
+      " Coil Pitch ..               " + u.LengthLabel + "  B(initial state)..",
+      " Resistivity..               " + u.ResistivityLabel + "  n(strain hardening               expon.)",
+      " Resistance ..               ohms",
+      " Inductance ..               uH      CALCULATION SETUP       ",
+      "                                     Energy Balance Tolerance..",
+      "                                     Time Step ................          usec",
+      "  Save as File Name                  Time Span ................          usec",
+      "  Brief File Description             Initialization Factor.....",
+  };
+}
+
+class EntryForm {
+ public:
+  explicit EntryForm(Program& p) : p_(p), tk_(p.toolkit) {}
+
+  void Run() {
+    Open();
+    while (!leave_) {
+      const WindowEvent e = tk_.DoWindowEvent(focusButton_, focusField_);
+      switch (e.kind) {
+        case kEventButton: Act(e.button); break;
+        case kEventEditField: FocusField(e.editField); break;
+        case kEventEnter:
+          if (focusButton_ != 0) Act(focusButton_);
+          else if (focusField_ == kTemplateField) TemplateLoad();
+          else if (focusField_ == kDescriptionField) FocusButton(kSaveButton);
+          else if (focusField_ >= 2) FocusField(focusField_ + 1);
+          break;
+        case kEventTab: Step(1); break;
+        case kEventShiftTab: Step(-1); break;
+        case kEventEscape:
+          tk_.CloseWindow(kFormWindow);
+          leave_ = true;
+          break;
+        case kEventUp:
+          if (focusField_ >= kFirstLimitField && focusField_ <= kLastLimitField)
+            ShowLimits(tk_, focusField_);
+          else
+            tk_.AlertBox(1, "First select parameter - then request display of limits", 6, 5, 8, 59, "OK");
+          break;
+        default: break;
+      }
+    }
+    tk_.CloseEditField(0);
+    tk_.CloseWindow(0);
+    tk_.MouseHide();
+  }
+
+ private:
+  void Open() {
+    tk_.MenuReset();
+    tk_.WindowToolkitReset();
+    tk_.MouseShow();
+    tk_.OpenWindow(kFormWindow, 3, 2, 22, 79, 0, 3, 4, 3, 14, false, false, false, true, 1, "PARAMETER FILE");
+    tk_.LocateInWindow(1, 1);
+    for (const std::string& row : FormRows(p_.entryUnits)) tk_.PrintInWindow(row, 1);
+    tk_.DrawBoxInWindow(3, 17, 8, 33);
+    tk_.DrawBoxInWindow(9, 15, 16, 36);
+    tk_.DrawBoxInWindow(3, 56, 9, 78);
+    tk_.DrawBoxInWindow(10, 56, 14, 78);
+    tk_.DrawBoxInWindow(15, 65, 20, 78);
+    OpenField(kTemplateField, WithoutParExtension(p_.ParameterFileName));
+    OpenFormButton(kListButton);
+    FocusField(kTemplateField);
+    SetUpRest();
+  }
+
+  // Buttons 2 to 4 and edit fields 2 to 25 from the current set.
+  void SetUpRest() {
+    for (int b = kSaveButton; b <= kExitButton; ++b) OpenFormButton(b);
+    for (int k = 1; k <= kValueCount; ++k) OpenField(k + 1, DisplayText(p_.entryUnits, p_.current, k));
+    OpenField(kNameField, "");
+    OpenField(kDescriptionField, p_.current.Description);
+    leave_ = false;
+  }
+
+  void OpenField(int id, const std::string& text) {
+    const FieldPlace& f = kFieldPlaces[id];
+    tk_.OpenEditField(id, text, f.row, f.col, f.fg, 7, f.width, f.maxLength);
+  }
+
+  void OpenFormButton(int id) {
+    const ButtonPlace& b = kButtons[id];
+    tk_.OpenButton(id, b.state, b.text, b.row, b.col, kPushButton);
+  }
+
+  void FocusField(int field) {
+    focusButton_ = 0;
+    focusField_ = field;
+  }
+  void FocusButton(int button) {
+    focusButton_ = button;
+    focusField_ = 0;
+  }
+
+  void Step(int direction) {
+    int at = 0;
+    for (int i = 0; i < kCycleLength; ++i)
+      if (kCycle[i].button == focusButton_ && kCycle[i].field == focusField_) at = i;
+    const Focus& next = kCycle[(at + direction + kCycleLength) % kCycleLength];
+    focusButton_ = next.button;
+    focusField_ = next.field;
+  }
+
+  void Act(int button) {
+    switch (button) {
+      case kListButton: FileDescriptionList(); break;
+      case kSaveButton: Save(); break;
+      case kSetupButton: GotoSetup(); break;
+      case kExitButton: leave_ = true; break;
+      default: break;
+    }
+  }
+
+  std::string Text(int field) const { return tk_.EditFieldText(field); }
+
+  void RemakeLoadedValuesText() {
+    p_.LoadedValuesText.clear();
+    for (int k = 1; k <= kValueCount; ++k) {
+      p_.valueTexts[k] = DisplayText(p_.entryUnits, p_.current, k);
+      p_.LoadedValuesText += p_.valueTexts[k];
+    }
+  }
+
+  void TemplateLoad() {
+    p_.current = ReadParameterFile(p_.workspace(), Text(kTemplateField) + ".PAR");
+    RemakeLoadedValuesText();
+    FocusField(2);
+    SetUpRest();
+  }
+
+  void FileDescriptionList() {
+    const std::vector<FileHeading> headings = ReadHeadings(p_, ListedFiles(p_, "*.PAR"));
+    const int chosen = FileListWindow(p_, HeadingRows(headings), kFileListRows, kFileListWidth);
+    if (chosen < 1 || chosen > static_cast<int>(headings.size())) {
+      // Nothing chosen, or a blank row after the last file: nothing changes.
+      FocusField(kTemplateField);
+      return;
+    }
+    p_.current = ReadParameterFile(p_.workspace(), headings[chosen - 1].SetName + ".PAR");
+    RemakeLoadedValuesText();
+    OpenField(kTemplateField, p_.current.SetName);
+    FocusButton(kSetupButton);
+    SetUpRest();
+  }
+
+  // The run's time steps from the time span and time step fields; a count that cannot be
+  // formed (a time step of 0, a ratio beyond a 16-bit count) is refused like too many.
+  bool DataPointsFit() {
+    if (DataPointsAccepted(ParseNumberText(Text(kTimeSpanField)), ParseNumberText(Text(kTimeStepField))))
+      return true;
+    tk_.AlertBox(1, kDataPointsMessage, 10, 10, 18, 50, "OK");
+    FocusField(kTimeStepField);
+    return false;
+  }
+
+  // Takes fields 2 to 23 over into the current set, checking each against its limits. False
+  // when the user went back to a field ("Oops"); the fields before it are taken over.
+  bool ReadAndCheckValues() {
+    for (int field = 2; field <= 23; ++field) {
+      const int k = field - 1;
+      const float value = ValueFromTyped(p_.entryUnits, k, Text(field));
+      p_.current.Value(k) = value;
+      if (!CheckLimits(tk_, field, value)) {
+        FocusField(field);
+        return false;
+      }
+    }
+    return true;
+  }
+
+  void UseTempFile() {
+    p_.ParameterFileName = kTempFile;
+    p_.current.SetName = kTempName;
+    p_.current.Description = kTempDescription;
+  }
+
+  void Save() {
+    if (!DataPointsFit() || !ReadAndCheckValues()) return;
+    const std::string typedName = Text(kNameField);
+    const std::string name = TrimRight(typedName);
+    if (name.empty()) {
+      const int choice = tk_.AlertBox(4, "No parameter file name entered.", 10, 30, 12, 75, "OOPS", "Use TEMP File");
+      if (choice == 1) FocusField(kNameField);
+      if (choice != 2) return;
+      UseTempFile();
+      Store();
+      return;
+    }
+    const std::string description = Text(kDescriptionField);
+    // A parameter file keeps its texts between double quotes; one inside cannot be stored.
+    const bool quoteInName = !StorableText(typedName);
+    if (quoteInName || !StorableText(description)) {
+      tk_.AlertBox(4, "A double quote cannot be stored in a parameter file.|Please remove it.", 10, 14, 13, 75, "OK");
+      FocusField(quoteInName ? kNameField : kDescriptionField);
+      return;
+    }
+    if (Upper(name) == "PDEFAULT") {
+      const int choice = tk_.AlertBox(4, "Overwrite PDEFAULT File?", 10, 30, 12, 75, "No", "Yes");
+      if (choice == 1) FocusField(kNameField);
+      if (choice != 2) return;
+      p_.ParameterFileName = Upper(name) + ".PAR";
+    } else {
+      p_.ParameterFileName = typedName + ".PAR";
+    }
+    p_.current.SetName = typedName;
+    p_.current.Description = description;
+    Store();
+  }
+
+  void Store() {
+    WriteParameterFile(p_.workspace(), p_.ParameterFileName, p_.current);
+    ToSetup();
+  }
+
+  void GotoSetup() {
+    if (!DataPointsFit() || !ReadAndCheckValues()) return;
+    std::string texts;
+    for (int k = 1; k <= kValueCount; ++k) texts += DisplayText(p_.entryUnits, p_.current, k);
+    if (texts == p_.LoadedValuesText) {
+      p_.ParameterFileName = Text(kTemplateField) + ".PAR";
+    } else {
+      UseTempFile();
+      WriteParameterFile(p_.workspace(), p_.ParameterFileName, p_.current);
+    }
+    ToSetup();
+  }
+
+  void ToSetup() {
+    tk_.CloseWindow(kFormWindow);
+    ProgramSetupDialog(p_);
+    leave_ = true;
+  }
+
+  Program& p_;
+  WindowToolkit& tk_;
+  int focusButton_ = 0;
+  int focusField_ = kTemplateField;
+  bool leave_ = false;
+};
+
+}  // namespace
+
+void ParameterEntryForm(Program& program) { EntryForm(program).Run(); }
+
+}  // namespace vortanx

@@ -1,0 +1,234 @@
+#include "dialogs/file_list.h"
+
+#include <algorithm>
+
+#include "platform/rounding.h"
+
+namespace vortanx {
+namespace {
+
+constexpr int kListWindow = 6;
+enum { kScrollBarButton = 1, kSelectButton = 2, kExitButton = 3, kTopEdge = 4, kListArea = 5, kBottomEdge = 6 };
+
+int RoundedInt(double value) { return static_cast<int>(RoundHalfEven(value)); }
+
+std::string RowText(const std::vector<std::string>& rows, int row) {
+  return row >= 1 && row <= static_cast<int>(rows.size()) ? rows[row - 1] : std::string();
+}
+
+// Draws the twelve lines from `m.top`, the cursor line in 7 on 0, the others in 0 on 7.
+void DrawList(WindowToolkit& tk, const std::vector<std::string>& rows, const FileListMotion& m, int width) {
+  for (int row = m.top; row <= m.top + kFileListLines - 1 && row <= m.rows; ++row) {
+    std::string text = RowText(rows, row);
+    text.resize(width + 1, ' ');
+    const bool cursorLine = row - m.top + 1 == m.cursor;
+    tk.WindowTextColor(cursorLine ? 7 : 0, cursorLine ? 0 : 7);
+    tk.LocateInWindow(row - m.top + 3, 8);
+    tk.PrintInWindowNoBreak(text);
+  }
+  tk.WindowTextColor(0, 7);
+}
+
+std::string TrimRight(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// Shows `headings` in the list window; on a choice of a listed file reads SetName + ".PAR"
+// of that file and takes its name and description. A blank row changes nothing.
+int ChooseFromHeadings(Program& p, const std::vector<FileHeading>& headings) {
+  const int chosen = FileListWindow(p, HeadingRows(headings), kFileListRows, kFileListWidth);
+  if (chosen < 1 || chosen > static_cast<int>(headings.size())) return 0;
+  const ParameterSet read = ReadParameterFile(p.workspace(), headings[chosen - 1].SetName + ".PAR");
+  p.current.SetName = read.SetName;
+  p.current.Description = read.Description;
+  return chosen;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- movements
+
+int FileListMotion::Thumb() const {
+  if (top == 1 && cursor == 1) return 1;
+  return std::clamp(RoundedInt(static_cast<double>(Chosen()) * 10.0 / rows), 1, 10);
+}
+
+bool FileListMotion::LineUp() {
+  const int before = Chosen();
+  if (--cursor < 1) {
+    cursor = 1;
+    top = std::max(1, top - 1);
+  }
+  return Chosen() != before;
+}
+
+bool FileListMotion::LineDown() {
+  const int before = Chosen();
+  if (rows > kFileListLines) {
+    if (++cursor > kFileListLines) {
+      cursor = kFileListLines;
+      if (!(rows < top + kFileListLines)) ++top;
+    }
+  } else if (cursor + 1 <= rows) {
+    ++cursor;
+  }
+  return Chosen() != before;
+}
+
+bool FileListMotion::PageUp() {
+  const int before = Chosen();
+  top -= kFileListLines;
+  if (top <= 0) {
+    top = 1;
+    cursor = 1;
+  }
+  return Chosen() != before;
+}
+
+bool FileListMotion::PageDown() {
+  const int before = Chosen();
+  if (rows > kFileListLines) {
+    const int oldTop = top;
+    top += kFileListLines;
+    if (rows < oldTop + 2 * kFileListLines) {
+      top = rows - kFileListLines + 1;
+      cursor = kFileListLines;
+    }
+  } else {
+    cursor = std::max(1, rows);
+  }
+  return Chosen() != before;
+}
+
+bool FileListMotion::JumpTo(int p) {
+  int m = p == 1 ? 1 : p == 10 ? rows : RoundedInt(static_cast<double>(rows) * p / 10.0);
+  m = std::clamp(m, 1, std::max(1, rows));
+  if (m < top) {
+    top = m;
+    cursor = 1;
+  } else {
+    cursor = m - top + 1;
+    if (cursor > kFileListLines) {
+      cursor = kFileListLines;
+      top = m - kFileListLines + 1;
+    }
+  }
+  return true;
+}
+
+bool FileListMotion::ClickLine(int r) {
+  cursor = std::clamp(std::min(r, rows - top + 1), 1, kFileListLines);
+  return true;
+}
+
+// ---------------------------------------------------------------- the window
+
+int FileListWindow(Program& p, const std::vector<std::string>& rows, int rowCount, int width) {
+  WindowToolkit& tk = p.toolkit;
+  const int w = std::clamp(width, 14, 58);
+  const int left = RoundedInt(40 - (w + 14) / 2.0);
+  const int right = left + w + 14;
+  tk.OpenWindow(kListWindow, 4, left, 20, right, 0, 7, 0, 7, 15, false, false, false, true, 1, "");
+  tk.LocateInWindow(1, 1);
+  tk.PrintInWindow("       FileName      FileDescription", 1);
+  tk.DrawBoxInWindow(2, 6, 15, w + 10);
+  tk.OpenButton(kScrollBarButton, 1, "", 3, w + 10, kScrollBar, 14, w + 10);
+  tk.OpenButton(kSelectButton, 1, "SELECT", 17, 6, kPushButton);
+  tk.OpenButton(kExitButton, 1, "EXIT", 17, w + 1, kPushButton);
+  tk.OpenButton(kTopEdge, 1, "", 2, 8, kClickArea, 2, w + 8);
+  tk.OpenButton(kListArea, 1, "", 3, 7, kClickArea, 14, w + 9);
+  tk.OpenButton(kBottomEdge, 1, "", 15, 8, kClickArea, 15, w + 8);
+
+  FileListMotion m;
+  m.rows = rowCount;
+  int focus = 0;  // 0 the list, 2 "SELECT", 3 "EXIT"
+  DrawList(tk, rows, m, w);
+  auto moved = [&](bool redraw) {
+    if (!redraw) return;
+    DrawList(tk, rows, m, w);
+    tk.SetButtonState(kScrollBarButton, m.Thumb());
+  };
+  int result = -1;
+  while (result < 0) {
+    const WindowEvent e = tk.DoWindowEvent(focus, 0);
+    switch (e.kind) {
+      case kEventButton:
+        switch (e.button) {
+          case kScrollBarButton:
+            if (e.scroll == kScrollFirstArrow) moved(m.LineUp());
+            else if (e.scroll == kScrollLastArrow) moved(m.LineDown());
+            else if (e.scroll >= 1 && e.scroll <= 10) moved(m.JumpTo(e.scroll));
+            break;
+          case kSelectButton: result = m.Chosen(); break;
+          case kExitButton: result = 0; break;
+          case kTopEdge: moved(m.LineUp()); break;
+          case kBottomEdge: moved(m.LineDown()); break;
+          case kListArea: moved(m.ClickLine(e.row)); break;
+          default: break;
+        }
+        break;
+      case kEventEnter:
+      case kEventSpace: result = focus == kExitButton ? 0 : m.Chosen(); break;
+      case kEventEscape: result = 0; break;
+      case kEventUp:
+      case kEventLeft:
+        if (focus == 0) moved(m.LineUp());
+        break;
+      case kEventDown:
+      case kEventRight:
+        if (focus == 0) moved(m.LineDown());
+        break;
+      case kEventHome: moved(m.JumpTo(1)); break;
+      case kEventEnd: moved(m.JumpTo(10)); break;
+      case kEventPgUp: moved(m.PageUp()); break;
+      case kEventPgDn: moved(m.PageDown()); break;
+      case kEventTab: focus = focus == 0 ? kSelectButton : focus == kSelectButton ? kExitButton : 0; break;
+      case kEventShiftTab: focus = focus == 0 ? kExitButton : focus == kExitButton ? kSelectButton : 0; break;
+      default: break;
+    }
+  }
+  tk.CloseWindow(kListWindow);
+  return result;
+}
+
+// ---------------------------------------------------------------- the two file lists
+
+std::vector<std::string> ListedFiles(const Program& p, const char* pattern) {
+  std::vector<std::string> names = p.workspace().List(pattern);
+  if (static_cast<int>(names.size()) > kFileListMaxFiles) names.resize(kFileListMaxFiles);
+  return names;
+}
+
+std::vector<FileHeading> ReadHeadings(const Program& p, const std::vector<std::string>& parameterFiles) {
+  std::vector<FileHeading> headings;
+  for (const std::string& name : parameterFiles) {
+    auto [setName, description] = ReadParameterHeading(p.workspace(), name);
+    headings.push_back({std::move(setName), std::move(description)});
+  }
+  return headings;
+}
+
+std::vector<std::string> HeadingRows(const std::vector<FileHeading>& headings) {
+  std::vector<std::string> rows;
+  for (const FileHeading& h : headings) rows.push_back(h.Row());
+  return rows;
+}
+
+int ParameterFileList(Program& p) {
+  return ChooseFromHeadings(p, ReadHeadings(p, ListedFiles(p, "*.PAR")));
+}
+
+int PlotFileList(Program& p) {
+  std::vector<std::string> parameterFiles;
+  for (const std::string& runFile : ListedFiles(p, "*.DVT")) {
+    const std::string name = TrimRight(runFile);
+    // The list reads each run's parameter file through ParameterFileName, which keeps the
+    // last one read.
+    p.ParameterFileName = name.substr(0, name.size() - 4) + ".PAR";
+    parameterFiles.push_back(p.ParameterFileName);
+  }
+  return ChooseFromHeadings(p, ReadHeadings(p, parameterFiles));
+}
+
+}  // namespace vortanx

@@ -1,0 +1,17 @@
+#include "dialogs/limits_dialog.h"
+
+#include "params/limits.h"
+
+namespace vortanx {
+
+void ShowLimits(WindowToolkit& tk, int field) {
+  tk.AlertBox(1, LimitsDisplayMessage(field), 20, 2, 24, 35, "OK");
+}
+
+bool CheckLimits(WindowToolkit& tk, int field, float value) {
+  if (WithinLimits(field, value)) return true;
+  constexpr int kOops = 1;
+  return tk.AlertBox(1, OutsideLimitsMessage(field), 19, 2, 24, 35, "Oops", "Override") != kOops;
+}
+
+}  // namespace vortanx

@@ -1,0 +1,16 @@
+// The limits display and the limit check of the parameter entry form, as alert boxes.
+#pragma once
+
+#include "platform/toolkit/window_toolkit.h"
+
+namespace vortanx {
+
+// Shows the name and the upper and lower limit of edit field `field` (2 to 23).
+void ShowLimits(WindowToolkit& toolkit, int field);
+
+// Checks `value` (base units) against the limits of `field`. Inside: true, nothing shown.
+// Outside: an alert with "Oops" (false: the form goes back to the field) and "Override"
+// (true; so is closing the alert without a button).
+bool CheckLimits(WindowToolkit& toolkit, int field, float value);
+
+}  // namespace vortanx
