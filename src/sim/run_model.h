@@ -106,7 +106,7 @@ bool EvaluateTrial(Run& run);
 bool TestTrial(Run& run);
 
 // The extremes search over series s(1..NPTS + 1): entries of turning points, starting in
-// mode 0 (looking for a minimum) or -1 (looking for a maximum). Fills ext[0..2] with the first
+// mode 0 (looking for a minimum) or -1 (looking for a maximum). Gives EXT[0..2], the first
 // three (0 where there are fewer); turning points after the 30th are ignored.
 struct Extremes {
   float EXT[3] = {0, 0, 0};
