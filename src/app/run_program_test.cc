@@ -1,0 +1,88 @@
+#include "app/run_program.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/main_menu.h"
+#include "platform/toolkit/headless_backend.h"
+
+namespace vortanx {
+namespace {
+
+namespace fs = std::filesystem;
+
+class RunProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::temp_directory_path() / ("vortanx-run-" + std::string(info->name()) + "-" +
+                                        std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    InitWorkspace(Workspace(dir_));
+    Workspace(dir_).Write("StartUp.set", "\"SI\",9,640,350,\"LPT1\",\"Skip\",\"128K\"\r\n");
+  }
+  void TearDown() override { if (!HasFailure()) fs::remove_all(dir_); }
+
+  int Run(const std::string& script) {
+    HeadlessBackend backend(script, dir_);
+    Platform platform(backend, Workspace(dir_));
+    Program program(platform);
+    try {
+      return RunInteractive(program);
+    } catch (const HeadlessScriptEnded&) {
+      return 3;
+    }
+  }
+  std::string Read(const std::string& name) {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  fs::path dir_;
+};
+
+TEST_F(RunProgramTest, RunsTheNamedSetOnTheScreen) {
+  // The script ends while the run's plots wait for their keys.
+  ASSERT_EQ(Run("Space\nAlt+M\ntype r\nsnap window\nEnter\nEnter\nsnap verify\nSpace\nsnap end\n"), 3);
+  const std::string window = Read("window.txt");
+  EXPECT_NE(window.find("PROGRAM RUN"), std::string::npos);
+  EXPECT_NE(window.find("             Type FileName for Run, Press ENTER"), std::string::npos);
+  EXPECT_NE(window.find("PDEFAULT"), std::string::npos);
+  EXPECT_NE(window.find("Display File Descriptions"), std::string::npos);
+  const std::string verify = Read("verify.txt");
+  EXPECT_NE(verify.find("Verify ParameterFile data"), std::string::npos);
+  EXPECT_NE(verify.find("Press any key to continue..."), std::string::npos);
+  EXPECT_NE(Read("end.txt").find(" RUN TIME="), std::string::npos);
+  for (const char* ext : {".DVT", ".DIC", ".DPR", ".DVL", ".DDX", ".DLX"})
+    EXPECT_TRUE(fs::exists(dir_ / (std::string("PDEFAULT") + ext))) << ext;
+}
+
+TEST_F(RunProgramTest, EscapeTabCycleAndExitRunNothing) {
+  // Tab from the field focuses "Display File Descriptions" (nothing happens on Enter yet in
+  // this build), Shift+Tab goes back; Enter on "EXIT" leaves.
+  ASSERT_EQ(Run("Space\nAlt+M\ntype r\nEsc\nAlt+M\ntype r\nShiftTab\nEnter\nCtrl+X\n"), 0);
+  EXPECT_FALSE(fs::exists(dir_ / "PDEFAULT.DVT"));
+}
+
+TEST_F(RunProgramTest, AnOverdampedCircuitEndsTheRunWithAnAlert) {
+  // RBank .05 with RCoil .5: inside every limit, but the circuit does not ring.
+  Workspace(dir_).Write("OVER.PAR",
+                        "\"OVER\",\"Overdamped\",5000,100,.05,.05,10,.04,.005,1.7E-08,.5,2,.05,"
+                        ".05,.001,2700,2.8E-08,2E+08,0,.25,.01,.5,100,1E-20\r\n");
+  ASSERT_EQ(Run("Space\nAlt+M\ntype r\nBackspace\nBackspace\nBackspace\nBackspace\nBackspace\n"
+                "Backspace\nBackspace\nBackspace\ntype OVER\nEnter\nEnter\nsnap alert\nEnter\n"
+                "snap main\nCtrl+X\n"),
+            0);
+  const std::string alert = Read("alert.txt");
+  EXPECT_NE(alert.find("The calculation stopped:"), std::string::npos) << alert;
+  EXPECT_NE(Read("main.txt").find("MAIN MENU"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir_ / "OVER.DVT"));
+}
+
+}  // namespace
+}  // namespace vortanx
