@@ -1,0 +1,79 @@
+// Helpers of the plot and plot-dialog tests: a temporary workspace, run data files made from
+// short series, and the stored run of the default parameter set.
+#pragma once
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/number_text.h"
+
+namespace vortanx::plot_test {
+
+namespace fs = std::filesystem;
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string templ = (fs::temp_directory_path() / "vortanx-plot-XXXXXX").string();
+    path_ = ::mkdtemp(templ.data());
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+inline std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+inline void WriteFile(const fs::path& p, const std::string& content) {
+  std::ofstream out(p, std::ios::binary);
+  out << content;
+}
+
+// A run data file: one number per line, CR LF.
+inline std::string RunFileText(const std::vector<double>& items) {
+  std::string text;
+  for (double v : items) text += NumberItem(static_cast<float>(v)) + "\r\n";
+  return text;
+}
+
+// The samples followed by the trailer the engine writes: count, peak, 0, 0, zero value.
+inline std::vector<double> WithTrailer(std::vector<double> samples, double peak, double zero = 0) {
+  const double count = static_cast<double>(samples.size());
+  samples.insert(samples.end(), {count, peak, 0, 0, zero});
+  return samples;
+}
+
+// The stored run of the default parameter set (PDEFAULT.PAR and its six run data files).
+inline fs::path FixtureDir() { return fs::path(VORTANX_SOURCE_DIR) / "src/plot/testdata"; }
+inline void CopyDefaultRun(const fs::path& dir) {
+  for (const char* ext : {".PAR", ".DVT", ".DIC", ".DPR", ".DVL", ".DDX", ".DLX"})
+    fs::copy_file(FixtureDir() / (std::string("PDEFAULT") + ext), dir / (std::string("PDEFAULT") + ext),
+                  fs::copy_options::overwrite_existing);
+}
+
+// A row (1-based) of a snapshot text.
+inline std::string SnapRow(const std::string& snap, int row) {
+  std::istringstream in(snap);
+  std::string line;
+  for (int r = 1; r <= row; ++r) std::getline(in, line);
+  return line;
+}
+
+}  // namespace vortanx::plot_test
