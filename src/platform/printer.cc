@@ -13,13 +13,8 @@
 #include "platform/program_error.h"
 
 namespace vortanx {
-namespace {
-
-constexpr int kPipeTimeoutMs = 10000;
-
-}  // namespace
-
-LinePrinter::LinePrinter(const Workspace& workspace) : workspace_(workspace) {}
+LinePrinter::LinePrinter(const Workspace& workspace, double timeoutSeconds)
+    : workspace_(workspace), timeoutMs_(static_cast<int>(timeoutSeconds * 1000)) {}
 
 LinePrinter::~LinePrinter() {
   try {
@@ -81,7 +76,7 @@ void LinePrinter::Write(std::string_view bytes) {
     if (errno == EINTR) continue;
     if (errno == EAGAIN) {
       pollfd p{fd_, POLLOUT, 0};
-      if (::poll(&p, 1, kPipeTimeoutMs) == 0) {
+      if (::poll(&p, 1, timeoutMs_) == 0) {
         error = kDeviceTimeout;
         break;
       }

@@ -15,7 +15,8 @@ namespace vortanx {
 
 class LinePrinter {
  public:
-  explicit LinePrinter(const Workspace& workspace);
+  // `timeoutSeconds`: how long a piped command may take nothing before code 24.
+  explicit LinePrinter(const Workspace& workspace, double timeoutSeconds = 10);
   ~LinePrinter();
   LinePrinter(const LinePrinter&) = delete;
   LinePrinter& operator=(const LinePrinter&) = delete;
@@ -33,6 +34,7 @@ class LinePrinter {
   std::string sink_;     // "" for the workspace file
   int fd_ = -1;
   int childPid_ = -1;
+  int timeoutMs_;
 };
 
 }  // namespace vortanx
