@@ -7,6 +7,7 @@
 #include "app/run_program.h"
 #include "dialogs/entry_form.h"
 #include "dialogs/setup_dialog.h"
+#include "dialogs/plot_variables.h"
 #include "platform/graphics/graphics_screen.h"
 #include "platform/program_error.h"
 #include "title/graphic_title.h"
@@ -77,11 +78,13 @@ bool CommandPass(Program& p) {
     case 12:  // "Program SetUp"
       ProgramSetupDialog(p);
       return true;
-    case 21:  // "Plot Run Variables"
     case 22:  // "Compare Different Runs"
       return false;
     case 13:
       RunProgramCommand(p);
+      return true;
+    case 21:  // "Plot Run Variables"
+      PlotVariablesDialog(p);
       return true;
     case 15:
       p.exitFlag = true;
