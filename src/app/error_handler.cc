@@ -18,11 +18,12 @@ ErrorOutcome OutcomeOf(int code) {
 
 namespace {
 
-// Faults of the calculation (an overdamped circuit, a division by zero, an overflow) end the
-// run, not the program: the alert says what went wrong and the main screen comes back.
+// Faults of the calculation (an overdamped circuit, a division by zero, an overflow, a set of
+// more time steps than a run can record) end the run, not the program: the alert says what went wrong and the main screen comes back.
 bool IsRunArithmetic(const ProgramError& error) {
   const int code = error.code();
-  return (code == kIllegalFunctionCall || code == kDivisionByZero || code == kOverflow) &&
+  return (code == kIllegalFunctionCall || code == kDivisionByZero || code == kOverflow ||
+          code == kSubscriptOutOfRange) &&
          !error.detail().empty();
 }
 

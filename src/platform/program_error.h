@@ -15,6 +15,7 @@ enum ErrorCode : int {
   kIllegalFunctionCall = 5,   // e.g. the square root of a negative number
   kOverflow = 6,
   kOutOfMemory = 7,
+  kSubscriptOutOfRange = 9,
   kDivisionByZero = 11,
   kOutOfStringSpace = 14,
   kDeviceTimeout = 24,

@@ -1,0 +1,95 @@
+#include "app/settings.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/program_error.h"
+
+namespace vortanx {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("vortanx-settings-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+            "-" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+};
+
+TEST_F(SettingsTest, StartUpSetReadsAndWritesItsSevenItems) {
+  Workspace ws(dir_);
+  const struct { const char* line; const char* units; int mode; const char* printer; const char* title; int present; } cases[] = {
+      {"\"SI\",9,640,350,\"LPT1\",\"\",\"128K\"\r\n", "SI", 9, "LPT1", "", -1},
+      {"\"English\",12,640,480,\"None\",\"Skip\",\"64K\"\r\n", "English", 12, "None", "Skip", 0},
+      {"MKS\r\n10\r\n640\r\n350\r\nnone\r\nskip\r\n256K\r\n", "MKS", 10, "none", "skip", -1},
+  };
+  for (const auto& c : cases) {
+    ws.Write(kStartUpFile, c.line);
+    const StartupSettings s = ReadStartupSettings(ws);
+    EXPECT_EQ(s.Units, c.units);
+    EXPECT_EQ(s.ScreenMode, c.mode);
+    EXPECT_EQ(s.LinePrinterName, c.printer);
+    EXPECT_EQ(s.TitleSetting, c.title);
+    EXPECT_EQ(s.PrinterPresent(), c.present) << c.line;
+    WriteStartupSettings(ws, s);
+    EXPECT_EQ(ReadStartupSettings(ws).VideoMemory, s.VideoMemory);
+  }
+  EXPECT_EQ(ws.Read(kStartUpFile), "\"MKS\",10,640,350,\"none\",\"skip\",\"256K\"\r\n");
+}
+
+TEST_F(SettingsTest, StoredSetupAndParameterFileName) {
+  Workspace ws(dir_);
+  StoredSetup s;
+  s.Units = "English";
+  s.DisplayOption = 2;
+  s.PlotSetOn = {-1, 0, -1, 0};
+  s.GraphicsPrintoutOn = -1;
+  WriteStoredSetup(ws, s);
+  EXPECT_EQ(ws.Read(kDefaultSetFile), "\"English\",0,2,-1,0,-1,0,-1\r\n");
+  const StoredSetup back = ReadStoredSetup(ws);
+  EXPECT_EQ(back.PlotSetOn, s.PlotSetOn);
+  EXPECT_EQ(back.DisplayOption, 2);
+
+  ws.Write(kPNamDflt, "\"PDEFAULT.PAR\"\r\n");
+  EXPECT_EQ(ReadParameterFileName(ws), "PDEFAULT.PAR");
+}
+
+TEST_F(SettingsTest, TooFewItemsAndMissingFiles) {
+  Workspace ws(dir_);
+  ws.Write(kStartUpFile, "\"SI\",9,640\r\n");
+  try {
+    ReadStartupSettings(ws);
+    FAIL();
+  } catch (const ProgramError& e) {
+    EXPECT_EQ(e.code(), kInputPastEnd);
+  }
+  try {
+    ReadParameterFileName(ws);
+    FAIL();
+  } catch (const ProgramError& e) {
+    EXPECT_EQ(e.code(), kFileNotFound);
+  }
+}
+
+TEST_F(SettingsTest, InitNeverOverwrites) {
+  Workspace ws(dir_);
+  ws.Write("PDEFAULT.PAR", "mine");
+  const auto written = InitWorkspace(ws);
+  EXPECT_EQ(written.size(), 2u);
+  EXPECT_EQ(ws.Read("PDEFAULT.PAR"), "mine");
+  EXPECT_EQ(ReadParameterFileName(ws), "PDEFAULT.PAR");
+  EXPECT_EQ(ReadStartupSettings(ws).ScreenMode, 9);
+  EXPECT_TRUE(InitWorkspace(ws).empty());
+}
+
+}  // namespace
+}  // namespace vortanx
