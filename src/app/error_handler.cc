@@ -27,6 +27,24 @@ bool IsRunArithmetic(const ProgramError& error) {
          !error.detail().empty();
 }
 
+// The detail broken at blanks into alert lines of at most `width` characters ("|" between).
+std::string WrapDetail(const std::string& detail, std::size_t width) {
+  std::string out, line;
+  std::size_t start = 0;
+  while (start < detail.size()) {
+    auto end = detail.find(' ', start);
+    if (end == std::string::npos) end = detail.size();
+    const std::string word = detail.substr(start, end - start);
+    if (!line.empty() && line.size() + 1 + word.size() > width) {
+      out += line + "|";
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+    start = end + 1;
+  }
+  return out + line;
+}
+
 }  // namespace
 
 ErrorOutcome HandleError(Program& program, const ProgramError& error) {
@@ -38,7 +56,7 @@ ErrorOutcome HandleError(Program& program, const ProgramError& error) {
   ErrorOutcome outcome = OutcomeOf(code);
   if (IsRunArithmetic(error)) {
     // The detail is plain ASCII text made by the engine; "|" would split it, so none is used.
-    message = "The calculation stopped:|" + error.detail() + "|  Press any key to restart.";
+    message = "The calculation stopped:|" + WrapDetail(error.detail(), 54) + "|  Press any key to restart.";
     outcome = ErrorOutcome::kRestart;
   } else if (code == kBadFileName) {
     message = "Bad filename or number.|Press any key to restart.";

@@ -80,6 +80,8 @@ TEST_F(RunProgramTest, AnOverdampedCircuitEndsTheRunWithAnAlert) {
             0);
   const std::string alert = Read("alert.txt");
   EXPECT_NE(alert.find("The calculation stopped:"), std::string::npos) << alert;
+  EXPECT_NE(alert.find("Overdamped circuit:"), std::string::npos) << alert;
+  EXPECT_NE(alert.find("the circuit does not ring"), std::string::npos) << alert;
   EXPECT_NE(Read("main.txt").find("MAIN MENU"), std::string::npos);
   EXPECT_FALSE(fs::exists(dir_ / "OVER.DVT"));
 }
