@@ -101,7 +101,7 @@ inline std::string Click(int row, int col) {
 // Clears the active edit field and types `text` into it.
 inline std::string Retype(const std::string& text) {
   std::string keys = "End\n";
-  for (int i = 0; i < 14; ++i) keys += "Backspace\n";
+  for (int i = 0; i < 51; ++i) keys += "Backspace\n";
   return keys + "type " + text + "\n";
 }
 

@@ -1,0 +1,254 @@
+#include "dialogs/entry_form.h"
+
+#include <gtest/gtest.h>
+
+#include "dialogs/dialog_test_support.h"
+#include "params/parameter_set.h"
+
+namespace vortanx {
+namespace {
+
+using dialog_test::Click;
+using dialog_test::DialogTest;
+using dialog_test::FormField;
+using dialog_test::FormScreenCol;
+using dialog_test::FormScreenRow;
+using dialog_test::kClickGotoSetup;
+using dialog_test::kClickList;
+using dialog_test::kClickSave;
+using dialog_test::Retype;
+namespace fs = std::filesystem;
+
+class EntryFormTest : public DialogTest {
+ protected:
+  bool RunForm(const std::string& script, const char* units = "SI") {
+    return Run(script, [](Program& p) { ParameterEntryForm(p); }, units);
+  }
+  // True when the text cursor stands in edit field `field` of the form.
+  bool CursorIn(int field) {
+    return screen().CursorVisible() && screen().Row() == FormScreenRow(field) &&
+           screen().Col() >= FormScreenCol(field) &&
+           screen().Col() <= FormScreenCol(field) + (field == 25 ? 51 : 14);
+  }
+  // The visible text of edit field `field`, `width` characters.
+  std::string FieldText(int field, int width) {
+    return screen().RowText(FormScreenRow(field)).substr(FormScreenCol(field) - 1, width);
+  }
+  bool InSetupDialog() { return ScreenHas(" PROGRAM SETUP "); }
+  // The set to save: its name typed into the save-as field.
+  static std::string SaveAs(const std::string& name) { return FormField(24) + "type " + name + "\n"; }
+};
+
+TEST_F(EntryFormTest, OpensWithTheCurrentSetInTheEntryUnits) {
+  ASSERT_TRUE(RunForm("", "English"));
+  EXPECT_TRUE(ScreenHas(" PARAMETER FILE "));
+  // Window row 4 is screen row 6 from column 2; the length label follows at window column 71.
+  const std::string row4 = screen().RowText(6);
+  EXPECT_EQ(row4.substr(1, 16), " Start Voltage..");
+  EXPECT_EQ(row4.substr(71, 6), "inch  ");
+  EXPECT_EQ(screen().RowText(9).substr(71, 7), "lb/ft^3");
+  EXPECT_EQ(screen().RowText(12).substr(38, 18), "Factors \xE5=A(B+\xEE)^n");
+  // Fields: the template name, VBank as stored, ODT in inches, the description.
+  EXPECT_EQ(FieldText(1, 8), "PDEFAULT");
+  EXPECT_EQ(FieldText(2, 9), " 5000    ");
+  EXPECT_EQ(FieldText(13, 8), " 1.9685 ");
+  EXPECT_EQ(FieldText(25, 22), "Default forming set-up");
+  EXPECT_EQ(FieldText(24, 9), "         ");
+  EXPECT_EQ(screen().At(FormScreenRow(2), FormScreenCol(2)).bg, 7);
+  EXPECT_EQ(screen().At(FormScreenRow(1), FormScreenCol(1)).fg, 15);
+  EXPECT_TRUE(CursorIn(1));
+  EXPECT_TRUE(ScreenHas("< SAVE >"));
+  EXPECT_TRUE(ScreenHas("< GOTO SETUP >"));
+}
+
+TEST_F(EntryFormTest, ValueOnALimitIsSavedJustBeyondItRaisesTheAlert) {
+  ASSERT_TRUE(RunForm(FormField(2) + Retype("50000") + SaveAs("EDGE") + kClickSave));
+  EXPECT_TRUE(InSetupDialog());
+  EXPECT_EQ(ReadParameterFile(Workspace(dir_), "EDGE.PAR").VBank, 50000.0f);
+
+  ASSERT_TRUE(RunForm(FormField(2) + Retype("50001") + SaveAs("OVER") + kClickSave));
+  EXPECT_TRUE(ScreenHas("Parameter value outside limits:"));
+  EXPECT_TRUE(ScreenHas("Capacitor Charging Voltage"));
+  EXPECT_TRUE(ScreenHas("Upper Limit:  50,000 volts"));
+  EXPECT_TRUE(ScreenHas("Lower Limit:  100 volts"));
+  EXPECT_TRUE(ScreenHas("< Oops >"));
+  EXPECT_TRUE(ScreenHas("< Override >"));
+  EXPECT_FALSE(Exists("OVER.PAR"));
+}
+
+TEST_F(EntryFormTest, OverrideGoesOnAndOopsReturnsToTheLaterField) {
+  // Coil OD 1 m and tube length 1 m are both too large; the tube OD after them is changed too.
+  const std::string script = FormField(7) + Retype("1") + FormField(12) + Retype("1") + FormField(13) +
+                             Retype(".06") + SaveAs("TWO") + kClickSave + "snap first\nTab\nEnter\n" +
+                             "snap second\nEnter\ntype 9\n";
+  ASSERT_TRUE(RunForm(script));
+  EXPECT_NE(Snap("first").find("Coil OD"), std::string::npos);
+  EXPECT_NE(Snap("second").find("Tube Length"), std::string::npos);
+  EXPECT_NE(Snap("second").find("Upper Limit:  .4 m"), std::string::npos);
+  // Back in the form with the cursor in the tube length field, which takes the typed 9.
+  EXPECT_TRUE(CursorIn(12));
+  EXPECT_EQ(FieldText(12, 3), "19 ");
+  EXPECT_EQ(program().current.ODC, 1.0f);
+  EXPECT_EQ(program().current.TubeLength, 1.0f);
+  EXPECT_EQ(program().current.ODT, 0.05f);  // after the field sent back to: not read
+  EXPECT_FALSE(Exists("TWO.PAR"));
+}
+
+TEST_F(EntryFormTest, TooManyDataPointsAreRefusedWithTheCursorInTheTimeStep) {
+  struct Case {
+    const char* step;
+    const char* span;
+    std::string button;
+  };
+  const Case cases[] = {
+      {"5", "10000", kClickSave},
+      {"5", "10000", kClickGotoSetup},
+      {"0", "100", kClickSave},          // no count can be formed: refused the same way
+      {"abc", "100", kClickGotoSetup},   // reads as 0
+      {".001", "100", kClickSave},       // 100000 steps: beyond a 16-bit count
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(RunForm(FormField(21) + Retype(c.step) + FormField(22) + Retype(c.span) + SaveAs("MANY") +
+                        c.button + "snap alert\nEnter\n"))
+        << c.step << " " << c.span;
+    const std::string alert = Snap("alert");
+    EXPECT_NE(alert.find(" Number of data points > data array size"), std::string::npos);
+    EXPECT_NE(alert.find("          Increase time step size"), std::string::npos);
+    EXPECT_NE(alert.find("    To give TimeSpan/TimeStep <= 1000"), std::string::npos);
+    EXPECT_TRUE(CursorIn(21)) << c.step << " " << c.span;
+    EXPECT_FALSE(InSetupDialog());
+    EXPECT_FALSE(Exists("MANY.PAR"));
+    EXPECT_FALSE(Exists("TEMP.PAR"));
+  }
+}
+
+TEST_F(EntryFormTest, BlankNameUsesTheTempFileOrGoesBackToTheName) {
+  ASSERT_TRUE(RunForm(FormField(24) + "type    \n" + kClickSave + "snap alert\nTab\nEnter\n"));
+  EXPECT_NE(Snap("alert").find("No parameter file name entered."), std::string::npos);
+  EXPECT_TRUE(InSetupDialog());
+  EXPECT_EQ(program().ParameterFileName, "TEMP.PAR");
+  EXPECT_EQ(ReadFile("TEMP.PAR").rfind("\"TEMP\",\"Temporary parameter scratch file\",5000,", 0), 0u);
+
+  fs::remove(dir_ / "TEMP.PAR");
+  ASSERT_TRUE(RunForm(kClickSave + "Enter\n"));  // "OOPS"
+  EXPECT_TRUE(CursorIn(24));
+  EXPECT_FALSE(Exists("TEMP.PAR"));
+}
+
+TEST_F(EntryFormTest, PdefaultInLowerCaseAsksBeforeOverwriting) {
+  ASSERT_TRUE(RunForm(SaveAs("pdefault") + FormField(25) + Retype("Changed") + kClickSave + "snap alert\nTab\nEnter\n"));
+  EXPECT_NE(Snap("alert").find("Overwrite PDEFAULT File?"), std::string::npos);
+  EXPECT_EQ(program().ParameterFileName, "PDEFAULT.PAR");
+  EXPECT_EQ(ReadFile("PDEFAULT.PAR").rfind("\"pdefault\",\"Changed\",5000,", 0), 0u);
+
+  // "No" goes back to the name and writes nothing.
+  ASSERT_TRUE(RunForm(SaveAs("PDefault") + FormField(25) + Retype("Again") + kClickSave + "Enter\n"));
+  EXPECT_TRUE(CursorIn(24));
+  EXPECT_EQ(ReadFile("PDEFAULT.PAR").rfind("\"pdefault\",\"Changed\",", 0), 0u);
+}
+
+TEST_F(EntryFormTest, ADoubleQuoteInTheNameOrDescriptionIsRefused) {
+  ASSERT_TRUE(RunForm(SaveAs("AB\"C") + kClickSave + "snap alert\nEnter\n"));
+  EXPECT_NE(Snap("alert").find("A double quote cannot be stored in a parameter file."), std::string::npos);
+  EXPECT_TRUE(CursorIn(24));
+  EXPECT_EQ(FieldText(24, 4), "AB\"C");
+  EXPECT_FALSE(InSetupDialog());
+  EXPECT_EQ(program().current.SetName, "PDEFAULT");
+
+  ASSERT_TRUE(RunForm(SaveAs("QUOTE") + FormField(25) + Retype("a \"b\" c") + kClickSave + "Enter\n"));
+  EXPECT_TRUE(CursorIn(25));
+  EXPECT_EQ(FieldText(25, 7), "a \"b\" c");
+  EXPECT_FALSE(Exists("QUOTE.PAR"));
+}
+
+TEST_F(EntryFormTest, GotoSetupWritesTheTempFileOnlyAfterAChange) {
+  ASSERT_TRUE(RunForm(kClickGotoSetup));
+  EXPECT_TRUE(InSetupDialog());
+  EXPECT_EQ(program().ParameterFileName, "PDEFAULT.PAR");
+  EXPECT_FALSE(Exists("TEMP.PAR"));
+
+  ASSERT_TRUE(RunForm(FormField(3) + Retype("200") + kClickGotoSetup));
+  EXPECT_TRUE(InSetupDialog());
+  EXPECT_EQ(program().ParameterFileName, "TEMP.PAR");
+  const ParameterSet temp = ReadParameterFile(Workspace(dir_), "TEMP.PAR");
+  EXPECT_EQ(temp.SetName, "TEMP");
+  EXPECT_EQ(temp.Description, "Temporary parameter scratch file");
+  EXPECT_EQ(temp.CBank, 200.0f);
+}
+
+TEST_F(EntryFormTest, EnglishEntriesAreStoredInMetres) {
+  // 20 inches of tube length are beyond .4 m: the alert shows the limit in metres.
+  ASSERT_TRUE(RunForm(FormField(12) + Retype("20") + SaveAs("ENG") + kClickSave, "English"));
+  EXPECT_TRUE(ScreenHas("Upper Limit:  .4 m"));
+
+  ASSERT_TRUE(RunForm(FormField(12) + Retype("10") + FormField(13) + Retype("2.5") + SaveAs("ENG") + kClickSave,
+                      "English"));
+  EXPECT_TRUE(InSetupDialog());
+  const ParameterSet eng = ReadParameterFile(Workspace(dir_), "ENG.PAR");
+  EXPECT_NEAR(eng.TubeLength, 0.254, 1e-6);
+  EXPECT_NEAR(eng.ODT, 0.0635, 1e-6);
+  EXPECT_EQ(eng.VBank, 5000.0f);  // no conversion class
+}
+
+TEST_F(EntryFormTest, UpArrowShowsTheLimitsOfAValueField) {
+  ASSERT_TRUE(RunForm("Up\n"));
+  EXPECT_TRUE(ScreenHas("First select parameter - then request display of limits"));
+  ASSERT_TRUE(RunForm(FormField(25) + "Up\n"));
+  EXPECT_TRUE(ScreenHas("First select parameter - then request display of limits"));
+
+  ASSERT_TRUE(RunForm(FormField(22) + "Up\nsnap limits\nEnter\n"));
+  const std::string limits = Snap("limits");
+  EXPECT_NE(limits.find("Length of Time Span"), std::string::npos);
+  EXPECT_NE(limits.find("Upper Limit:  10000 usec"), std::string::npos);
+  EXPECT_NE(limits.find("Lower Limit:  20 usec"), std::string::npos);
+  EXPECT_TRUE(CursorIn(22));  // the focus is unchanged
+}
+
+TEST_F(EntryFormTest, TabCycleAndEnterMoveTheFocus) {
+  // Tab from the template field goes to the list button, then to field 2; Shift+Tab from the
+  // template field reaches "EXIT", whose Enter leaves the form.
+  ASSERT_TRUE(RunForm("Tab\nTab\n"));
+  EXPECT_TRUE(CursorIn(2));
+  ASSERT_TRUE(RunForm(FormField(2) + "Enter\nEnter\n"));
+  EXPECT_TRUE(CursorIn(4));
+  ASSERT_TRUE(RunForm("ShiftTab\nShiftTab\nShiftTab\nShiftTab\n"));
+  EXPECT_TRUE(CursorIn(25));
+  EXPECT_FALSE(RunForm("ShiftTab\nEnter\n"));
+  EXPECT_EQ(program().toolkit.CurrentWindow(), 0);
+  // Enter in the description goes to "SAVE"; Enter there saves (here under the typed name).
+  ASSERT_TRUE(RunForm(SaveAs("BYKEYS") + FormField(25) + "Enter\nEnter\n"));
+  EXPECT_TRUE(InSetupDialog());
+  EXPECT_TRUE(Exists("BYKEYS.PAR"));
+}
+
+TEST_F(EntryFormTest, TemplateLoadAndTheDescriptionList) {
+  std::string other = ReadFile("PDEFAULT.PAR");
+  other.replace(0, std::string("\"PDEFAULT\",\"Default forming set-up\",5000").size(),
+                "\"OTHER\",\"Another set\",7000");
+  WriteFile("OTHER.PAR", other);
+  // Enter in the template field loads the file: the fields show it, the cursor is in field 2.
+  ASSERT_TRUE(RunForm(FormField(1) + Retype("OTHER") + "Enter\n"));
+  EXPECT_EQ(FieldText(2, 5), " 7000");
+  EXPECT_EQ(FieldText(25, 11), "Another set");
+  EXPECT_TRUE(CursorIn(2));
+  EXPECT_EQ(program().ParameterFileName, "PDEFAULT.PAR");
+
+  // The description list: row 1 is OTHER; choosing it puts the focus on "GOTO SETUP", so
+  // Enter goes on with the set unchanged: nothing is written.
+  ASSERT_TRUE(RunForm(kClickList + "snap list\nEnter\nsnap chosen\nEnter\n"));
+  EXPECT_NE(Snap("list").find("OTHER Another set"), std::string::npos);
+  EXPECT_NE(Snap("list").find("PDEFAULT Default forming set-up"), std::string::npos);
+  EXPECT_TRUE(dialog_test::SnapRowHas(Snap("chosen"), 3, "OTHER   "));
+  EXPECT_TRUE(dialog_test::SnapRowHas(Snap("chosen"), 6, " 7000"));
+  EXPECT_TRUE(InSetupDialog());
+  EXPECT_EQ(program().ParameterFileName, "OTHER.PAR");
+  EXPECT_FALSE(Exists("TEMP.PAR"));
+
+  // Nothing chosen: the form is as before, the cursor in the template field.
+  ASSERT_TRUE(RunForm(FormField(2) + kClickList + "Esc\n"));
+  EXPECT_TRUE(CursorIn(1));
+  EXPECT_EQ(FieldText(2, 5), " 5000");
+}
+
+}  // namespace
+}  // namespace vortanx
