@@ -4,9 +4,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "app/error_handler.h"
+#include "platform/temp_dir.h"
 #include "platform/toolkit/headless_backend.h"
 
 namespace vortanx {
@@ -17,16 +19,14 @@ namespace fs = std::filesystem;
 // A fresh workspace made by InitWorkspace, and a headless session over it.
 class ShellTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() / ("vortanx-shell-" + std::string(info->name()) + "-" +
-                                        std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+  void SetUp() override { Fresh(); }
+  // A fresh workspace with the installation files and the text title.
+  void Fresh() {
+    temp_ = std::make_unique<TempDir>();
+    dir_ = temp_->path();
     InitWorkspace(Workspace(dir_));
     SetTitle("Skip");
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   std::string Read(const std::string& name) {
     std::ifstream in(Workspace(dir_).PathOf(name), std::ios::binary);
@@ -54,6 +54,7 @@ class ShellTest : public ::testing::Test {
   }
   std::string Snap(const std::string& name) { return Read(name + ".txt"); }
 
+  std::unique_ptr<TempDir> temp_;
   fs::path dir_;
 };
 
@@ -132,7 +133,7 @@ TEST_F(ShellTest, MissingStartUpSetAlertsThenRunsWithDefaults) {
 
 TEST_F(ShellTest, MissingCurrentSetKeepsTheMenuUsable) {
   for (const char* missing : {"PDEFAULT.PAR", "PNamDflt"}) {
-    SetUp();
+    Fresh();
     fs::remove(Workspace(dir_).PathOf(missing));
     ASSERT_EQ(Run("Space\nsnap alert\nEnter\nsnap main\nAlt+U\nDown\nEnter\nCtrl+X\n"), 0) << missing;
     EXPECT_NE(Snap("alert").find("File not found."), std::string::npos) << missing;

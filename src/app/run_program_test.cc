@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/main_menu.h"
+#include "platform/temp_dir.h"
 #include "platform/toolkit/headless_backend.h"
 
 namespace vortanx {
@@ -17,15 +18,9 @@ namespace fs = std::filesystem;
 class RunProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() / ("vortanx-run-" + std::string(info->name()) + "-" +
-                                        std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
     InitWorkspace(Workspace(dir_));
     Workspace(dir_).Write("StartUp.set", "\"SI\",9,640,350,\"LPT1\",\"Skip\",\"128K\"\r\n");
   }
-  void TearDown() override { if (!HasFailure()) fs::remove_all(dir_); }
 
   int Run(const std::string& script) {
     HeadlessBackend backend(script, dir_);
@@ -43,7 +38,8 @@ class RunProgramTest : public ::testing::Test {
     s << in.rdbuf();
     return s.str();
   }
-  fs::path dir_;
+  TempDir temp_;
+  fs::path dir_ = temp_.path();
 };
 
 TEST_F(RunProgramTest, RunsTheNamedSetOnTheScreen) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "platform/program_error.h"
+#include "platform/temp_dir.h"
 
 namespace vortanx {
 namespace {
@@ -14,15 +15,8 @@ namespace fs = std::filesystem;
 
 class SettingsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("vortanx-settings-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-            "-" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  fs::path dir_;
+  TempDir temp_;
+  fs::path dir_ = temp_.path();
 };
 
 TEST_F(SettingsTest, StartUpSetReadsAndWritesItsSevenItems) {

@@ -6,6 +6,7 @@
 #include "params/parameter_set.h"
 #include "platform/number_text.h"
 #include "platform/program_error.h"
+#include "platform/temp_dir.h"
 
 namespace vortanx {
 namespace {
@@ -50,15 +51,8 @@ TEST(ParameterSet, DataPointsRoundHalfToEven) {
 
 class ParameterFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("vortanx-params-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::filesystem::path dir_;
+  TempDir temp_;
+  std::filesystem::path dir_ = temp_.path();
 };
 
 TEST_F(ParameterFileTest, WritesAndReadsBackOneLine) {

@@ -9,6 +9,7 @@
 
 #include "platform/program_error.h"
 #include "platform/printer.h"
+#include "platform/temp_dir.h"
 
 namespace vortanx {
 namespace {
@@ -17,17 +18,7 @@ namespace fs = std::filesystem;
 
 class WorkspaceTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() / ("vortanx-ws-" + std::string(info->name()) + "-" +
-                                        std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    ::chmod(dir_.c_str(), 0755);
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { ::chmod(dir_.c_str(), 0755); }
   int CodeOf(const std::function<void()>& f) {
     try {
       f();
@@ -36,7 +27,8 @@ class WorkspaceTest : public ::testing::Test {
     }
     return 0;
   }
-  fs::path dir_;
+  TempDir temp_;
+  fs::path dir_ = temp_.path();
 };
 
 TEST_F(WorkspaceTest, NamesOutsideTheWorkspaceAreRefused) {
