@@ -1,0 +1,240 @@
+#include "platform/terminal/key_decoder.h"
+
+#include <string>
+
+#include "platform/terminal/curses_include.h"
+#include "platform/toolkit/cp437_input.h"
+
+namespace vortanx {
+namespace {
+
+constexpr char32_t kEsc = 0x1B;
+
+InputEvent KeyEvent(Key key, unsigned char ch = 0) {
+  InputEvent e;
+  e.key = key;
+  e.ch = ch;
+  return e;
+}
+
+InputEvent ClickEvent(int row, int col) {
+  InputEvent e;
+  e.kind = InputEvent::Kind::kClick;
+  e.row = row;
+  e.col = col;
+  return e;
+}
+
+Decoded Use(std::size_t used, std::optional<InputEvent> event = std::nullopt) {
+  return Decoded{used, event};
+}
+
+std::optional<InputEvent> FromKeyCode(char32_t code) {
+  switch (code) {
+    case KEY_ENTER: return KeyEvent(Key::kEnter);
+    case KEY_BTAB: return KeyEvent(Key::kShiftTab);
+    case KEY_UP: return KeyEvent(Key::kUp);
+    case KEY_DOWN: return KeyEvent(Key::kDown);
+    case KEY_LEFT: return KeyEvent(Key::kLeft);
+    case KEY_RIGHT: return KeyEvent(Key::kRight);
+    case KEY_HOME: case KEY_A1: case KEY_FIND: return KeyEvent(Key::kHome);
+    case KEY_END: case KEY_C1: case KEY_SELECT: return KeyEvent(Key::kEnd);
+    case KEY_PPAGE: case KEY_A3: return KeyEvent(Key::kPgUp);
+    case KEY_NPAGE: case KEY_C3: return KeyEvent(Key::kPgDn);
+    case KEY_BACKSPACE: return KeyEvent(Key::kBackspace);
+    case KEY_IC: return KeyEvent(Key::kInsert);
+    case KEY_DC: return KeyEvent(Key::kDelete);
+    case KEY_F(10): return KeyEvent(Key::kF10);
+    default: return std::nullopt;
+  }
+}
+
+// A plain character (not Escape).
+std::optional<InputEvent> FromChar(char32_t c) {
+  if (c == '\r' || c == '\n') return KeyEvent(Key::kEnter);
+  if (c == '\t') return KeyEvent(Key::kTab);
+  if (c == 0x7F || c == 0x08) return KeyEvent(Key::kBackspace);
+  if (c >= 1 && c <= 26) return KeyEvent(Key::kCtrl, static_cast<unsigned char>('A' + c - 1));
+  const unsigned char code = UnicodeToCp437(c);
+  if (code == 0) return std::nullopt;
+  return KeyEvent(Key::kChar, code);
+}
+
+bool IsDigit(char32_t c) { return c >= '0' && c <= '9'; }
+
+// The key of a CSI sequence "ESC [ params final" or an SS3 sequence "ESC O final".
+std::optional<InputEvent> FromSequence(bool ss3, const std::string& params, char32_t final) {
+  switch (final) {
+    case 'A': return KeyEvent(Key::kUp);
+    case 'B': return KeyEvent(Key::kDown);
+    case 'C': return KeyEvent(Key::kRight);
+    case 'D': return KeyEvent(Key::kLeft);
+    case 'H': return KeyEvent(Key::kHome);
+    case 'F': return KeyEvent(Key::kEnd);
+    case 'Z': return ss3 ? std::nullopt : std::optional(KeyEvent(Key::kShiftTab));
+    case 'M': return ss3 ? std::optional(KeyEvent(Key::kEnter)) : std::nullopt;
+    case '~': {
+      // The key number is the first parameter; a modifier may follow after ';'.
+      int n = 0;
+      for (char c : params) {
+        if (c == ';') break;
+        if (c < '0' || c > '9') return std::nullopt;
+        n = n * 10 + (c - '0');
+      }
+      switch (n) {
+        case 1: case 7: return KeyEvent(Key::kHome);
+        case 2: return KeyEvent(Key::kInsert);
+        case 3: return KeyEvent(Key::kDelete);
+        case 4: case 8: return KeyEvent(Key::kEnd);
+        case 5: return KeyEvent(Key::kPgUp);
+        case 6: return KeyEvent(Key::kPgDn);
+        case 21: return KeyEvent(Key::kF10);
+        default: return std::nullopt;
+      }
+    }
+    default: return std::nullopt;
+  }
+}
+
+// An SGR mouse report "b;col;row" ended by 'M' (press) or 'm' (release).
+std::optional<InputEvent> FromSgrMouse(const std::string& params, char32_t final) {
+  int v[3] = {0, 0, 0};
+  int k = 0;
+  for (char c : params) {
+    if (c == ';') {
+      if (++k > 2) return std::nullopt;
+    } else if (c >= '0' && c <= '9') {
+      v[k] = v[k] * 10 + (c - '0');
+      if (v[k] > 100000) return std::nullopt;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (k != 2 || final != 'M') return std::nullopt;
+  const int button = v[0];
+  // The left button pressed: no motion (32), wheel (64) or extra-button (128) flags; the
+  // modifier bits (4, 8, 16) are allowed.
+  if ((button & 3) != 0 || (button & (32 | 64 | 128)) != 0) return std::nullopt;
+  if (v[1] < 1 || v[2] < 1) return std::nullopt;
+  return ClickEvent(v[2], v[1]);
+}
+
+Decoded DecodeEscape(std::span<const RawInput> in, bool complete) {
+  if (in.size() == 1) {
+    if (!complete) return Use(0);
+    return Use(1, KeyEvent(Key::kEscape));
+  }
+  const RawInput& second = in[1];
+  if (second.keyCode) {
+    // Escape before a decoded key: Alt with that key, taken as the key.
+    return Use(2, FromKeyCode(second.value));
+  }
+  const char32_t c = second.value;
+  if (c == kEsc) return Use(1, KeyEvent(Key::kEscape));
+  if (c == '[' || c == 'O') {
+    const bool ss3 = c == 'O';
+    if (!ss3 && in.size() >= 3 && !in[2].keyCode && in[2].value == 'M') {
+      // X10 mouse report: ESC [ M button col row, each plus 32.
+      if (in.size() < 6) return complete ? Use(in.size()) : Use(0);
+      const int button = static_cast<int>(in[3].value) - 32;
+      const int col = static_cast<int>(in[4].value) - 32;
+      const int row = static_cast<int>(in[5].value) - 32;
+      if ((button & 3) == 0 && (button & (32 | 64)) == 0 && row >= 1 && col >= 1) {
+        return Use(6, ClickEvent(row, col));
+      }
+      return Use(6);
+    }
+    // CSI: optional '<' or '?', parameter bytes (digits, ';'), then a final byte.
+    std::size_t i = 2;
+    bool sgrMouse = false;
+    if (!ss3 && i < in.size() && !in[i].keyCode && in[i].value == '<') {
+      sgrMouse = true;
+      ++i;
+    }
+    std::string params;
+    for (; i < in.size(); ++i) {
+      if (in[i].keyCode) return Use(i);  // broken sequence: drop what came before the key
+      const char32_t b = in[i].value;
+      if (IsDigit(b) || b == ';') {
+        if (params.size() > 32) return Use(i + 1);
+        params += static_cast<char>(b);
+        continue;
+      }
+      if (b >= 0x40 && b <= 0x7E) {
+        if (sgrMouse) return Use(i + 1, FromSgrMouse(params, b));
+        return Use(i + 1, FromSequence(ss3, params, b));
+      }
+      return Use(i + 1);  // not a sequence we know: drop it
+    }
+    if (!complete) return Use(0);
+    // Cut off: Alt+O when nothing followed the O, else dropped.
+    if (in.size() == 2 && ss3) return Use(2, KeyEvent(Key::kAlt, 'O'));
+    return Use(in.size());
+  }
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || IsDigit(c)) {
+    const char32_t upper = (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c;
+    return Use(2, KeyEvent(Key::kAlt, static_cast<unsigned char>(upper)));
+  }
+  // Alt with anything else has no use in the program.
+  return Use(2);
+}
+
+}  // namespace
+
+Decoded DecodeInput(std::span<const RawInput> in, bool complete) {
+  if (in.empty()) return Use(0);
+  const RawInput& first = in[0];
+  if (first.keyCode) return Use(1, FromKeyCode(first.value));
+  if (first.value == kEsc) return DecodeEscape(in, complete);
+  return Use(1, FromChar(first.value));
+}
+
+}  // namespace vortanx
+
+namespace vortanx {
+
+QueryReplies SplitQueryReplies(std::span<const RawInput> in) {
+  QueryReplies out;
+  auto isChar = [&](std::size_t i, char32_t c) {
+    return i < in.size() && !in[i].keyCode && in[i].value == c;
+  };
+  std::size_t i = 0;
+  while (i < in.size()) {
+    if (isChar(i, 0x1B) && isChar(i + 1, '_') && isChar(i + 2, 'G')) {
+      // Kitty graphics reply: ESC _ G ... ESC \ ; "OK" after the ';' is the answer.
+      std::size_t j = i + 3;
+      std::string body;
+      while (j < in.size() && !(isChar(j, 0x1B) && isChar(j + 1, '\\'))) {
+        if (!in[j].keyCode && in[j].value < 0x80) body += static_cast<char>(in[j].value);
+        ++j;
+      }
+      if (j < in.size()) {
+        const std::size_t semi = body.find(';');
+        if (semi != std::string::npos && body.compare(semi + 1, 2, "OK") == 0) out.kittyReplied = true;
+        i = j + 2;
+        continue;
+      }
+    }
+    if (isChar(i, 0x1B) && isChar(i + 1, '[') && isChar(i + 2, '?')) {
+      // DA1 reply: ESC [ ? digits and ';' ... c
+      std::size_t j = i + 3;
+      std::string reply = "\x1b[?";
+      while (j < in.size() && !in[j].keyCode &&
+             ((in[j].value >= '0' && in[j].value <= '9') || in[j].value == ';')) {
+        reply += static_cast<char>(in[j].value);
+        ++j;
+      }
+      if (isChar(j, 'c')) {
+        out.deviceAttributesSeen = true;
+        out.deviceAttributes = reply + "c";
+        i = j + 1;
+        continue;
+      }
+    }
+    out.rest.push_back(in[i]);
+    ++i;
+  }
+  return out;
+}
+
+}  // namespace vortanx

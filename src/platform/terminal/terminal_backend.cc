@@ -1,0 +1,562 @@
+#include "platform/terminal/terminal_backend.h"
+
+#include <langinfo.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <cwchar>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+#include "platform/graphics/graphics_screen.h"
+#include "platform/graphics/terminal_image.h"
+#include "platform/terminal/curses_include.h"
+#include "platform/terminal/key_decoder.h"
+#include "platform/terminal/terminal_colors.h"
+#include "platform/text_screen.h"
+
+namespace vortanx {
+namespace {
+
+constexpr int kRows = TextScreen::kRows;
+constexpr int kCols = TextScreen::kCols;
+// How long the rest of an escape sequence may take to arrive after its Escape.
+constexpr int kEscapeDelayMs = 25;
+// How long the terminal may take to answer the graphics queries.
+constexpr int kQueryTimeoutMs = 400;
+
+constexpr const char* kMouseOn = "\x1b[?1000h\x1b[?1006h";
+constexpr const char* kMouseOff = "\x1b[?1006l\x1b[?1000l";
+constexpr const char* kSmallNotice = "Vortanx needs a terminal of at least 80x25; please enlarge it";
+
+// ---- Restoring the terminal from anywhere, signal handlers included -----------------------
+//
+// Everything a signal handler needs is prepared beforehand in plain static memory: the bytes
+// that undo the program's terminal modes and the terminal settings found at start. The
+// handlers then use only write(), tcsetattr(), sigaction() and raise(), which are
+// async-signal-safe.
+
+constexpr int kTerminateSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
+
+volatile sig_atomic_t gRestorePending = 0;  // 1 while the terminal is taken over
+char gRestoreBytes[1024];
+std::size_t gRestoreLength = 0;
+struct termios gSavedTermios;
+bool gHaveTermios = false;
+struct sigaction gOldActions[65];
+alignas(16) char gAltStack[1 << 16];
+
+void WriteAll(int fd, const char* data, std::size_t n) {
+  while (n > 0) {
+    const ssize_t w = ::write(fd, data, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return;  // the terminal is gone; nothing more can be done
+    }
+    data += w;
+    n -= static_cast<std::size_t>(w);
+  }
+}
+
+void WriteAll(int fd, std::string_view s) { WriteAll(fd, s.data(), s.size()); }
+
+// Async-signal-safe: the prepared bytes and the terminal settings found at start.
+void RestoreTerminalRaw() {
+  if (!gRestorePending) return;
+  gRestorePending = 0;
+  WriteAll(STDOUT_FILENO, gRestoreBytes, gRestoreLength);
+  if (gHaveTermios) ::tcsetattr(STDIN_FILENO, TCSANOW, &gSavedTermios);
+}
+
+extern "C" void OnTerminateSignal(int sig) {
+  RestoreTerminalRaw();
+  ::_exit(128 + sig);
+}
+
+extern "C" void OnCrashSignal(int sig, siginfo_t* info, void*) {
+  RestoreTerminalRaw();
+  // Hand the signal to its earlier action (by default a core dump): a fault raised by the
+  // kernel happens again when this handler returns; a sent signal is sent again.
+  ::sigaction(sig, &gOldActions[sig], nullptr);
+  if (info == nullptr || info->si_code <= 0) ::raise(sig);
+}
+
+void InstallSignalHandlers() {
+  stack_t current{};
+  if (::sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE)) {
+    stack_t ours{};
+    ours.ss_sp = gAltStack;
+    ours.ss_size = sizeof gAltStack;
+    ::sigaltstack(&ours, nullptr);  // so that a stack overflow still reaches the handler
+  }
+  for (int sig : kTerminateSignals) {
+    struct sigaction sa{};
+    sa.sa_handler = OnTerminateSignal;
+    sigfillset(&sa.sa_mask);
+    ::sigaction(sig, &sa, &gOldActions[sig]);
+  }
+  for (int sig : kCrashSignals) {
+    struct sigaction sa{};
+    sa.sa_sigaction = OnCrashSignal;
+    sa.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigfillset(&sa.sa_mask);
+    ::sigaction(sig, &sa, &gOldActions[sig]);
+  }
+}
+
+void RemoveSignalHandlers() {
+  for (int sig : kTerminateSignals) ::sigaction(sig, &gOldActions[sig], nullptr);
+  for (int sig : kCrashSignals) ::sigaction(sig, &gOldActions[sig], nullptr);
+}
+
+// Prepares the restoring bytes (with signals blocked, so a handler never sees half of them).
+void SetRestoreBytes(const std::string& bytes) {
+  sigset_t all, old;
+  sigfillset(&all);
+  ::sigprocmask(SIG_BLOCK, &all, &old);
+  gRestoreLength = std::min(bytes.size(), sizeof gRestoreBytes);
+  std::memcpy(gRestoreBytes, bytes.data(), gRestoreLength);
+  ::sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+std::string TerminfoString(const char* cap) {
+  const char* s = ::tigetstr(cap);
+  if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
+  return s;
+}
+
+// The character shown for a CP437 code: its Unicode form when the terminal's locale can show
+// it in one column, else an ASCII stand-in.
+wchar_t GlyphFor(unsigned char code) {
+  const char32_t cp = Cp437ToUnicode(code);
+  if (::wcwidth(static_cast<wchar_t>(cp)) == 1) return static_cast<wchar_t>(cp);
+  if (code == 0xB3 || code == 0xBA) return L'|';
+  if (code == 0xC4 || code == 0xCD) return L'-';
+  if (code >= 0xB4 && code <= 0xDA) return L'+';
+  if ((code >= 0xB0 && code <= 0xB2) || (code >= 0xDB && code <= 0xDF)) return L'#';
+  return L'?';
+}
+
+bool LocaleIsUtf8() {
+  const char* codeset = ::nl_langinfo(CODESET);
+  return codeset != nullptr &&
+         (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+}
+
+bool EqualsIgnoringCase(const char* a, const char* b) {
+  for (; *a && *b; ++a, ++b) {
+    if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) {
+      return false;
+    }
+  }
+  return *a == *b;
+}
+
+}  // namespace
+
+struct TerminalBackend::State {
+  SCREEN* screen = nullptr;
+  bool active = false;
+  ColourDepth depth = ColourDepth::kNone;
+  std::array<short, 256> pairOf{};  // (fg * 16 + bg) -> colour pair; 0 not yet made
+  short nextPair = 1;
+  std::array<wchar_t, 256> glyph{};
+  std::vector<RawInput> pending;  // read but not yet decoded
+
+  // What the terminal shows now.
+  bool drawnOnce = false;
+  bool redrawAll = true;          // the next showing draws everything (resize, mode change)
+  bool showingNotice = false;
+  std::uint64_t textVersion = 0;
+  int cursorRow = -1, cursorCol = -1;
+  bool cursorVisible = false;
+  int cursorState = -1;           // the last curs_set value
+
+  bool inGraphics = false;
+  std::uint64_t graphicsVersion = 0;
+  bool protocolChosen = false;
+  GraphicsProtocol protocol = GraphicsProtocol::kCells;
+  std::vector<CellGlyph> cells;
+
+  void SetCursor(int visibility) {
+    if (cursorState != visibility) {
+      ::curs_set(visibility);
+      cursorState = visibility;
+    }
+  }
+
+  attr_t AttrsAndPair(int fg, int bg, short& pair) {
+    const TerminalColours t = MapPcColours(fg, bg, depth);
+    attr_t attrs = A_NORMAL;
+    if (t.bold) attrs |= A_BOLD;
+    if (t.reverse) attrs |= A_REVERSE;
+    pair = 0;
+    if (depth != ColourDepth::kNone) {
+      const int key = (fg & 15) * 16 + (bg & 15);
+      if (pairOf[key] == 0 && nextPair < COLOR_PAIRS && nextPair < 32767) {
+        ::init_pair(nextPair, static_cast<short>(t.fg), static_cast<short>(t.bg));
+        pairOf[key] = nextPair++;
+      }
+      pair = pairOf[key];
+    }
+    return attrs;
+  }
+
+  void PutCell(int row, int col, wchar_t ch, int fg, int bg) {
+    short pair = 0;
+    const attr_t attrs = AttrsAndPair(fg, bg, pair);
+    const wchar_t text[2] = {ch, L'\0'};
+    cchar_t cc;
+    ::setcchar(&cc, text, attrs, pair, nullptr);
+    ::mvwadd_wch(stdscr, row, col, &cc);
+  }
+
+  bool TooSmall() const { return ::getmaxy(stdscr) < kRows || ::getmaxx(stdscr) < kCols; }
+
+  void ShowNotice() {
+    ::wattrset(stdscr, A_NORMAL);
+    ::werase(stdscr);
+    const int width = std::max(1, ::getmaxx(stdscr));
+    const std::string_view notice = kSmallNotice;
+    int row = 0;
+    for (std::size_t at = 0; at < notice.size() && row < ::getmaxy(stdscr); ++row) {
+      std::size_t n = std::min<std::size_t>(width, notice.size() - at);
+      // Break at a blank when the rest does not fit.
+      if (at + n < notice.size()) {
+        const std::size_t blank = notice.substr(at, n).rfind(' ');
+        if (blank != std::string_view::npos && blank > 0) n = blank + 1;
+      }
+      const std::string line(notice.substr(at, n));
+      ::mvwaddnstr(stdscr, row, 0, line.c_str(), static_cast<int>(line.size()));
+      at += n;
+    }
+    SetCursor(0);
+    ::wrefresh(stdscr);
+  }
+
+  void DrawText(const TextScreen& text) {
+    const bool cellsChanged = redrawAll || !drawnOnce || text.Version() != textVersion;
+    const bool cursorChanged = text.CursorVisible() != cursorVisible || text.Row() != cursorRow ||
+                               text.Col() != cursorCol;
+    if (!cellsChanged && !cursorChanged) return;
+    if (cellsChanged) {
+      for (int r = 1; r <= kRows; ++r) {
+        for (int c = 1; c <= kCols; ++c) {
+          const Cell& cell = text.At(r, c);
+          PutCell(r - 1, c - 1, glyph[cell.ch], cell.fg, cell.bg);
+        }
+      }
+    }
+    textVersion = text.Version();
+    cursorVisible = text.CursorVisible();
+    cursorRow = text.Row();
+    cursorCol = text.Col();
+    ::wmove(stdscr, cursorRow - 1, cursorCol - 1);
+    SetCursor(cursorVisible ? 1 : 0);
+    if (redrawAll) ::clearok(stdscr, TRUE);
+    ::wrefresh(stdscr);
+    redrawAll = false;
+    drawnOnce = true;
+  }
+
+  // Asks the terminal which image protocol it speaks (once).
+  void ChooseProtocol() {
+    protocolChosen = true;
+    const char* env = std::getenv("VORTANX_GRAPHICS");
+    if (env != nullptr && (EqualsIgnoringCase(env, "sixel") || EqualsIgnoringCase(env, "kitty") ||
+                           EqualsIgnoringCase(env, "cells"))) {
+      protocol = ChooseGraphicsProtocol(env, {}, false);
+      return;
+    }
+    ::wrefresh(stdscr);
+    WriteAll(STDOUT_FILENO, "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c");
+    std::vector<RawInput> got;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kQueryTimeoutMs);
+    QueryReplies replies;
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now()).count();
+      if (left <= 0) break;
+      ::wtimeout(stdscr, static_cast<int>(left));
+      wint_t ch = 0;
+      const int rc = ::wget_wch(stdscr, &ch);
+      if (rc == ERR) continue;
+      if (rc == KEY_CODE_YES && ch == KEY_RESIZE) {
+        redrawAll = true;
+        continue;
+      }
+      got.push_back(RawInput{rc == KEY_CODE_YES, static_cast<char32_t>(ch)});
+      if (!got.back().keyCode && got.back().value == 'c') {
+        replies = SplitQueryReplies(got);
+        if (replies.deviceAttributesSeen) break;
+      }
+    }
+    replies = SplitQueryReplies(got);
+    pending.insert(pending.end(), replies.rest.begin(), replies.rest.end());
+    protocol = ChooseGraphicsProtocol(env, replies.deviceAttributes, replies.kittyReplied);
+    if (protocol == GraphicsProtocol::kKitty) UpdateRestoreBytes();
+  }
+
+  void UpdateRestoreBytes() {
+    std::string bytes;
+    if (protocol == GraphicsProtocol::kKitty && protocolChosen) bytes += KittyDeleteImage();
+    bytes += kMouseOff;
+    bytes += TerminfoString("rmkx");
+    bytes += "\x1b[0m";
+    bytes += TerminfoString("cnorm");
+    bytes += TerminfoString("rmcup");
+    SetRestoreBytes(bytes);
+  }
+
+  void DrawGraphics(const GraphicsScreen& g) {
+    if (!protocolChosen) ChooseProtocol();
+    const bool entering = !inGraphics;
+    if (!entering && !redrawAll && g.Version() == graphicsVersion) return;
+    inGraphics = true;
+    graphicsVersion = g.Version();
+    SetCursor(0);
+    if (protocol == GraphicsProtocol::kCells) {
+      RenderCells(g, cells);
+      for (int r = 0; r < kRows; ++r) {
+        for (int c = 0; c < kCols; ++c) {
+          const CellGlyph& cg = cells[static_cast<std::size_t>(r) * kCols + c];
+          wchar_t ch = static_cast<wchar_t>(cg.ch);
+          if (::wcwidth(ch) != 1) ch = cg.ch == U' ' ? L' ' : L'*';
+          PutCell(r, c, ch, cg.fg, cg.bg);
+        }
+      }
+      ::wmove(stdscr, 0, 0);
+      if (redrawAll) ::clearok(stdscr, TRUE);
+      ::wrefresh(stdscr);
+    } else {
+      if (entering || redrawAll) {
+        // A blank screen under the image, in the graphics background colour.
+        for (int r = 0; r < kRows; ++r) {
+          for (int c = 0; c < kCols; ++c) PutCell(r, c, L' ', 0, g.Shown(0));
+        }
+        ::wmove(stdscr, 0, 0);
+        if (redrawAll) ::clearok(stdscr, TRUE);
+        ::wrefresh(stdscr);
+      }
+      // Written around ncurses: the cursor goes back to the top-left, where ncurses left it.
+      std::string image = "\x1b[1;1H";
+      image += protocol == GraphicsProtocol::kSixel ? EncodeSixel(g) : EncodeKitty(g);
+      image += "\x1b[1;1H";
+      WriteAll(STDOUT_FILENO, image);
+    }
+    redrawAll = false;
+  }
+
+  void LeaveGraphics() {
+    inGraphics = false;
+    if (protocol == GraphicsProtocol::kKitty) WriteAll(STDOUT_FILENO, KittyDeleteImage());
+    // Clearing the whole terminal removes sixel pixels too; then every cell is drawn again.
+    redrawAll = true;
+  }
+
+  void Present(const Display& d) {
+    if (!active) return;
+    if (TooSmall()) {
+      if (!showingNotice) ShowNotice();
+      showingNotice = true;
+      return;
+    }
+    if (showingNotice) {
+      showingNotice = false;
+      redrawAll = true;
+    }
+    if (d.graphics != nullptr) {
+      DrawGraphics(*d.graphics);
+    } else {
+      if (inGraphics) LeaveGraphics();
+      if (d.text != nullptr) DrawText(*d.text);
+    }
+  }
+
+  void OnResize(const Display& d) {
+    redrawAll = true;
+    showingNotice = false;
+    Present(d);
+  }
+
+  // Reads one input within `ms` (negative: no limit). False on timeout.
+  enum class Read { kNothing, kInput, kResize };
+  Read ReadRaw(int ms, RawInput& out) {
+    ::wtimeout(stdscr, ms);
+    wint_t ch = 0;
+    const int rc = ::wget_wch(stdscr, &ch);
+    if (rc == ERR) return Read::kNothing;
+    if (rc == KEY_CODE_YES && ch == KEY_RESIZE) return Read::kResize;
+    out = RawInput{rc == KEY_CODE_YES, static_cast<char32_t>(ch)};
+    return Read::kInput;
+  }
+
+  void Shutdown() {
+    if (!active) return;
+    active = false;
+    if (inGraphics && protocol == GraphicsProtocol::kKitty) WriteAll(STDOUT_FILENO, KittyDeleteImage());
+    ::wrefresh(stdscr);
+    WriteAll(STDOUT_FILENO, kMouseOff);
+    ::endwin();
+    if (gHaveTermios) ::tcsetattr(STDIN_FILENO, TCSANOW, &gSavedTermios);
+    gRestorePending = 0;
+    RemoveSignalHandlers();
+    ::delscreen(screen);
+    screen = nullptr;
+  }
+};
+
+namespace {
+
+// The backend that has the terminal (one at a time).
+std::atomic<void*> gActiveState{nullptr};
+
+// exit() without Shutdown: restore through ncurses, then the prepared bytes.
+extern "C" void RestoreAtExit() {
+  if (gActiveState.load() != nullptr && gRestorePending) {
+    ::endwin();
+    RestoreTerminalRaw();
+  }
+}
+
+}  // namespace
+
+TerminalBackend::TerminalBackend() : state_(std::make_unique<State>()) {
+  void* expected = nullptr;
+  if (!gActiveState.compare_exchange_strong(expected, state_.get())) {
+    throw std::runtime_error("a terminal backend is already active");
+  }
+  if (!LocaleIsUtf8()) std::setlocale(LC_CTYPE, "C.UTF-8");
+  gHaveTermios = ::tcgetattr(STDIN_FILENO, &gSavedTermios) == 0;
+
+  State& s = *state_;
+  s.screen = ::newterm(nullptr, stdout, stdin);
+  if (s.screen == nullptr) {
+    gActiveState.store(nullptr);
+    const char* term = std::getenv("TERM");
+    throw std::runtime_error(std::string("cannot use the terminal (TERM=") +
+                             (term ? term : "unset") + ")");
+  }
+  ::set_term(s.screen);
+  ::cbreak();
+  ::noecho();
+  ::nonl();
+  ::intrflush(stdscr, FALSE);
+  ::keypad(stdscr, TRUE);
+  ::typeahead(-1);
+  ::set_escdelay(kEscapeDelayMs);
+  // Mouse reports are decoded here, so ncurses must not take the SGR prefix for its own.
+  ::keyok(KEY_MOUSE, FALSE);
+  if (::has_colors()) {
+    ::start_color();
+    s.depth = DepthOf(true, COLORS);
+  }
+  for (int c = 0; c < 256; ++c) s.glyph[c] = GlyphFor(static_cast<unsigned char>(c));
+  s.SetCursor(0);
+  ::wrefresh(stdscr);
+  WriteAll(STDOUT_FILENO, kMouseOn);
+
+  s.UpdateRestoreBytes();
+  gRestorePending = 1;
+  InstallSignalHandlers();
+  static bool atExitRegistered = false;
+  if (!atExitRegistered) {
+    std::atexit(RestoreAtExit);
+    atExitRegistered = true;
+  }
+  s.active = true;
+}
+
+TerminalBackend::~TerminalBackend() {
+  Shutdown();
+}
+
+void TerminalBackend::Shutdown() {
+  if (!state_) return;
+  state_->Shutdown();
+  void* self = state_.get();
+  gActiveState.compare_exchange_strong(self, nullptr);
+}
+
+void TerminalBackend::Present(const Display& display) { state_->Present(display); }
+
+std::optional<InputEvent> TerminalBackend::NextEvent(const Display& display, double timeoutSeconds) {
+  State& s = *state_;
+  if (!s.active) return std::nullopt;
+  s.Present(display);
+  using Clock = std::chrono::steady_clock;
+  const auto deadline =
+      Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                         std::chrono::duration<double>(std::max(0.0, timeoutSeconds)));
+  for (;;) {
+    if (!s.pending.empty()) {
+      Decoded d = DecodeInput(s.pending, false);
+      if (d.used == 0) {
+        RawInput more;
+        const auto r = s.ReadRaw(kEscapeDelayMs, more);
+        if (r == State::Read::kInput) {
+          s.pending.push_back(more);
+          continue;
+        }
+        if (r == State::Read::kResize) s.OnResize(display);
+        d = DecodeInput(s.pending, true);
+      }
+      s.pending.erase(s.pending.begin(), s.pending.begin() + static_cast<long>(d.used));
+      if (d.event) {
+        if (d.event->kind != InputEvent::Kind::kClick) return d.event;
+        // Clicks count only on the 80x25 screen while it is shown.
+        if (!s.showingNotice && d.event->row <= kRows && d.event->col <= kCols) return d.event;
+      }
+      continue;
+    }
+    int ms = -1;
+    if (timeoutSeconds == 0) {
+      ms = 0;
+    } else if (timeoutSeconds > 0) {
+      const double left = std::chrono::duration<double>(deadline - Clock::now()).count();
+      if (left <= 0) return std::nullopt;
+      ms = static_cast<int>(std::ceil(left * 1000));
+    }
+    RawInput in;
+    const auto r = s.ReadRaw(ms, in);
+    if (r == State::Read::kResize) {
+      s.OnResize(display);
+      continue;
+    }
+    if (r == State::Read::kNothing) {
+      if (timeoutSeconds < 0) continue;  // interrupted; keep waiting
+      if (timeoutSeconds == 0) return std::nullopt;
+      continue;  // the deadline check above ends the pause
+    }
+    s.pending.push_back(in);
+  }
+}
+
+double TerminalBackend::Now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+std::string TerminalBackend::DateText() {
+  const std::time_t t = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&t, &local);
+  char buf[16];
+  std::strftime(buf, sizeof buf, "%m-%d-%Y", &local);
+  return buf;
+}
+
+}  // namespace vortanx

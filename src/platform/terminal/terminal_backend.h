@@ -1,0 +1,51 @@
+// TerminalBackend: the program in a real terminal, on ncursesw.
+//
+// The 80x25 text screen is drawn at the terminal's top-left, code page 437 shown as Unicode, in
+// the 16 PC colours (see terminal_colors.h for terminals of fewer colours); the cursor shows
+// where the text screen has it when visible. The screen is drawn again only when it changed.
+// Keys come through key_decoder.h; mouse clicks are SGR mouse reports (mode 1006). A terminal
+// smaller than 80x25 shows a short notice until it is enlarged; a resize redraws.
+//
+// The graphics screen is shown as a sixel or kitty image, or as coloured cells, as
+// ChooseGraphicsProtocol decides from VORTANX_GRAPHICS and the terminal's answers (asked when
+// graphics is first shown). Leaving graphics clears the image and redraws the text screen.
+//
+// The terminal is restored on every way out: Shutdown() or the destructor, exit(), SIGINT,
+// SIGTERM and SIGHUP (restored, then the process exits with status 128 + signal), and the crash
+// signals SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT and SIGQUIT (restored with plain writes,
+// then the signal goes on to its earlier action, by default a core dump). SIGTSTP and SIGWINCH
+// stay with ncurses, which suspends and resizes.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/toolkit/backend.h"
+
+namespace vortanx {
+
+class TerminalBackend : public Backend {
+ public:
+  // Takes over the terminal on standard input and output. The locale should be set first
+  // (setlocale(LC_ALL, "")); a locale without UTF-8 is switched to C.UTF-8 for the character
+  // type. Throws std::runtime_error when the terminal cannot be set up (no terminal, unknown
+  // TERM) or when another TerminalBackend is active.
+  TerminalBackend();
+  ~TerminalBackend() override;
+  TerminalBackend(const TerminalBackend&) = delete;
+  TerminalBackend& operator=(const TerminalBackend&) = delete;
+
+  void Present(const Display& display) override;
+  std::optional<InputEvent> NextEvent(const Display& display, double timeoutSeconds) override;
+  double Now() override;
+  std::string DateText() override;
+  // Restores the terminal: mouse reports off, images deleted, normal screen and modes back.
+  void Shutdown() override;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace vortanx
