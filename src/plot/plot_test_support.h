@@ -10,7 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "app/program.h"
+#include "platform/graphics/graphics_screen.h"
 #include "platform/number_text.h"
+#include "platform/toolkit/headless_backend.h"
+#include "platform/toolkit/platform.h"
 
 namespace vortanx::plot_test {
 
@@ -74,6 +78,29 @@ inline std::string SnapRow(const std::string& snap, int row) {
   std::string line;
   for (int r = 1; r <= row; ++r) std::getline(in, line);
   return line;
+}
+
+// A program over a headless script on workspace `dir`, with the start-up settings of a fresh
+// installation (mode 9, 128K, no printer, SI); snapshots go to dir/snaps.
+struct Session {
+  Session(const std::string& script, const fs::path& dir)
+      : backend(script, dir / "snaps"), platform(backend, Workspace(dir)), program(platform) {}
+  std::string Snap(const std::string& name) const {
+    return ReadFile(platform.workspace().dir() / "snaps" / (name + ".txt"));
+  }
+  HeadlessBackend backend;
+  Platform platform;
+  Program program;
+};
+
+// FNV-1a over the pixels of a screen and the characters of its text grid.
+inline std::uint64_t ScreenHash(const GraphicsScreen& g) {
+  std::uint64_t h = 1469598103934665603ull;
+  auto add = [&](unsigned char c) { h = (h ^ c) * 1099511628211ull; };
+  for (std::uint8_t p : g.Pixels()) add(g.Shown(p));
+  for (int r = 1; r <= 25; ++r)
+    for (unsigned char c : g.Text().RowText(r)) add(c);
+  return h;
 }
 
 }  // namespace vortanx::plot_test

@@ -1,0 +1,162 @@
+// PlotResults as the user meets it, over headless scripts, and the stored picture of the
+// default run's first plot set.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "params/parameter_set.h"
+#include "platform/graphics/png_writer.h"
+#include "platform/program_error.h"
+#include "plot/plot_curves.h"
+#include "plot/plot_frame.h"
+#include "plot/plot_results.h"
+#include "plot/plot_test_support.h"
+
+namespace vortanx {
+namespace {
+
+using namespace plot_test;
+
+class PlotScreen : public testing::Test {
+ protected:
+  void SetUp() override { CopyDefaultRun(dir_.path()); }
+  // A session plotting PDEFAULT with the given sets on.
+  std::unique_ptr<Session> Start(const std::string& script, std::array<int, 4> sets = {-1, 0, 0, 0},
+                                 const char* units = "SI") {
+    auto s = std::make_unique<Session>(script, dir_.path());
+    s->program.ParameterFileName = "PDEFAULT.PAR";
+    s->program.setup.PlotUnits = units;
+    s->program.setup.DisplayOption = 3;
+    s->program.setup.PlotSetOn = sets;
+    return s;
+  }
+  TempDir dir_;
+};
+
+// Set 1 of the stored default run drawn as the plot command draws it.
+GraphicsScreen HeadlessSetOne(const fs::path& dir, const char* units) {
+  const Workspace ws(dir);
+  const ParameterSet header = ReadParameterFile(ws, "PDEFAULT.PAR");
+  RunData data;
+  const PlotSetScreen set = LoadPlotSet(ws, header.SetName, 1, units, header.TimeStep, header.TimeSpan, data);
+  GraphicsScreen g;
+  std::string title;
+  DrawPlotScreen(g, FrameSettings{}, set, units, title, {BankLine(header.CBank, header.VBank), header.Description, ""});
+  return g;
+}
+
+// The intro pause, Enter in the plot text dialog, then each screen's key after it is drawn.
+std::string Script(int screens) {
+  std::string script = "wait 3\nEnter\n";
+  for (int i = 0; i < screens; ++i) script += "wait 1\ntype x\n";
+  return script;
+}
+
+TEST_F(PlotScreen, DisplayOptionOneReadsAndDrawsNothing) {
+  auto s = Start("");
+  s->program.setup.DisplayOption = 1;
+  s->program.ParameterFileName = "MISSING.PAR";
+  PlotResults(s->program);
+  EXPECT_EQ(s->program.PlotActive, 0);
+  EXPECT_FALSE(s->platform.InGraphicsMode());
+  EXPECT_EQ(s->platform.text().Foreground(), 0);
+  EXPECT_EQ(s->platform.text().Background(), 7);
+}
+
+TEST_F(PlotScreen, EmptyPlotUnitsTakeTheUnitsAndAllFourSets) {
+  auto s = Start(Script(4), {0, 0, 0, 0}, "");
+  s->program.startup.Units = "English";
+  s->program.setup.DisplayOption = 3;
+  PlotResults(s->program);
+  EXPECT_EQ(s->backend.StepsLeft(), 0u);
+  EXPECT_EQ(s->program.setup.PlotUnits, "English");
+  EXPECT_EQ(s->program.setup.DisplayOption, 2);
+  EXPECT_EQ(s->program.PlotActive, 0);
+  EXPECT_EQ(s->program.PlotTitle, "WORKPIECE VELOCITY, DEFORMATION AND COIL INDUCTANCE");
+  EXPECT_EQ(s->program.PlotText[0], "100uF Bank @  5000v  -   1.25KJoules");
+  EXPECT_EQ(s->program.PlotText[1], "Default forming set-up");
+  // The last screen stays: velocity in feet per second as label 1.
+  const std::string label = "Velocity Ft/Sec";
+  for (std::size_t i = 0; i < label.size(); ++i)
+    EXPECT_EQ(s->platform.graphics().Text().At(3 + static_cast<int>(i), 2).ch,
+              static_cast<unsigned char>(label[i]));
+}
+
+TEST_F(PlotScreen, NoSetOnShowsTheIntroductionAndTheDialogOnly) {
+  auto s = Start("snap intro\nwait 3\nsnap dialog\nEnter\n", {0, 0, 0, 0});
+  PlotResults(s->program);
+  EXPECT_EQ(s->backend.StepsLeft(), 0u);
+  EXPECT_FALSE(s->platform.InGraphicsMode());
+  EXPECT_EQ(SnapRow(s->Snap("intro"), 5).substr(32, 16), "KESTRAN Ver. 2.0");
+  EXPECT_EQ(SnapRow(s->Snap("intro"), 20), " READ IN DATA FILES ......" + std::string(54, ' '));
+  EXPECT_NE(s->Snap("dialog").find("TEXT FOR PLOT"), std::string::npos);
+}
+
+TEST_F(PlotScreen, KeysWhileDrawingAreDiscardedAndOnlyXOrPEndsTheScreen) {
+  // "x" right after the dialog is typed ahead; q and F10 are ignored; P ends the screen.
+  auto s = Start("wait 3\nEnter\ntype x\nwait 1\ntype q\nwait 1\nF10\nwait 1\ntype P\nwait 1\ntype x\n", {-1, -1, 0, 0});
+  PlotResults(s->program);
+  EXPECT_EQ(s->backend.StepsLeft(), 0u);
+  EXPECT_EQ(s->program.PlotTitle, "COIL CURRENT, MAGNETIC PRESSURE AND WORKPIECE VELOCITY");
+}
+
+TEST_F(PlotScreen, SSavesTheScreenAsPngAndSaysWhere) {
+  auto s = Start("wait 3\nEnter\nwait 1\ntype s\nwait 1\ntype x\n");
+  PlotResults(s->program);
+  EXPECT_EQ(s->backend.StepsLeft(), 0u);
+  const std::string png = ReadFile(dir_.path() / "PDEFAULT-1.PNG");
+  ASSERT_GT(png.size(), 8u);
+  EXPECT_EQ(png.substr(1, 3), "PNG");
+  const std::string row = s->platform.graphics().Text().RowText(25);
+  EXPECT_EQ(row.substr(1, 17), "{Press X to Exit}");
+  EXPECT_EQ(row.substr(32, 23), "Saved as PDEFAULT-1.PNG");
+  // The picture is the screen as drawn, before the message.
+  EXPECT_EQ(png, EncodePng(HeadlessSetOne(dir_.path(), "SI")));
+}
+
+TEST_F(PlotScreen, ADamagedRunFileIsRefusedWithAnAlert) {
+  WriteFile(dir_.path() / "PDEFAULT.DPR", "1\r\n2\r\nabc\r\n4\r\n5\r\n6\r\n");
+  auto s = Start("wait 3\nEnter\nsnap refused\nEnter\n");
+  PlotResults(s->program);
+  EXPECT_EQ(s->backend.StepsLeft(), 0u);
+  EXPECT_EQ(s->program.PlotActive, 0);
+  EXPECT_FALSE(s->platform.InGraphicsMode());
+  const std::string alert = s->Snap("refused");
+  EXPECT_NE(alert.find("The run data file PDEFAULT.DPR"), std::string::npos) << alert;
+  EXPECT_NE(alert.find("line 3 is not a number."), std::string::npos) << alert;
+}
+
+TEST_F(PlotScreen, AMissingRunFileGoesToTheErrorHandlerWhilePlotActive) {
+  fs::remove(dir_.path() / "PDEFAULT.DIC");
+  auto s = Start("wait 3\nEnter\n");
+  try {
+    PlotResults(s->program);
+    ADD_FAILURE() << "no error";
+  } catch (const ProgramError& e) {
+    EXPECT_EQ(e.code(), kFileNotFound);
+    EXPECT_EQ(s->program.PlotActive, -1);
+  }
+}
+
+// The first plot set of the default run, as stored in testdata/PDEFAULT-1.hash (and shown in
+// PDEFAULT-1.png). VORTANX_UPDATE_GOLDEN=1 writes both anew after a deliberate change.
+TEST_F(PlotScreen, GoldenDefaultRunSetOne) {
+  const GraphicsScreen g = HeadlessSetOne(dir_.path(), "SI");
+  char hash[32];
+  std::snprintf(hash, sizeof hash, "%016llx\n", static_cast<unsigned long long>(ScreenHash(g)));
+  const fs::path stored = FixtureDir() / "PDEFAULT-1.hash";
+  if (std::getenv("VORTANX_UPDATE_GOLDEN")) {
+    WriteFile(stored, hash);
+    WritePng(g, FixtureDir() / "PDEFAULT-1.png");
+  }
+  EXPECT_EQ(ReadFile(stored), hash) << "the picture of set 1 changed; see PDEFAULT-1.png";
+
+  // The interactive program draws the very same screen.
+  auto s = Start(Script(1));
+  PlotResults(s->program);
+  EXPECT_EQ(ScreenHash(s->platform.graphics()), ScreenHash(g));
+}
+
+}  // namespace
+}  // namespace vortanx
