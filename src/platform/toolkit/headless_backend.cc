@@ -205,7 +205,7 @@ std::string HeadlessBackend::DateText() {
   return buf;
 }
 
-void HeadlessBackend::WriteSnapshot(const Display& display, const std::string& name) const {
+void HeadlessBackend::WriteSnapshot(const Display& display, const std::string& name) {
   std::string text;
   if (display.graphics) {
     text = display.graphics->Text().ToUtf8();
@@ -220,14 +220,22 @@ void HeadlessBackend::WriteSnapshot(const Display& display, const std::string& n
     std::error_code ec;
     std::filesystem::create_directories(snapDir_, ec);
     WriteFileAtomically(snapDir_ / (name + ".txt"), text);
+  } catch (const ProgramError& e) {
+    throw std::runtime_error("cannot write snapshot '" + name + "' in " + snapDir_.string() +
+                             ": " + e.what());
+  }
+  // The picture is an extra: without it (no console font, say) the text still counts.
+  try {
     if (display.graphics) {
       WritePng(*display.graphics, snapDir_ / (name + ".png"));
     } else if (display.text) {
       WritePng(*display.text, snapDir_ / (name + ".png"));
     }
-  } catch (const ProgramError& e) {
-    throw std::runtime_error("cannot write snapshot '" + name + "' in " + snapDir_.string() +
-                             ": " + e.what());
+  } catch (const std::exception& e) {
+    if (!pictureWarned_) {
+      std::cerr << "vortanx: snapshot pictures are not written: " << e.what() << "\n";
+      pictureWarned_ = true;
+    }
   }
 }
 
@@ -317,7 +325,7 @@ void HeadlessBackend::Shutdown() {
   for (const HeadlessStep& s : steps_) {
     if (s.kind == HeadlessStep::Kind::kSnap) {
       std::cerr << "vortanx: headless script line " << s.line << ": snap " << s.text
-                << " never taken: the program ended first\n";
+                << " was not taken: the program ended before it waited again\n";
     }
   }
   // Shutdown is idempotent: warn once.

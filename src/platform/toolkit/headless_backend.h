@@ -13,10 +13,10 @@
 //                   after "type ", blanks included (UTF-8, characters of code page 437 only)
 //   click ROW COL   a mouse click on the screen cell at ROW (1-25) and COL (1-80)
 //   snap NAME       writes NAME.txt (the 25 screen rows as UTF-8; on the graphics screen the
-//                   text printed on it) and NAME.png (a picture of the screen) into the
-//                   snapshot folder, taken as the screen stands when the program next waits
-//                   for input or pauses — so a title or an alert is caught before the key
-//                   that ends it
+//                   text printed on it) and NAME.png (a picture of the screen, when the
+//                   console fonts are installed) into the snapshot folder, taken as the
+//                   screen stands when the program next waits for input or pauses — so a
+//                   title or an alert is caught before the key that ends it
 //   wait SECONDS    virtual time passes: a pause of up to that length ends by timing out
 //                   instead of by the next key (a longer pause goes on to the next line)
 //   date MM-DD-YYYY the date the program sees from then on (default: today)
@@ -93,7 +93,7 @@ class HeadlessBackend : public Backend {
  private:
   // Takes the snapshots and date lines at the head of the script.
   void TakeSnapshots(const Display& display);
-  void WriteSnapshot(const Display& display, const std::string& name) const;
+  void WriteSnapshot(const Display& display, const std::string& name);
   bool ScriptEnded() const { return steps_.empty(); }
   std::optional<InputEvent> Wait(const Display& display, double timeoutSeconds);
 
@@ -104,6 +104,7 @@ class HeadlessBackend : public Backend {
   std::string date_;      // set by a `date` line; empty: today's date
   int idleCalls_ = 0;     // calls in a row that returned nothing
   std::uint64_t presents_ = 0;
+  bool pictureWarned_ = false;  // told once that pictures cannot be written
 };
 
 }  // namespace vortanx
