@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/program_error.h"
+#include "plot/plot_curves.h"
 #include "plot/plot_test_support.h"
 
 namespace vortanx {
@@ -122,6 +123,26 @@ TEST_F(PlotLoad, SetFourStartsInductanceAtItsFirstSample) {
   EXPECT_EQ(s.curves[2].Top, 2);     // 1.9 uH
   EXPECT_FLOAT_EQ(s.curves[2].StartValue, 2.2f);
   EXPECT_EQ(s.curves[2].PointCount, 3);
+}
+
+TEST_F(PlotLoad, AVelocityPeakOfZeroDrawsTheFrameAndTheStartPointOnly) {
+  Write(".DVL", RunFileText(WithTrailer({0, 0, 0}, 0)));
+  Write(".DDX", RunFileText(WithTrailer({0, 0, 0}, 0)));
+  Write(".DLX", RunFileText(WithTrailer({2e-6, 2e-6, 2e-6}, 2e-6, 2e-6)));
+  const PlotSetScreen s = Load(4);
+  EXPECT_EQ(s.curves[0].Top, 0);  // below every velocity band: the range stays zero
+  EXPECT_EQ(s.curves[0].Bottom, 0);
+  GraphicsScreen alone, screen;
+  alone.SelectMode(9);
+  DrawCurve(alone, 1, s.curves[0], *s.series[0], s.AxisSpan);
+  int lit = 0;
+  for (auto p : alone.Pixels()) lit += p != 0;
+  EXPECT_EQ(lit, 1);
+  EXPECT_NE(alone.Pixel(199, 300), 0);
+  std::string title;
+  DrawPlotScreen(screen, FrameSettings{}, s, "SI", title, {"", "", ""});
+  EXPECT_EQ(screen.Text().RowText(2).substr(2, 5), "  0.0");
+  EXPECT_EQ(screen.Text().RowText(22).substr(2, 5), "  0.0");
 }
 
 TEST_F(PlotLoad, DamagedFilesAreRefusedWithTheirName) {
