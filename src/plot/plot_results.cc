@@ -142,7 +142,6 @@ void RefuseRunFile(Program& p, const RunFileRefused& refused) {
     message += what;
   }
   message += "|  Press any key to return.";
-  p.toolkit.WindowToolkitReset();
   p.toolkit.AlertBox(1, message, 5, 10, 10, 65);
 }
 
@@ -226,18 +225,24 @@ std::vector<double> ReadRunDataItems(std::string_view content, std::string_view 
       content.remove_prefix(next);
     }
     if (Trim(text).empty()) continue;
+    const std::string where = name + ": line " + std::to_string(line);
+    // Items end at a comma; within one, blanks end a number as well.
     while (true) {
       const std::size_t comma = text.find(',');
-      const std::string_view item = Trim(text.substr(0, comma));
-      if (!IsNumberText(item))
-        throw RunFileRefused(name + ": line " + std::to_string(line) + " is not a number");
-      std::string number(item);
-      for (char& c : number)
-        if (c == 'D' || c == 'd') c = 'E';
-      const double value = std::strtod(number.c_str(), nullptr);
-      if (!(std::fabs(value) <= FLT_MAX))
-        throw RunFileRefused(name + ": line " + std::to_string(line) + " is too large a number");
-      items.push_back(value);
+      std::string_view piece = Trim(text.substr(0, comma));
+      if (piece.empty()) throw RunFileRefused(where + " is not a number");
+      while (!piece.empty()) {
+        const std::size_t blank = piece.find_first_of(" \t");
+        const std::string_view item = piece.substr(0, blank);
+        piece = blank == std::string_view::npos ? std::string_view{} : Trim(piece.substr(blank));
+        if (!IsNumberText(item)) throw RunFileRefused(where + " is not a number");
+        std::string number(item);
+        for (char& c : number)
+          if (c == 'D' || c == 'd') c = 'E';
+        const double value = std::strtod(number.c_str(), nullptr);
+        if (!(std::fabs(value) <= FLT_MAX)) throw RunFileRefused(where + " is too large a number");
+        items.push_back(value);
+      }
       if (comma == std::string_view::npos) break;
       text.remove_prefix(comma + 1);
     }
