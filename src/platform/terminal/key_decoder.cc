@@ -130,7 +130,8 @@ Decoded DecodeEscape(std::span<const RawInput> in, bool complete) {
     return Use(2, FromKeyCode(second.value));
   }
   const char32_t c = second.value;
-  if (c == kEsc) return Use(1, KeyEvent(Key::kEscape));
+  // Escape followed at once by Escape or a control key (Enter, Ctrl+X, ...): two key presses.
+  if (c < 0x20 || c == 0x7F) return Use(1, KeyEvent(Key::kEscape));
   if (c == '[' || c == 'O') {
     const bool ss3 = c == 'O';
     if (!ss3 && in.size() >= 3 && !in[2].keyCode && in[2].value == 'M') {

@@ -56,6 +56,8 @@ TEST(KeyDecoder, CompleteInputsTable) {
       {"Shift+Tab raw", Chars(U"\x1b[Z"), 3, Key_(Key::kShiftTab)},
       {"lone Escape", Chars(U"\x1b"), 1, Key_(Key::kEscape)},
       {"Escape Escape", Chars(U"\x1b\x1b"), 1, Key_(Key::kEscape)},
+      {"Escape then Ctrl+X", Chars(U"\x1b\x18"), 1, Key_(Key::kEscape)},
+      {"Escape then Enter", Chars(U"\x1b\r"), 1, Key_(Key::kEscape)},
       {"Up", {Code(KEY_UP)}, 1, Key_(Key::kUp)},
       {"Down", {Code(KEY_DOWN)}, 1, Key_(Key::kDown)},
       {"Left", {Code(KEY_LEFT)}, 1, Key_(Key::kLeft)},

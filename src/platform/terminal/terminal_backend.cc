@@ -95,7 +95,34 @@ extern "C" void OnCrashSignal(int sig, siginfo_t* info, void*) {
   if (info == nullptr || info->si_code <= 0) ::raise(sig);
 }
 
+// Ctrl+Z: ncurses suspends and resumes the screen (its own handler); the mouse reports that
+// were switched on here are switched off around the stop and on again after it.
+struct sigaction gOldStopAction;
+char gResumeBytes[256];  // mouse reports and keypad mode on again
+std::size_t gResumeLength = 0;
+bool gStopWrapped = false;
+
+extern "C" void OnStopSignal(int sig) {
+  const int savedErrno = errno;
+  WriteAll(STDOUT_FILENO, kMouseOff, std::strlen(kMouseOff));
+  gOldStopAction.sa_handler(sig);
+  WriteAll(STDOUT_FILENO, gResumeBytes, gResumeLength);
+  errno = savedErrno;
+}
+
 void InstallSignalHandlers() {
+  {
+    struct sigaction current{};
+    ::sigaction(SIGTSTP, nullptr, &current);
+    if (!(current.sa_flags & SA_SIGINFO) && current.sa_handler != SIG_DFL &&
+        current.sa_handler != SIG_IGN) {
+      gOldStopAction = current;
+      struct sigaction sa = current;
+      sa.sa_handler = OnStopSignal;
+      ::sigaction(SIGTSTP, &sa, nullptr);
+      gStopWrapped = true;
+    }
+  }
   stack_t current{};
   if (::sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE)) {
     stack_t ours{};
@@ -119,17 +146,24 @@ void InstallSignalHandlers() {
 }
 
 void RemoveSignalHandlers() {
+  if (gStopWrapped) {
+    ::sigaction(SIGTSTP, &gOldStopAction, nullptr);
+    gStopWrapped = false;
+  }
   for (int sig : kTerminateSignals) ::sigaction(sig, &gOldActions[sig], nullptr);
   for (int sig : kCrashSignals) ::sigaction(sig, &gOldActions[sig], nullptr);
 }
 
-// Prepares the restoring bytes (with signals blocked, so a handler never sees half of them).
-void SetRestoreBytes(const std::string& bytes) {
+// Prepares the restoring and resuming bytes (with signals blocked, so a handler never sees
+// half of them).
+void SetSignalBytes(const std::string& restore, const std::string& resume) {
   sigset_t all, old;
   sigfillset(&all);
   ::sigprocmask(SIG_BLOCK, &all, &old);
-  gRestoreLength = std::min(bytes.size(), sizeof gRestoreBytes);
-  std::memcpy(gRestoreBytes, bytes.data(), gRestoreLength);
+  gRestoreLength = std::min(restore.size(), sizeof gRestoreBytes);
+  std::memcpy(gRestoreBytes, restore.data(), gRestoreLength);
+  gResumeLength = std::min(resume.size(), sizeof gResumeBytes);
+  std::memcpy(gResumeBytes, resume.data(), gResumeLength);
   ::sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
@@ -319,7 +353,7 @@ struct TerminalBackend::State {
     bytes += "\x1b[0m";
     bytes += TerminfoString("cnorm");
     bytes += TerminfoString("rmcup");
-    SetRestoreBytes(bytes);
+    SetSignalBytes(bytes, kMouseOn + TerminfoString("smkx"));
   }
 
   void DrawGraphics(const GraphicsScreen& g) {
