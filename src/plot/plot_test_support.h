@@ -1,8 +1,6 @@
-// Helpers of the plot and plot-dialog tests: a temporary workspace, run data files made from
-// short series, and the stored run of the default parameter set.
+// Helpers of the plot and plot-dialog tests: run data files made from short series, the
+// stored run of the default parameter set, headless sessions and a screen hash.
 #pragma once
-
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,30 +11,13 @@
 #include "app/program.h"
 #include "platform/graphics/graphics_screen.h"
 #include "platform/number_text.h"
+#include "platform/temp_dir.h"
 #include "platform/toolkit/headless_backend.h"
 #include "platform/toolkit/platform.h"
 
 namespace vortanx::plot_test {
 
 namespace fs = std::filesystem;
-
-class TempDir {
- public:
-  TempDir() {
-    std::string templ = (fs::temp_directory_path() / "vortanx-plot-XXXXXX").string();
-    path_ = ::mkdtemp(templ.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 inline std::string ReadFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
