@@ -19,6 +19,7 @@
 #include "platform/program_error.h"
 #include "platform/terminal/terminal_backend.h"
 #include "platform/toolkit/headless_backend.h"
+#include "plot/plot_command.h"
 #include "sim/batch.h"
 
 namespace {
@@ -33,6 +34,8 @@ constexpr const char* kUsage =
     "                                                installation files\n"
     "       vortanx run NAME[.PAR]... [--dir DIR] [--display] [--printer] [--jobs N]\n"
     "                                                run parameter sets without the screen\n"
+    "       vortanx plot NAME [--dir DIR] [--set 1-4|all] [--units SI|MKS|English] [--png PREFIX]\n"
+    "                                                the plot screens of a stored run as PNG\n"
     "       vortanx --help | --version\n"
     "\n"
     "DIR defaults to the current directory. The printer sink is the file LPT1.PRN in the\n"
@@ -95,6 +98,9 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (!args.empty() && args[0] == "run") {
     return vortanx::RunBatch(std::vector<std::string>(args.begin() + 1, args.end()), std::cout, std::cerr);
+  }
+  if (!args.empty() && args[0] == "plot") {
+    return vortanx::PlotCommand(std::vector<std::string>(args.begin() + 1, args.end()), std::cout, std::cerr);
   }
   if (!args.empty() && args[0] == "init") {
     if (args.size() != 2) return Usage("init takes one folder");
