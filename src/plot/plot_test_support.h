@@ -74,13 +74,19 @@ struct Session {
   Program program;
 };
 
-// FNV-1a over the pixels of a screen and the characters of its text grid.
+// FNV-1a over the shown colours of the pixels outside the text cells and over the text grid
+// (characters and colours), so the hash does not depend on the console font installed.
 inline std::uint64_t ScreenHash(const GraphicsScreen& g) {
   std::uint64_t h = 1469598103934665603ull;
   auto add = [&](unsigned char c) { h = (h ^ c) * 1099511628211ull; };
-  for (std::uint8_t p : g.Pixels()) add(g.Shown(p));
+  for (int y = 0; y < g.Height(); ++y)
+    for (int x = 0; x < g.Width(); ++x)
+      add(g.TextCellUsed(y / g.CellHeight() + 1, x / g.CellWidth() + 1) ? 255 : g.Shown(g.Pixel(x, y)));
   for (int r = 1; r <= 25; ++r)
-    for (unsigned char c : g.Text().RowText(r)) add(c);
+    for (int c = 1; c <= 80; ++c) {
+      const Cell& cell = g.Text().At(r, c);
+      add(cell.ch), add(cell.fg), add(cell.bg);
+    }
   return h;
 }
 
