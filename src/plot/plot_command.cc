@@ -3,6 +3,7 @@
 #include <cctype>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 
 #include "app/settings.h"
 #include "params/parameter_set.h"
@@ -96,6 +97,10 @@ int PlotCommand(const std::vector<std::string>& args, std::ostream& out, std::os
     err << "vortanx plot: " << refused.what() << "\n";
     return 1;
   } catch (const ProgramError& e) {
+    err << "vortanx plot: " << e.what() << "\n";
+    return 1;
+  } catch (const std::runtime_error& e) {
+    // No console font to print the screen's texts with, or a picture that cannot be written.
     err << "vortanx plot: " << e.what() << "\n";
     return 1;
   }

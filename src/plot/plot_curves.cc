@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <stdexcept>
 
 #include "platform/graphics/png_writer.h"
-#include "platform/program_error.h"
 #include "platform/rounding.h"
 
 namespace vortanx {
@@ -127,7 +127,8 @@ PlotKey WaitForPlotKey(Platform& platform, const std::string& pngName) {
     try {
       WritePng(g, platform.workspace().PathOf(pngName));
       message = "Saved as " + pngName;
-    } catch (const ProgramError&) {
+    } catch (const std::runtime_error&) {
+      // A full disk or a folder that cannot be written: the screen says so and stays.
       message = "Could not save " + pngName;
     }
     message.resize(std::max(message.size(), kSaveMessageWidth), ' ');
