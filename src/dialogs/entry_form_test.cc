@@ -4,6 +4,7 @@
 
 #include "dialogs/dialog_test_support.h"
 #include "params/parameter_set.h"
+#include "platform/program_error.h"
 
 namespace vortanx {
 namespace {
@@ -248,6 +249,20 @@ TEST_F(EntryFormTest, TemplateLoadAndTheDescriptionList) {
   ASSERT_TRUE(RunForm(FormField(2) + kClickList + "Esc\n"));
   EXPECT_TRUE(CursorIn(1));
   EXPECT_EQ(FieldText(2, 5), " 5000");
+}
+
+TEST_F(EntryFormTest, TypedNamesStayInsideTheWorkspace) {
+  // A template name or a save-as name with a path in it is refused as a bad file name.
+  for (const std::string& script : {FormField(1) + Retype("../PDEFAULT") + "Enter\n",
+                                    SaveAs("../OUT") + kClickSave, SaveAs("A/B") + kClickSave}) {
+    try {
+      RunForm(script);
+      ADD_FAILURE() << "no error for " << script;
+    } catch (const ProgramError& e) {
+      EXPECT_EQ(e.code(), kBadFileName) << script;
+    }
+  }
+  EXPECT_FALSE(fs::exists(dir_.parent_path() / "OUT.PAR"));
 }
 
 }  // namespace

@@ -220,5 +220,16 @@ TEST_F(SetupDialogTest, APrinterErrorDuringARunOpensTheSetupDialog) {
   EXPECT_TRUE(Exists("TEMP.PAR"));
 }
 
+TEST_F(SetupDialogTest, TheMainMenuOpensItAndSetsUpTheMainScreenAfterwards) {
+  WriteFile("StartUp.set", "\"SI\",9,640,350,\"LPT1\",\"Skip\",\"128K\"\r\n");
+  int status = -1;
+  ASSERT_FALSE(Run("Space\nAlt+M\ntype S\nsnap setup\nEsc\nsnap main\nCtrl+X\n",
+                   [&](Program& p) { status = RunInteractive(p); }));
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(Snap("setup").find(" PROGRAM SETUP "), std::string::npos);
+  EXPECT_NE(Snap("main").find("MAIN MENU"), std::string::npos);
+  EXPECT_EQ(Snap("main").find(" PROGRAM SETUP "), std::string::npos);
+}
+
 }  // namespace
 }  // namespace vortanx
