@@ -115,6 +115,15 @@ TEST_F(PlotScreen, SSavesTheScreenAsPngAndSaysWhere) {
   EXPECT_EQ(png, EncodePng(HeadlessSetOne(dir_.path(), "SI")));
 }
 
+TEST_F(PlotScreen, APictureThatCannotBeWrittenIsSaidAndTheScreenStays) {
+  fs::create_directory(dir_.path() / "PDEFAULT-1.PNG");  // a folder stands where the file would go
+  auto s = Start("wait 3\nEnter\nwait 1\ntype s\nwait 1\ntype x\n");
+  PlotResults(s->program);
+  EXPECT_EQ(s->backend.StepsLeft(), 0u);
+  EXPECT_EQ(s->platform.graphics().Text().RowText(25).substr(32, 29), "Could not save PDEFAULT-1.PNG");
+  EXPECT_EQ(s->program.PlotActive, 0);
+}
+
 TEST_F(PlotScreen, ADamagedRunFileIsRefusedWithAnAlert) {
   WriteFile(dir_.path() / "PDEFAULT.DPR", "1\r\n2\r\nabc\r\n4\r\n5\r\n6\r\n");
   auto s = Start("wait 3\nEnter\nsnap refused\nEnter\n");
