@@ -56,8 +56,9 @@ constexpr const char* kLines[] = {
     " 6.  Enable Printout of Plot (Graphics) Screens",
 };
 
-// What a button does, by mouse and by Enter. Plain option buttons are selected and the focus
-// moves as given (0 keeps it); the others have a rule of their own.
+// What a button does, by mouse and by Enter: the rule, then the focus after a click and after
+// Enter (0 keeps it). Plain option buttons are selected in their group; the others have a rule
+// of their own.
 enum class Rule { kSelect, kPrinterYes, kNoDisplayOption, kGraphicsYes, kGotoRun, kExit };
 struct Reaction {
   Rule rule;
@@ -65,29 +66,29 @@ struct Reaction {
   int enterFocus;
 };
 constexpr Reaction kReactions[kButtonCount + 1] = {
-    {Rule::kSelect, 0, 0},
-    {Rule::kSelect, 21, 21},        // 1 accept default setup: YES
-    {Rule::kSelect, 3, 3},          // 2 accept default setup: NO
-    {Rule::kSelect, 0, 6},          // 3 SI
-    {Rule::kSelect, 0, 6},          // 4 MKS
-    {Rule::kSelect, 0, 6},          // 5 ENGLISH
-    {Rule::kPrinterYes, 0, 8},      // 6 line printer YES
-    {Rule::kSelect, 0, 8},          // 7 line printer NO
+    {Rule::kSelect, 0, 0},                // no button 0
+    {Rule::kSelect, 21, 21},          // 1 accept default setup: YES
+    {Rule::kSelect, 3, 3},            // 2 accept default setup: NO
+    {Rule::kSelect, 0, 6},            // 3 SI
+    {Rule::kSelect, 0, 6},            // 4 MKS
+    {Rule::kSelect, 0, 6},            // 5 ENGLISH
+    {Rule::kPrinterYes, 0, 8},        // 6 line printer YES
+    {Rule::kSelect, 0, 8},            // 7 line printer NO
     {Rule::kNoDisplayOption, 0, 11},  // 8 save & plot, no display
-    {Rule::kSelect, 0, 11},         // 9
-    {Rule::kSelect, 0, 11},         // 10
-    {Rule::kSelect, 0, 13},         // 11 plot set 1
-    {Rule::kSelect, 0, 13},         // 12
-    {Rule::kSelect, 0, 15},         // 13 plot set 2
-    {Rule::kSelect, 0, 15},         // 14
-    {Rule::kSelect, 0, 17},         // 15 plot set 3
-    {Rule::kSelect, 0, 17},         // 16
-    {Rule::kSelect, 0, 19},         // 17 plot set 4
-    {Rule::kSelect, 0, 19},         // 18
-    {Rule::kGraphicsYes, 0, 21},    // 19 graphics printout YES
-    {Rule::kSelect, 0, 21},         // 20 graphics printout NO
-    {Rule::kGotoRun, 0, 0},         // 21
-    {Rule::kExit, 0, 0},            // 22
+    {Rule::kSelect, 0, 11},           // 9
+    {Rule::kSelect, 0, 11},           // 10
+    {Rule::kSelect, 0, 13},           // 11 plot set 1
+    {Rule::kSelect, 0, 13},           // 12
+    {Rule::kSelect, 0, 15},           // 13 plot set 2
+    {Rule::kSelect, 0, 15},           // 14
+    {Rule::kSelect, 0, 17},           // 15 plot set 3
+    {Rule::kSelect, 0, 17},           // 16
+    {Rule::kSelect, 0, 19},           // 17 plot set 4
+    {Rule::kSelect, 0, 19},           // 18
+    {Rule::kGraphicsYes, 0, 21},      // 19 graphics printout YES
+    {Rule::kSelect, 0, 21},           // 20 graphics printout NO
+    {Rule::kGotoRun, 0, 0},           // 21
+    {Rule::kExit, 0, 0},              // 22
 };
 
 class SetupDialog {
