@@ -193,7 +193,8 @@ HeadlessBackend::HeadlessBackend(std::string_view script, std::filesystem::path 
   for (HeadlessStep& s : ParseHeadlessScript(script)) steps_.push_back(std::move(s));
 }
 
-void HeadlessBackend::Present(const Display&) { ++presents_; }
+// The screens are memory already; snapshots are taken at waits.
+void HeadlessBackend::Present(const Display&) {}
 
 std::string HeadlessBackend::DateText() {
   if (!date_.empty()) return date_;
@@ -255,7 +256,6 @@ void HeadlessBackend::TakeSnapshots(const Display& display) {
 
 std::optional<InputEvent> HeadlessBackend::NextEvent(const Display& display,
                                                      double timeoutSeconds) {
-  ++presents_;
   if (timeoutSeconds == 0) {
     // A poll: only a key or click that is next; dates apply at once.
     while (!steps_.empty() && steps_.front().kind == HeadlessStep::Kind::kDate) {

@@ -34,7 +34,6 @@
 // naming its line number.
 #pragma once
 
-#include <cstdint>
 #include <deque>
 #include <exception>
 #include <filesystem>
@@ -87,8 +86,6 @@ class HeadlessBackend : public Backend {
 
   // Script lines not yet used (events, snapshots, waits), for tests.
   std::size_t StepsLeft() const { return steps_.size(); }
-  // Number of times the screen was presented or shown at a wait.
-  std::uint64_t Presents() const { return presents_; }
 
  private:
   // Takes the snapshots and date lines at the head of the script.
@@ -103,7 +100,6 @@ class HeadlessBackend : public Backend {
   double waitLeft_ = -1;  // remaining seconds of the `wait` at the head; -1 when not started
   std::string date_;      // set by a `date` line; empty: today's date
   int idleCalls_ = 0;     // calls in a row that returned nothing
-  std::uint64_t presents_ = 0;
   bool pictureWarned_ = false;  // told once that pictures cannot be written
 };
 
