@@ -427,7 +427,7 @@ struct TerminalBackend::State {
     Present(d);
   }
 
-  // Reads one input within `ms` (negative: no limit). False on timeout.
+  // Reads one input within `ms` milliseconds (negative: no limit, 0: only what is waiting).
   enum class Read { kNothing, kInput, kResize };
   Read ReadRaw(int ms, RawInput& out) {
     ::wtimeout(stdscr, ms);
