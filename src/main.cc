@@ -147,6 +147,9 @@ int main(int argc, char** argv) {
     } catch (const std::invalid_argument& e) {
       std::cerr << "vortanx: " << script << ": " << e.what() << "\n";
       return 2;
+    } catch (const std::exception& e) {
+      std::cerr << "vortanx: " << e.what() << "\n";
+      return 1;
     }
   }
   if (!script.empty()) return Usage("--script needs --headless");
@@ -154,6 +157,12 @@ int main(int argc, char** argv) {
     std::cerr << "vortanx: the interactive program needs a terminal (use --headless --script FILE)\n";
     return 2;
   }
-  vortanx::TerminalBackend backend;
-  return Interactive(backend, dir);
+  std::unique_ptr<vortanx::TerminalBackend> backend;
+  try {
+    backend = std::make_unique<vortanx::TerminalBackend>();
+  } catch (const std::exception& e) {
+    std::cerr << "vortanx: " << e.what() << "\n";
+    return 1;
+  }
+  return Interactive(*backend, dir);
 }
