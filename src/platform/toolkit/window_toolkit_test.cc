@@ -113,5 +113,23 @@ TEST(Windows, ClosingRestoresWhatWasUnder) {
   EXPECT_EQ(screen.ToUtf8(), before);
 }
 
+TEST(Windows, ClosingGivesTheWindowBelowItsButtonsAndFieldsBack) {
+  Session s("click 4 10\n");
+  s.tk.OpenWindow(1, 3, 2, 22, 79, 0, 3, 4, 3, 14, false, false, false, true, 1, "PARAMETER FILE");
+  s.tk.OpenButton(1, 2, "SAVE", 2, 8, kPushButton);
+  s.tk.OpenEditField(1, "PDEFAULT", 1, 39, 15, 7, 9, 8);
+  // A window above reuses the identifiers, as a list opened over a dialog does.
+  s.tk.OpenWindow(6, 4, 4, 20, 76, 0, 7, 0, 7, 15, false, false, false, true, 1, "");
+  s.tk.OpenButton(1, 1, "", 3, 68, kScrollBar, 14, 68);
+  s.tk.OpenEditField(1, "", 2, 2, 0, 7, 5, 5);
+  EXPECT_EQ(s.tk.ButtonState(1), 1);
+  s.tk.CloseWindow(6);
+  EXPECT_EQ(s.tk.ButtonState(1), 2);
+  EXPECT_EQ(s.tk.EditFieldText(1), "PDEFAULT");
+  const WindowEvent e = s.tk.DoWindowEvent(0, 1);
+  EXPECT_EQ(e.kind, kEventButton);
+  EXPECT_EQ(e.button, 1);
+}
+
 }  // namespace
 }  // namespace vortanx
