@@ -1,6 +1,5 @@
 #include "app/run_program.h"
 
-#include <cctype>
 
 #include "dialogs/file_list.h"
 #include "plot/plot_results.h"
@@ -10,15 +9,6 @@ namespace {
 
 enum { kFileList = 1, kGotoRun = 2, kExit = 3 };
 constexpr int kNameField = 1;
-
-std::string BaseName(const std::string& fileName) {
-  if (fileName.size() >= 4) {
-    std::string ext = fileName.substr(fileName.size() - 4);
-    for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (ext == ".PAR") return fileName.substr(0, fileName.size() - 4);
-  }
-  return fileName;
-}
 
 void OpenNameField(WindowToolkit& tk, const std::string& text) {
   tk.OpenEditField(kNameField, text, 2, 50, 15, 7, 9, 8);
@@ -84,7 +74,7 @@ void RunProgramCommand(Program& p) {
   tk.PrintInWindow("", 1);
   tk.PrintInWindow("             Type FileName for Run, Press ENTER", 1);
   tk.PrintInWindow("", 1);
-  OpenNameField(tk, BaseName(p.ParameterFileName));
+  OpenNameField(tk, WithoutParExtension(p.ParameterFileName));
   tk.OpenButton(kFileList, 1, "Display File Descriptions", 4, 23, kPushButton);
   tk.OpenButton(kGotoRun, 1, "GOTO RUN", 7, 22, kPushButton);
   tk.OpenButton(kExit, 1, "EXIT", 7, 45, kPushButton);

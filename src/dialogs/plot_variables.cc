@@ -1,6 +1,5 @@
 #include "dialogs/plot_variables.h"
 
-#include <cctype>
 #include <string>
 
 #include "dialogs/file_list.h"
@@ -49,15 +48,6 @@ const Group* GroupOf(int button) {
   for (const Group& g : kGroups)
     if (button >= g.first && button <= g.last) return &g;
   return nullptr;
-}
-
-std::string WithoutParExtension(const std::string& fileName) {
-  if (fileName.size() >= 4) {
-    std::string ext = fileName.substr(fileName.size() - 4);
-    for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (ext == ".PAR") return fileName.substr(0, fileName.size() - 4);
-  }
-  return fileName;
 }
 
 void OpenNameField(WindowToolkit& tk, const std::string& text) {

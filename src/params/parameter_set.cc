@@ -1,5 +1,7 @@
 #include "params/parameter_set.h"
 
+#include <cctype>
+
 #include "platform/item_file.h"
 #include "platform/program_error.h"
 #include "platform/rounding.h"
@@ -40,6 +42,15 @@ auto& ValueOf(Set& set, int k) {
 
 float& ParameterSet::Value(int k) { return ValueOf(*this, k); }
 float ParameterSet::Value(int k) const { return ValueOf(*this, k); }
+
+std::string WithoutParExtension(std::string_view fileName) {
+  if (fileName.size() >= 4) {
+    std::string ext(fileName.substr(fileName.size() - 4));
+    for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (ext == ".PAR") return std::string(fileName.substr(0, fileName.size() - 4));
+  }
+  return std::string(fileName);
+}
 
 int DataPoints(const ParameterSet& set) {
   if (set.TimeStep == 0) throw ProgramError(kDivisionByZero, "Division by zero: the time step is 0");

@@ -46,6 +46,9 @@ struct ParameterSet {
   float Value(int k) const;
 };
 
+// A parameter file name without its ".PAR" extension (matched without regard to case).
+std::string WithoutParExtension(std::string_view fileName);
+
 // TimeSpan / TimeStep rounded half to even, as a 16-bit integer (Overflow when it cannot be).
 int DataPoints(const ParameterSet& set);
 
