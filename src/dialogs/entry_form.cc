@@ -88,12 +88,6 @@ std::string Upper(std::string text) {
   return text;
 }
 
-std::string WithoutParExtension(const std::string& fileName) {
-  if (fileName.size() >= 4 && Upper(fileName.substr(fileName.size() - 4)) == ".PAR")
-    return fileName.substr(0, fileName.size() - 4);
-  return fileName;
-}
-
 // The form's fixed text rows 1 to 19, with the labels of the entry units.
 std::vector<std::string> FormRows(const EntryUnits& u) {
   const std::string formula = std::string("\xE5") + "=" + "A(B+" + "\xEE" + ")^n";
