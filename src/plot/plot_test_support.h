@@ -18,6 +18,7 @@
 namespace vortanx::plot_test {
 
 namespace fs = std::filesystem;
+using vortanx::TempDir;
 
 inline std::string ReadFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);

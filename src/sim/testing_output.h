@@ -10,9 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/temp_dir.h"
 #include "sim/run_output.h"
 
 namespace vortanx::simtest {
+
+using ::vortanx::TempDir;
 
 class RecordingOutput : public RunOutput {
  public:
@@ -48,23 +51,6 @@ class RecordingOutput : public RunOutput {
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
   }
-};
-
-// A fresh folder under the system's temporary folder, removed at the end of the test.
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "vortanx-sim-XXXXXX").string();
-    path_ = ::mkdtemp(tmpl.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
 };
 
 inline std::string FileText(const std::filesystem::path& path) {

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/graphics/graphics_screen.h"
+#include "platform/temp_dir.h"
 #include "platform/text_screen.h"
 #include "platform/toolkit/cp437_input.h"
 #include "platform/toolkit/platform.h"
@@ -16,22 +17,6 @@ namespace vortanx {
 namespace {
 
 namespace fs = std::filesystem;
-
-class TempDir {
- public:
-  TempDir() {
-    std::string templ = (fs::temp_directory_path() / "vortanx-headless-XXXXXX").string();
-    path_ = ::mkdtemp(templ.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 std::string ReadFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
