@@ -58,7 +58,11 @@ int DataPoints(const ParameterSet& set) {
 }
 
 ParameterSet ReadParameterFile(const Workspace& workspace, std::string_view fileName) {
-  ItemReader reader(workspace.Read(fileName));
+  return ParameterSetFromText(workspace.Read(fileName));
+}
+
+ParameterSet ParameterSetFromText(std::string content) {
+  ItemReader reader(std::move(content));
   ParameterSet set;
   set.SetName = reader.ReadText();
   set.Description = reader.ReadText();

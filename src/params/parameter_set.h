@@ -52,6 +52,8 @@ std::string WithoutParExtension(std::string_view fileName);
 // TimeSpan / TimeStep rounded half to even, as a 16-bit integer (Overflow when it cannot be).
 int DataPoints(const ParameterSet& set);
 
+// The 24 items of a parameter file's content. Throws 62 for too few items.
+ParameterSet ParameterSetFromText(std::string content);
 // The file's 24 items. Throws 53 for a missing file, 52 for a refused name, 62 for too few items.
 ParameterSet ReadParameterFile(const Workspace& workspace, std::string_view fileName);
 // Only the first two items (SetName and Description), as the file lists read them.

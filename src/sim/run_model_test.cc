@@ -12,14 +12,7 @@
 namespace vortanx {
 namespace {
 
-ParameterSet DefaultSet() {
-  ItemReader reader(simtest::kPDefaultLine);
-  ParameterSet set;
-  set.SetName = reader.ReadText();
-  set.Description = reader.ReadText();
-  for (int k = 1; k <= kValueCount; ++k) set.Value(k) = reader.ReadSingle();
-  return set;
-}
+ParameterSet DefaultSet() { return ParameterSetFromText(simtest::kPDefaultLine); }
 
 Run DefaultRun() {
   Run run;

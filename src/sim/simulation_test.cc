@@ -22,14 +22,7 @@ using simtest::TempDir;
 
 constexpr const char* kExtensions[] = {".DVT", ".DIC", ".DPR", ".DVL", ".DDX", ".DLX"};
 
-ParameterSet DefaultSet() {
-  ItemReader reader(simtest::kPDefaultLine);
-  ParameterSet set;
-  set.SetName = reader.ReadText();
-  set.Description = reader.ReadText();
-  for (int k = 1; k <= kValueCount; ++k) set.Value(k) = reader.ReadSingle();
-  return set;
-}
+ParameterSet DefaultSet() { return ParameterSetFromText(simtest::kPDefaultLine); }
 
 RunSettings Settings(int DisplayOption, int LinePrinterOn = 0, int PrintInterval = 1) {
   RunSettings s;
