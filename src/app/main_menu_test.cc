@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "app/error_handler.h"
+#include "app/headless_session.h"
 #include "platform/temp_dir.h"
 #include "platform/toolkit/headless_backend.h"
 
@@ -42,16 +43,7 @@ class ShellTest : public ::testing::Test {
                                  "\",\"128K\"\r\n");
   }
   // Runs the program on `script`; returns its exit status (3 when the script ran out).
-  int Run(const std::string& script) {
-    HeadlessBackend backend(script, dir_);
-    Platform platform(backend, Workspace(dir_));
-    Program program(platform);
-    try {
-      return RunInteractive(program);
-    } catch (const HeadlessScriptEnded&) {
-      return 3;
-    }
-  }
+  int Run(const std::string& script) { return RunProgramHeadless(dir_, script); }
   std::string Snap(const std::string& name) { return Read(name + ".txt"); }
 
   std::unique_ptr<TempDir> temp_;

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/main_menu.h"
+#include "app/headless_session.h"
 #include "platform/temp_dir.h"
 #include "platform/toolkit/headless_backend.h"
 
@@ -22,16 +23,7 @@ class RunProgramTest : public ::testing::Test {
     Workspace(dir_).Write("StartUp.set", "\"SI\",9,640,350,\"LPT1\",\"Skip\",\"128K\"\r\n");
   }
 
-  int Run(const std::string& script) {
-    HeadlessBackend backend(script, dir_);
-    Platform platform(backend, Workspace(dir_));
-    Program program(platform);
-    try {
-      return RunInteractive(program);
-    } catch (const HeadlessScriptEnded&) {
-      return 3;
-    }
-  }
+  int Run(const std::string& script) { return RunProgramHeadless(dir_, script); }
   std::string Read(const std::string& name) {
     std::ifstream in(dir_ / name, std::ios::binary);
     std::ostringstream s;

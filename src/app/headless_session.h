@@ -1,0 +1,26 @@
+// For tests: the whole program run headless on a script, as `vortanx --headless` runs it.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "app/main_menu.h"
+#include "app/program.h"
+#include "platform/toolkit/headless_backend.h"
+
+namespace vortanx {
+
+// Runs the program on workspace `dir` with `script`; snapshots go into `dir`. Returns the exit
+// status, or 3 when the script ran out while the program waited for input.
+inline int RunProgramHeadless(const std::filesystem::path& dir, const std::string& script) {
+  HeadlessBackend backend(script, dir);
+  Platform platform(backend, Workspace(dir));
+  Program program(platform);
+  try {
+    return RunInteractive(program);
+  } catch (const HeadlessScriptEnded&) {
+    return 3;
+  }
+}
+
+}  // namespace vortanx
