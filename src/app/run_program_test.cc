@@ -35,8 +35,12 @@ class RunProgramTest : public ::testing::Test {
 };
 
 TEST_F(RunProgramTest, RunsTheNamedSetOnTheScreen) {
-  // The script ends while the run's plots wait for their keys.
-  ASSERT_EQ(Run("Space\nAlt+M\ntype r\nsnap window\nEnter\nEnter\nsnap verify\nSpace\nsnap end\n"), 3);
+  // After the run its plots: the introduction (a key ends its pause), the plot texts (Enter
+  // takes them), and one screen per plot set, each ended by X.
+  ASSERT_EQ(Run("Space\nAlt+M\ntype r\nsnap window\nEnter\nEnter\nsnap verify\nSpace\nsnap end\n"
+                "Space\nSpace\nEnter\nsnap plot1\ntype x\nsnap plot2\ntype x\nsnap plot3\ntype x\n"
+                "snap plot4\ntype x\nsnap main\nCtrl+X\n"),
+            0);
   const std::string window = Read("window.txt");
   EXPECT_NE(window.find("PROGRAM RUN"), std::string::npos);
   EXPECT_NE(window.find("             Type FileName for Run, Press ENTER"), std::string::npos);
@@ -46,6 +50,9 @@ TEST_F(RunProgramTest, RunsTheNamedSetOnTheScreen) {
   EXPECT_NE(verify.find("Verify ParameterFile data"), std::string::npos);
   EXPECT_NE(verify.find("Press any key to continue..."), std::string::npos);
   EXPECT_NE(Read("end.txt").find(" RUN TIME="), std::string::npos);
+  EXPECT_NE(Read("plot1.txt").find("BANK VOLTAGE, COIL CURRENT AND MAGNETIC PRESSURE"), std::string::npos);
+  EXPECT_NE(Read("plot4.txt").find("WORKPIECE VELOCITY, DEFORMATION AND COIL INDUCTANCE"), std::string::npos);
+  EXPECT_NE(Read("main.txt").find("MAIN MENU"), std::string::npos);
   for (const char* ext : {".DVT", ".DIC", ".DPR", ".DVL", ".DDX", ".DLX"})
     EXPECT_TRUE(fs::exists(dir_ / (std::string("PDEFAULT") + ext))) << ext;
 }
