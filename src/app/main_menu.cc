@@ -128,7 +128,6 @@ void ShowTextTitle(Program& p) {
 
 void StartUp(Program& p) {
   p.startup = ReadStartupSettings(p.workspace());
-  p.startupRead = true;
   p.setup.LinePrinterOn = 0;
   p.setup.PlotSetOn = {-1, -1, -1, -1};
   StoredSetup first;

@@ -25,9 +25,6 @@ struct Program {
 
   StartupSettings startup;
   SetupOptions setup;
-  // False while "StartUp.set" could not be read: sound defaults stand in (SI, text title,
-  // no printer).
-  bool startupRead = false;
 
   ParameterSet current;
   // False when the main screen set-up could not load PNamDflt or its parameter file.

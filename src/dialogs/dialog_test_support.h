@@ -53,7 +53,6 @@ class DialogTest : public ::testing::Test {
     program_ = std::make_unique<Program>(*platform_);
     Program& p = *program_;
     p.startup = ReadStartupSettings(p.workspace());
-    p.startupRead = true;
     p.entryUnits = EntryUnitsFor(units);
     p.ParameterFileName = ReadParameterFileName(p.workspace());
     LoadCurrentSet(p);
