@@ -275,7 +275,12 @@ void WindowToolkit::OpenButton(int id, int state, std::string_view text, int top
   b.top = top0 + top;
   b.left = left0 + left;
   switch (kind) {
-    case kPushButton: b.bottom = b.top; b.right = b.left + static_cast<int>(text.size()) + 3; break;
+    case kPushButton:
+      // The text stands at the given column, framed by "< " before it and " >" after it.
+      b.bottom = b.top;
+      b.left -= 2;
+      b.right = b.left + static_cast<int>(text.size()) + 3;
+      break;
     case kCheckBox:
     case kOptionButton: b.bottom = b.top; b.right = b.left + static_cast<int>(text.size()) + 3; break;
     case kScrollBar: b.bottom = top0 + std::max(bottom, top + 2); b.right = b.left; break;
@@ -554,7 +559,7 @@ int WindowToolkit::AlertBox(int style, std::string_view message, int top, int le
   for (auto& b : buttons_) b = Button{};
   for (auto& f : fields_) f = EditField{};
   for (std::size_t i = 0; i < labels.size(); ++i) {
-    OpenButton(static_cast<int>(i) + 1, 1, labels[i], row, col, kPushButton);
+    OpenButton(static_cast<int>(i) + 1, 1, labels[i], row, col + 2, kPushButton);
     col += static_cast<int>(labels[i].size()) + 4 + gap;
   }
   const int count = static_cast<int>(labels.size());

@@ -79,7 +79,7 @@ TEST(DoWindowEvent, ClicksOnButtonsAreasAndScrollBars) {
   s.tk.OpenButton(2, 1, "", 3, 15, kClickArea, 14, 40);
   s.tk.OpenButton(3, 1, "", 3, 67, kScrollBar, 14, 67);
   struct Want { int kind, button, row, col, scroll; } want[] = {
-      {kEventButton, 1, 1, 3, 0},  {kEventButton, 2, 2, 3, 0},
+      {kEventButton, 1, 1, 5, 0},  {kEventButton, 2, 2, 3, 0},
       {kEventButton, 3, 1, 1, kScrollFirstArrow}, {kEventButton, 3, 12, 1, kScrollLastArrow},
       {kEventButton, 3, 5, 1, 4},  {kEventButton, 3, 11, 1, 10},
       {kEventTab, 0, 0, 0, 0},     {kEventSpace, 0, 0, 0, 0},
