@@ -252,7 +252,6 @@ std::vector<double> ReadRunDataItems(std::string_view content, std::string_view 
 
 PlotSetScreen LoadPlotSet(const Workspace& workspace, const std::string& runName, int set,
                           std::string_view plotUnits, float timeStep, float timeSpan, RunData& data) {
-  data.Clear();
   const UnitFactors factors = ChooseUnitFactors(plotUnits);
   const std::array<int, 3>& vars = kPlotSetVariables[set - 1];
   std::array<RunData::Series*, kVariableCount> series = {&data.VT, &data.IC, &data.PR,

@@ -100,9 +100,9 @@ struct PlotSetScreen {
   float AxisSpan = 0;
 };
 
-// Loads plot set `set` (1 to 4) of run `runName` into `data` (all six series cleared first)
-// and derives the set's scales and curves. Throws ProgramError 53 for a missing file and
-// RunFileRefused for a damaged one.
+// Loads plot set `set` (1 to 4) of run `runName` into the set's three series of `data` (the
+// other three keep what they hold) and derives the set's scales and curves. Throws
+// ProgramError 53 for a missing file and RunFileRefused for a damaged one.
 PlotSetScreen LoadPlotSet(const Workspace& workspace, const std::string& runName, int set,
                           std::string_view plotUnits, float timeStep, float timeSpan, RunData& data);
 

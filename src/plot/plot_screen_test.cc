@@ -93,6 +93,16 @@ TEST_F(PlotScreen, NoSetOnShowsTheIntroductionAndTheDialogOnly) {
   EXPECT_NE(s->Snap("dialog").find("TEXT FOR PLOT"), std::string::npos);
 }
 
+TEST_F(PlotScreen, RunDataKeepsTheSeriesOfEarlierSets) {
+  // Sets 1 and 4: voltage, current and pressure stay loaded while set 4 is read.
+  auto s = Start(Script(2), {-1, 0, 0, -1});
+  PlotResults(s->program);
+  EXPECT_EQ(s->backend.StepsLeft(), 0u);
+  EXPECT_EQ(s->program.runData.VT[1], 4986.231f);
+  EXPECT_EQ(s->program.runData.IC[1], 2279.357f);
+  EXPECT_FLOAT_EQ(s->program.runData.LX[1], 1.088857f);
+}
+
 TEST_F(PlotScreen, KeysWhileDrawingAreDiscardedAndOnlyXOrPEndsTheScreen) {
   // "x" right after the dialog is typed ahead; q and F10 are ignored; P ends the screen.
   auto s = Start("wait 3\nEnter\ntype x\nwait 1\ntype q\nwait 1\nF10\nwait 1\ntype P\nwait 1\ntype x\n", {-1, -1, 0, 0});
