@@ -168,11 +168,7 @@ void DrawMainScreen(Program& p) {
 
 void LoadCurrentSet(Program& p) {
   p.current = ReadParameterFile(p.workspace(), p.ParameterFileName);
-  p.LoadedValuesText.clear();
-  for (int k = 1; k <= kValueCount; ++k) {
-    p.valueTexts[k] = DisplayText(p.entryUnits, p.current, k);
-    p.LoadedValuesText += p.valueTexts[k];
-  }
+  p.LoadedValuesText = ValuesText(p.current);
   p.haveCurrentSet = true;
 }
 

@@ -31,7 +31,7 @@ struct Program {
   bool haveCurrentSet = false;
   std::string ParameterFileName;
   EntryUnits entryUnits;
-  std::array<std::string, kValueCount + 1> valueTexts;  // 1 to 22
+  // The value texts of the stored values of the set last loaded, one after another.
   std::string LoadedValuesText;
 
   RunData runData;

@@ -220,11 +220,7 @@ class EntryForm {
   std::string Text(int field) const { return tk_.EditFieldText(field); }
 
   void RemakeLoadedValuesText() {
-    p_.LoadedValuesText.clear();
-    for (int k = 1; k <= kValueCount; ++k) {
-      p_.valueTexts[k] = DisplayText(p_.entryUnits, p_.current, k);
-      p_.LoadedValuesText += p_.valueTexts[k];
-    }
+    p_.LoadedValuesText = ValuesText(p_.current);
   }
 
   void TemplateLoad() {
@@ -320,9 +316,9 @@ class EntryForm {
 
   void GotoSetup() {
     if (!DataPointsFit() || !ReadAndCheckValues()) return;
-    std::string texts;
-    for (int k = 1; k <= kValueCount; ++k) texts += DisplayText(p_.entryUnits, p_.current, k);
-    if (texts == p_.LoadedValuesText) {
+    // A value that does not come back unchanged from its display in English or MKS units
+    // counts as changed, so the set then goes on as "TEMP.PAR".
+    if (ValuesText(p_.current) == p_.LoadedValuesText) {
       p_.ParameterFileName = Text(kTemplateField) + ".PAR";
     } else {
       UseTempFile();

@@ -175,6 +175,14 @@ TEST_F(EntryFormTest, GotoSetupWritesTheTempFileOnlyAfterAChange) {
   EXPECT_EQ(temp.SetName, "TEMP");
   EXPECT_EQ(temp.Description, "Temporary parameter scratch file");
   EXPECT_EQ(temp.CBank, 200.0f);
+
+  // In English units the default set's pitch (.005 m, shown as .19685 inch) comes back as
+  // .004999999 m: the comparison of stored values sees a change although nothing was typed.
+  fs::remove(dir_ / "TEMP.PAR");
+  ASSERT_TRUE(RunForm(kClickGotoSetup, "English"));
+  EXPECT_TRUE(InSetupDialog());
+  EXPECT_EQ(program().ParameterFileName, "TEMP.PAR");
+  EXPECT_TRUE(Exists("TEMP.PAR"));
 }
 
 TEST_F(EntryFormTest, EnglishEntriesAreStoredInMetres) {

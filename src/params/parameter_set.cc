@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "platform/item_file.h"
+#include "platform/number_text.h"
 #include "platform/program_error.h"
 #include "platform/rounding.h"
 
@@ -50,6 +51,12 @@ std::string WithoutParExtension(std::string_view fileName) {
     if (ext == ".PAR") return std::string(fileName.substr(0, fileName.size() - 4));
   }
   return std::string(fileName);
+}
+
+std::string ValuesText(const ParameterSet& set) {
+  std::string text;
+  for (int k = 1; k <= kValueCount; ++k) text += ValueText(set.Value(k));
+  return text;
 }
 
 int DataPoints(const ParameterSet& set) {

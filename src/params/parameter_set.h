@@ -49,6 +49,10 @@ struct ParameterSet {
 // A parameter file name without its ".PAR" extension (matched without regard to case).
 std::string WithoutParExtension(std::string_view fileName);
 
+// The value texts of the 22 stored values, one after another: what the entry form compares to
+// tell whether a set was changed.
+std::string ValuesText(const ParameterSet& set);
+
 // TimeSpan / TimeStep rounded half to even, as a 16-bit integer (Overflow when it cannot be).
 int DataPoints(const ParameterSet& set);
 
