@@ -6,11 +6,8 @@ set -euo pipefail
 bin=$1
 src=$2
 source "$src/tests/e2e/lib.sh.inc"
-ws=$(mktemp -d)
-trap 'e2e_cleanup; rm -rf "$ws"' EXIT
-"$bin" init "$ws" >/dev/null
-# The title is skipped so that the first wait does not depend on timing.
-sed -i 's/"",\("128K"\)/"Skip",\1/' "$ws/STARTUP.SET"
+e2e_workspace "$bin" --skip-title
+ws=$E2E_WS
 
 tabs() { local i; for ((i = 0; i < $1; i++)); do e2e_keys Tab; done; }
 

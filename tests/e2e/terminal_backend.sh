@@ -6,9 +6,8 @@ set -euo pipefail
 bin=$1
 src=$2
 source "$src/tests/e2e/lib.sh.inc"
-ws=$(mktemp -d)
-trap 'e2e_cleanup; rm -rf "$ws"' EXIT
-"$bin" init "$ws" >/dev/null
+e2e_workspace "$bin"
+ws=$E2E_WS
 
 e2e_start "$bin" --dir "$ws"
 e2e_wait_for "Press any key"

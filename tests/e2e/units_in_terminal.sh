@@ -5,11 +5,8 @@ set -euo pipefail
 bin=$1
 src=$2
 source "$src/tests/e2e/lib.sh.inc"
-ws=$(mktemp -d)
-trap 'e2e_cleanup; rm -rf "$ws"' EXIT
-"$bin" init "$ws" >/dev/null
-# The title is skipped so that the first wait does not depend on timing.
-sed -i 's/"",\("128K"\)/"Skip",\1/' "$ws/STARTUP.SET"
+e2e_workspace "$bin" --skip-title
+ws=$E2E_WS
 
 e2e_start "$bin" --dir "$ws"
 e2e_wait_for "VORTANX"
