@@ -15,6 +15,22 @@ struct BoxChars {
 constexpr BoxChars kSingle{196, 179, 218, 191, 192, 217};
 constexpr BoxChars kDouble{205, 186, 201, 187, 200, 188};
 
+// A box outline with its corners on the given cells.
+void DrawBox(TextScreen& s, const BoxChars& b, int top, int left, int bottom, int right, int fg, int bg) {
+  for (int c = left + 1; c < right; ++c) {
+    s.Put(top, c, b.h, fg, bg);
+    s.Put(bottom, c, b.h, fg, bg);
+  }
+  for (int r = top + 1; r < bottom; ++r) {
+    s.Put(r, left, b.v, fg, bg);
+    s.Put(r, right, b.v, fg, bg);
+  }
+  s.Put(top, left, b.tl, fg, bg);
+  s.Put(top, right, b.tr, fg, bg);
+  s.Put(bottom, left, b.bl, fg, bg);
+  s.Put(bottom, right, b.br, fg, bg);
+}
+
 constexpr unsigned char kArrowUp = 24, kArrowDown = 25, kTrack = 176, kThumb = 219;
 constexpr unsigned char kOptionDot = 7;
 
@@ -141,20 +157,9 @@ void WindowToolkit::DrawWindowFrame(const Window& w) {
   for (int r = w.top; r <= w.bottom; ++r)
     for (int c = w.left; c <= w.right; ++c) s.Put(r, c, ' ', w.fillFg, w.fillBg);
   if (w.borderStyle != 0) {
-    const BoxChars& b = w.borderStyle == 2 ? kDouble : kSingle;
-    const int t = w.top - 1, bo = w.bottom + 1, l = w.left - 1, ri = w.right + 1;
-    for (int c = l + 1; c < ri; ++c) {
-      s.Put(t, c, b.h, w.fillFg, w.fillBg);
-      s.Put(bo, c, b.h, w.fillFg, w.fillBg);
-    }
-    for (int r = t + 1; r < bo; ++r) {
-      s.Put(r, l, b.v, w.fillFg, w.fillBg);
-      s.Put(r, ri, b.v, w.fillFg, w.fillBg);
-    }
-    s.Put(t, l, b.tl, w.fillFg, w.fillBg);
-    s.Put(t, ri, b.tr, w.fillFg, w.fillBg);
-    s.Put(bo, l, b.bl, w.fillFg, w.fillBg);
-    s.Put(bo, ri, b.br, w.fillFg, w.fillBg);
+    const int t = w.top - 1;
+    DrawBox(s, w.borderStyle == 2 ? kDouble : kSingle, t, w.left - 1, w.bottom + 1, w.right + 1,
+            w.fillFg, w.fillBg);
     if (!w.title.empty()) {
       const std::string title = " " + w.title + " ";
       const int width = w.right - w.left + 1;
@@ -244,19 +249,7 @@ void WindowToolkit::DrawBoxInWindow(int top, int left, int bottom, int right) {
   Window* w = Current();
   if (!w) return;
   const int t = w->top + top - 1, l = w->left + left - 1, b = w->top + bottom - 1, r = w->left + right - 1;
-  const BoxChars& k = kSingle;
-  for (int c = l + 1; c < r; ++c) {
-    screen().Put(t, c, k.h, w->textFg, w->textBg);
-    screen().Put(b, c, k.h, w->textFg, w->textBg);
-  }
-  for (int row = t + 1; row < b; ++row) {
-    screen().Put(row, l, k.v, w->textFg, w->textBg);
-    screen().Put(row, r, k.v, w->textFg, w->textBg);
-  }
-  screen().Put(t, l, k.tl, w->textFg, w->textBg);
-  screen().Put(t, r, k.tr, w->textFg, w->textBg);
-  screen().Put(b, l, k.bl, w->textFg, w->textBg);
-  screen().Put(b, r, k.br, w->textFg, w->textBg);
+  DrawBox(screen(), kSingle, t, l, b, r, w->textFg, w->textBg);
 }
 
 // ---------------------------------------------------------------- buttons
@@ -675,14 +668,7 @@ void WindowToolkit::DrawPulldown(int menu, int selectedItem) {
   const int left = m.barCol - 1, right = left + width + 1, top = 2, bottom = top + n + 1;
   const int fg = menuColors_[0], bg = menuColors_[1];
   TextScreen& s = screen();
-  for (int c = left + 1; c < right; ++c) {
-    s.Put(top, c, kSingle.h, fg, bg);
-    s.Put(bottom, c, kSingle.h, fg, bg);
-  }
-  s.Put(top, left, kSingle.tl, fg, bg);
-  s.Put(top, right, kSingle.tr, fg, bg);
-  s.Put(bottom, left, kSingle.bl, fg, bg);
-  s.Put(bottom, right, kSingle.br, fg, bg);
+  DrawBox(s, kSingle, top, left, bottom, right, fg, bg);
   for (int i = 1; i <= n; ++i) {
     const MenuItem& it = m.items[i];
     const int row = top + i;
