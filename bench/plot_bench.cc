@@ -24,11 +24,13 @@ struct Run {
     screen.PlotSetNumber = 1;
     screen.ZeroLineOn = true;
     screen.AxisSpan = 100;
-    const float tops[3] = {10000, 50000, 25}, bottoms[3] = {-10000, -50000, 0}, starts[3] = {5000, 0, 0};
+    const float tops[3] = {10000, 50000, 25}, bottoms[3] = {-10000, -50000, 0},
+                starts[3] = {5000, 0, 0};
     const RunData::Series* series[3] = {&data.VT, &data.IC, &data.PR};
     for (int k = 0; k < 3; ++k) {
       CurveScale& c = screen.curves[k];
-      c.Top = tops[k], c.Bottom = bottoms[k], c.Divisor = k == 2 ? 1 : 1000, c.StartValue = starts[k];
+      c.Top = tops[k], c.Bottom = bottoms[k], c.Divisor = k == 2 ? 1 : 1000,
+      c.StartValue = starts[k];
       c.PointCount = 1000, c.TimeStep = 0.1f, c.TimeSpan = 100;
       screen.series[k] = series[k];
     }

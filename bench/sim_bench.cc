@@ -112,8 +112,14 @@ void BM_RunSteps(benchmark::State& state, bool display) {
   state.counters["allocs"] = static_cast<double>(allocs);
   state.counters["run_bytes"] = static_cast<double>(sizeof(Run) + sizeof(RunData));
 }
-BENCHMARK_CAPTURE(BM_RunSteps, progress_bar, false)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_RunSteps, full_display, true)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_RunSteps, progress_bar, false)
+    ->Arg(200)
+    ->Arg(1000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_RunSteps, full_display, true)
+    ->Arg(200)
+    ->Arg(1000)
+    ->Unit(benchmark::kMicrosecond);
 
 // The whole run: parameter file, verification list, steps, summary and the six run data
 // files (written atomically, each synced to the disk) in a temporary folder.
@@ -127,7 +133,8 @@ void BM_RunSimulation(benchmark::State& state) {
   settings.DisplayOption = 2;
   NullOutput output;
   static RunData data;
-  for (auto _ : state) benchmark::DoNotOptimize(RunSimulation(workspace, "PDEFAULT.PAR", settings, output, data));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(RunSimulation(workspace, "PDEFAULT.PAR", settings, output, data));
   std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_RunSimulation)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);

@@ -97,10 +97,12 @@ int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   std::vector<std::string> args(argv + 1, argv + argc);
   if (!args.empty() && args[0] == "run") {
-    return vortanx::RunBatch(std::vector<std::string>(args.begin() + 1, args.end()), std::cout, std::cerr);
+    return vortanx::RunBatch(std::vector<std::string>(args.begin() + 1, args.end()), std::cout,
+                             std::cerr);
   }
   if (!args.empty() && args[0] == "plot") {
-    return vortanx::PlotCommand(std::vector<std::string>(args.begin() + 1, args.end()), std::cout, std::cerr);
+    return vortanx::PlotCommand(std::vector<std::string>(args.begin() + 1, args.end()), std::cout,
+                                std::cerr);
   }
   if (!args.empty() && args[0] == "init") {
     if (args.size() != 2) return Usage("init takes one folder");
@@ -154,7 +156,8 @@ int main(int argc, char** argv) {
   }
   if (!script.empty()) return Usage("--script needs --headless");
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
-    std::cerr << "vortanx: the interactive program needs a terminal (use --headless --script FILE)\n";
+    std::cerr
+        << "vortanx: the interactive program needs a terminal (use --headless --script FILE)\n";
     return 2;
   }
   std::unique_ptr<vortanx::TerminalBackend> backend;

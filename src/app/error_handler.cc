@@ -19,7 +19,8 @@ ErrorOutcome OutcomeOf(int code) {
 namespace {
 
 // Faults of the calculation (an overdamped circuit, a division by zero, an overflow, a set of
-// more time steps than a run can record) end the run, not the program: the alert says what went wrong and the main screen comes back.
+// more time steps than a run can record) end the run, not the program: the alert says what went
+// wrong and the main screen comes back.
 bool IsRunArithmetic(const ProgramError& error) {
   const int code = error.code();
   return (code == kIllegalFunctionCall || code == kDivisionByZero || code == kOverflow ||
@@ -56,7 +57,8 @@ ErrorOutcome HandleError(Program& program, const ProgramError& error) {
   ErrorOutcome outcome = OutcomeOf(code);
   if (IsRunArithmetic(error)) {
     // The detail is plain ASCII text made by the engine; "|" would split it, so none is used.
-    message = "The calculation stopped:|" + WrapDetail(error.detail(), 54) + "|  Press any key to restart.";
+    message = "The calculation stopped:|" + WrapDetail(error.detail(), 54) +
+              "|  Press any key to restart.";
     outcome = ErrorOutcome::kRestart;
   } else if (code == kBadFileName) {
     message = "Bad filename or number.|Press any key to restart.";
@@ -69,7 +71,8 @@ ErrorOutcome HandleError(Program& program, const ProgramError& error) {
     if (code == kOutOfMemory) second = "Out of memory.  Reboot program.";
     if (code == kOutOfStringSpace) second = "Out of string space.  Reboot program.";
     if (code == kDiskFull) second = "Disk full.";
-    message = "An unexpected FATAL error has occurred.  Error Code = " + std::to_string(code) + "|" + second;
+    message = "An unexpected FATAL error has occurred.  Error Code = " + std::to_string(code) +
+              "|" + second;
   }
   tk.AlertBox(1, message, 5, 10, 9, 65);
   return outcome;

@@ -6,8 +6,8 @@
 #include "app/error_handler.h"
 #include "app/run_program.h"
 #include "dialogs/entry_form.h"
-#include "dialogs/setup_dialog.h"
 #include "dialogs/plot_variables.h"
+#include "dialogs/setup_dialog.h"
 #include "platform/graphics/graphics_screen.h"
 #include "platform/program_error.h"
 #include "title/graphic_title.h"
@@ -24,12 +24,23 @@ struct MenuEntry {
   int accessPos;
 };
 constexpr MenuEntry kMenuBar[] = {
-    {1, 0, "MAIN MENU", 1},          {1, 1, "Parameter File", 1},       {1, 2, "Program SetUp", 9},
-    {1, 3, "Run Program", 1},        {1, 4, "-", 1},                    {1, 5, "Exit Program", 2},
-    {2, 0, "PLOT DATA", 1},          {2, 1, "Plot Run Variables", 1},   {2, 2, "Compare Different Runs", 1},
-    {2, 3, "-", 1},                  {2, 4, "Exit", 2},                 {3, 0, "UNITS", 1},
-    {3, 1, "Use SI Units", 5},       {3, 2, "Use MKS Units", 5},        {3, 3, "Use English Units", 5},
-    {3, 4, "-", 1},                  {3, 5, "Exit", 2},
+    {1, 0, "MAIN MENU", 1},
+    {1, 1, "Parameter File", 1},
+    {1, 2, "Program SetUp", 9},
+    {1, 3, "Run Program", 1},
+    {1, 4, "-", 1},
+    {1, 5, "Exit Program", 2},
+    {2, 0, "PLOT DATA", 1},
+    {2, 1, "Plot Run Variables", 1},
+    {2, 2, "Compare Different Runs", 1},
+    {2, 3, "-", 1},
+    {2, 4, "Exit", 2},
+    {3, 0, "UNITS", 1},
+    {3, 1, "Use SI Units", 5},
+    {3, 2, "Use MKS Units", 5},
+    {3, 3, "Use English Units", 5},
+    {3, 4, "-", 1},
+    {3, 5, "Exit", 2},
 };
 constexpr int kCtrlX = 24;
 
@@ -89,9 +100,15 @@ bool CommandPass(Program& p) {
     case 15:
       p.exitFlag = true;
       return false;
-    case 31: UseUnits(p, "SI"); return false;
-    case 32: UseUnits(p, "MKS"); return false;
-    case 33: UseUnits(p, "English"); return false;
+    case 31:
+      UseUnits(p, "SI");
+      return false;
+    case 32:
+      UseUnits(p, "MKS");
+      return false;
+    case 33:
+      UseUnits(p, "English");
+      return false;
     default:
       return false;  // separators and the "Exit" items close the menu only
   }
@@ -231,9 +248,14 @@ int RunInteractive(Program& p) {
       return 1;
     } catch (const ProgramError& e) {
       switch (HandleError(p, e)) {
-        case ErrorOutcome::kFatal: return 1;
-        case ErrorOutcome::kPrinter: next = Next::kSetupDialog; break;
-        case ErrorOutcome::kRestart: next = Next::kMainScreen; break;
+        case ErrorOutcome::kFatal:
+          return 1;
+        case ErrorOutcome::kPrinter:
+          next = Next::kSetupDialog;
+          break;
+        case ErrorOutcome::kRestart:
+          next = Next::kMainScreen;
+          break;
       }
     }
   }

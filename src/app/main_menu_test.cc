@@ -58,9 +58,16 @@ TEST_F(ShellTest, StartsOnTheMainScreenAndEndsWithCtrlX) {
   const std::string main = Snap("main");
   EXPECT_NE(main.find("MAIN MENU"), std::string::npos);
   EXPECT_NE(main.find("PLOT DATA"), std::string::npos);
-  EXPECT_NE(main.find("  MENU<Alt/Arrows>   MOVE<Tab/ShftTab>   SELECT<Enter>   EDIT TEXT<BkSp/Insert> "),
-            std::string::npos);
-  EXPECT_NE(main.find("└" + [] { std::string s; for (int i = 0; i < 78; ++i) s += "─"; return s; }() + "┘"),
+  EXPECT_NE(
+      main.find("  MENU<Alt/Arrows>   MOVE<Tab/ShftTab>   SELECT<Enter>   EDIT TEXT<BkSp/Insert> "),
+      std::string::npos);
+  EXPECT_NE(main.find("└" +
+                      [] {
+                        std::string s;
+                        for (int i = 0; i < 78; ++i) s += "─";
+                        return s;
+                      }() +
+                      "┘"),
             std::string::npos);
   // The first stored setup: display option 0, line printing 0, all plot sets on, a printer.
   EXPECT_EQ(Read("DEFAULT.SET"), "\"SI\",0,0,-1,-1,-1,-1,-1\r\n");
@@ -75,10 +82,13 @@ TEST_F(ShellTest, ExitProgramFromTheMenuAndTheExitItemsChangeNothing) {
 
 TEST_F(ShellTest, UnitCommandsRewriteStartUpSetOnly) {
   WriteFile("StartUp.set", "\"SI\",9,640,350,\"Epson\",\"Skip\",\"64K\"\r\n");
-  const struct { const char* keys; const char* units; } cases[] = {
-      {"Alt+U\nDown\nEnter\n", "MKS"},      // arrows and Enter
-      {"Alt+U\ntype e\n", "English"},            // the item's access key
-      {"F10\nRight\nRight\ntype s\n", "SI"},     // F10 and moving across the bar
+  const struct {
+    const char* keys;
+    const char* units;
+  } cases[] = {
+      {"Alt+U\nDown\nEnter\n", "MKS"},        // arrows and Enter
+      {"Alt+U\ntype e\n", "English"},         // the item's access key
+      {"F10\nRight\nRight\ntype s\n", "SI"},  // F10 and moving across the bar
   };
   for (const auto& c : cases) {
     ASSERT_EQ(Run(std::string("Space\n") + c.keys + "Ctrl+X\n"), 0) << c.units;
@@ -127,7 +137,8 @@ TEST_F(ShellTest, MissingCurrentSetKeepsTheMenuUsable) {
   for (const char* missing : {"PDEFAULT.PAR", "PNamDflt"}) {
     Fresh();
     fs::remove(Workspace(dir_).PathOf(missing));
-    ASSERT_EQ(Run("Space\nsnap alert\nEnter\nsnap main\nAlt+U\nDown\nEnter\nCtrl+X\n"), 0) << missing;
+    ASSERT_EQ(Run("Space\nsnap alert\nEnter\nsnap main\nAlt+U\nDown\nEnter\nCtrl+X\n"), 0)
+        << missing;
     EXPECT_NE(Snap("alert").find("File not found."), std::string::npos) << missing;
     EXPECT_NE(Snap("main").find("MAIN MENU"), std::string::npos) << missing;
     EXPECT_EQ(Read("StartUp.set").substr(0, 6), "\"MKS\",") << missing;
@@ -135,10 +146,11 @@ TEST_F(ShellTest, MissingCurrentSetKeepsTheMenuUsable) {
 }
 
 TEST_F(ShellTest, RunOfAMissingFileShowsFileNotFoundAndReturns) {
-  ASSERT_EQ(Run("Space\nAlt+M\ntype r\nsnap run\nBackspace\nBackspace\nBackspace\nBackspace\nBackspace\n"
-                "Backspace\nBackspace\nBackspace\ntype NOSUCH\nEnter\nEnter\nsnap alert\nEnter\n"
-                "snap main\nCtrl+X\n"),
-            0);
+  ASSERT_EQ(
+      Run("Space\nAlt+M\ntype r\nsnap run\nBackspace\nBackspace\nBackspace\nBackspace\nBackspace\n"
+          "Backspace\nBackspace\nBackspace\ntype NOSUCH\nEnter\nEnter\nsnap alert\nEnter\n"
+          "snap main\nCtrl+X\n"),
+      0);
   EXPECT_NE(Snap("run").find("PROGRAM RUN"), std::string::npos);
   EXPECT_NE(Snap("run").find("PDEFAULT"), std::string::npos);
   EXPECT_NE(Snap("alert").find("File not found."), std::string::npos);
@@ -147,20 +159,26 @@ TEST_F(ShellTest, RunOfAMissingFileShowsFileNotFoundAndReturns) {
 
 TEST_F(ShellTest, BadNamesAndShortFilesReachTheirAlerts) {
   // A name with a path separator is refused before it reaches the file system.
-  ASSERT_EQ(Run("Space\nAlt+M\ntype r\nEnd\nBackspace\nBackspace\nBackspace\nBackspace\nBackspace\n"
-                "Backspace\nBackspace\nBackspace\ntype ../x\nEnter\nEnter\nsnap bad\nEnter\nCtrl+X\n"),
-            0);
+  ASSERT_EQ(
+      Run("Space\nAlt+M\ntype r\nEnd\nBackspace\nBackspace\nBackspace\nBackspace\nBackspace\n"
+          "Backspace\nBackspace\nBackspace\ntype ../x\nEnter\nEnter\nsnap bad\nEnter\nCtrl+X\n"),
+      0);
   EXPECT_NE(Snap("bad").find("Bad filename or number."), std::string::npos);
 
   // A current parameter file with 23 items ends the program with the fatal alert for 62.
-  WriteFile("PDEFAULT.PAR", "\"PDEFAULT\",\"short\",1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21\r\n");
+  WriteFile("PDEFAULT.PAR",
+            "\"PDEFAULT\",\"short\",1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21\r\n");
   ASSERT_EQ(Run("Space\nsnap fatal\nEnter\n"), 1);
   const std::string fatal = Snap("fatal");
-  EXPECT_NE(fatal.find("An unexpected FATAL error has occurred.  Error Code = 62"), std::string::npos);
+  EXPECT_NE(fatal.find("An unexpected FATAL error has occurred.  Error Code = 62"),
+            std::string::npos);
 }
 
 TEST(ErrorHandler, OutcomeByCode) {
-  const struct { int code; ErrorOutcome outcome; } cases[] = {
+  const struct {
+    int code;
+    ErrorOutcome outcome;
+  } cases[] = {
       {52, ErrorOutcome::kRestart}, {53, ErrorOutcome::kRestart}, {24, ErrorOutcome::kPrinter},
       {25, ErrorOutcome::kPrinter}, {68, ErrorOutcome::kPrinter}, {7, ErrorOutcome::kFatal},
       {14, ErrorOutcome::kFatal},   {61, ErrorOutcome::kFatal},   {62, ErrorOutcome::kFatal},
@@ -170,11 +188,17 @@ TEST(ErrorHandler, OutcomeByCode) {
 }
 
 TEST_F(ShellTest, ErrorAlertsShowTheirLines) {
-  const struct { int code; const char* first; const char* second; } cases[] = {
+  const struct {
+    int code;
+    const char* first;
+    const char* second;
+  } cases[] = {
       {68, "LinePrinter not available.", "  Press any key to restart."},
       {61, "An unexpected FATAL error has occurred.  Error Code = 61", "Disk full."},
-      {7, "An unexpected FATAL error has occurred.  Error Code = 7", "Out of memory.  Reboot program."},
-      {14, "An unexpected FATAL error has occurred.  Error Code = 14", "Out of string space.  Reboot program."},
+      {7, "An unexpected FATAL error has occurred.  Error Code = 7",
+       "Out of memory.  Reboot program."},
+      {14, "An unexpected FATAL error has occurred.  Error Code = 14",
+       "Out of string space.  Reboot program."},
   };
   for (const auto& c : cases) {
     HeadlessBackend backend("snap alert\nEnter\n", dir_);

@@ -1,6 +1,5 @@
 #include "app/run_program.h"
 
-
 #include "dialogs/file_list.h"
 #include "plot/plot_results.h"
 
@@ -38,7 +37,9 @@ void ScreenRunOutput::ProgressBlock(int column) {
   program_.platform.MaybePresent();
 }
 
-void ScreenRunOutput::PrinterLine(std::string_view line) { program_.platform.printer().PrintLine(line); }
+void ScreenRunOutput::PrinterLine(std::string_view line) {
+  program_.platform.printer().PrintLine(line);
+}
 
 void ScreenRunOutput::WaitKey(std::string_view prompt) {
   program_.screen().Print(prompt);
@@ -55,7 +56,8 @@ void RunCurrentSet(Program& p) {
   settings.DisplayOption = p.setup.DisplayOption;
   settings.PrintInterval = p.setup.PrintInterval;
   ScreenRunOutput output(p);
-  const RunResult result = RunSimulation(p.workspace(), p.ParameterFileName, settings, output, p.runData);
+  const RunResult result =
+      RunSimulation(p.workspace(), p.ParameterFileName, settings, output, p.runData);
   p.platform.printer().Close();
   p.current.SetName = result.set.SetName;
   p.current.Description = result.set.Description;
@@ -95,19 +97,33 @@ void RunProgramCommand(Program& p) {
     const WindowEvent e = tk.DoWindowEvent(focusButton, focusField);
     switch (e.kind) {
       case kEventButton:
-        action = e.button == kFileList ? Action::kFileList : e.button == kGotoRun ? Action::kRun
-                 : e.button == kExit   ? Action::kLeave : Action::kNone;
+        action = e.button == kFileList  ? Action::kFileList
+                 : e.button == kGotoRun ? Action::kRun
+                 : e.button == kExit    ? Action::kLeave
+                                        : Action::kNone;
         break;
-      case kEventEditField: focusOn(0); break;
+      case kEventEditField:
+        focusOn(0);
+        break;
       case kEventEnter:
-        if (focusField) focusOn(kGotoRun);
-        else action = focusButton == kFileList ? Action::kFileList
-                      : focusButton == kGotoRun ? Action::kRun : Action::kLeave;
+        if (focusField)
+          focusOn(kGotoRun);
+        else
+          action = focusButton == kFileList  ? Action::kFileList
+                   : focusButton == kGotoRun ? Action::kRun
+                                             : Action::kLeave;
         break;
-      case kEventTab: step(1); break;
-      case kEventShiftTab: step(-1); break;
-      case kEventEscape: action = Action::kLeave; break;
-      default: break;
+      case kEventTab:
+        step(1);
+        break;
+      case kEventShiftTab:
+        step(-1);
+        break;
+      case kEventEscape:
+        action = Action::kLeave;
+        break;
+      default:
+        break;
     }
     if (action == Action::kFileList) {
       if (ParameterFileList(p) != 0) {

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/main_menu.h"
 #include "app/headless_session.h"
+#include "app/main_menu.h"
 #include "platform/temp_dir.h"
 #include "platform/toolkit/headless_backend.h"
 
@@ -50,8 +50,10 @@ TEST_F(RunProgramTest, RunsTheNamedSetOnTheScreen) {
   EXPECT_NE(verify.find("Verify ParameterFile data"), std::string::npos);
   EXPECT_NE(verify.find("Press any key to continue..."), std::string::npos);
   EXPECT_NE(Read("end.txt").find(" RUN TIME="), std::string::npos);
-  EXPECT_NE(Read("plot1.txt").find("BANK VOLTAGE, COIL CURRENT AND MAGNETIC PRESSURE"), std::string::npos);
-  EXPECT_NE(Read("plot4.txt").find("WORKPIECE VELOCITY, DEFORMATION AND COIL INDUCTANCE"), std::string::npos);
+  EXPECT_NE(Read("plot1.txt").find("BANK VOLTAGE, COIL CURRENT AND MAGNETIC PRESSURE"),
+            std::string::npos);
+  EXPECT_NE(Read("plot4.txt").find("WORKPIECE VELOCITY, DEFORMATION AND COIL INDUCTANCE"),
+            std::string::npos);
   EXPECT_NE(Read("main.txt").find("MAIN MENU"), std::string::npos);
   for (const char* ext : {".DVT", ".DIC", ".DPR", ".DVL", ".DDX", ".DLX"})
     EXPECT_TRUE(fs::exists(dir_ / (std::string("PDEFAULT") + ext))) << ext;

@@ -21,7 +21,14 @@ class SettingsTest : public ::testing::Test {
 
 TEST_F(SettingsTest, StartUpSetReadsAndWritesItsSevenItems) {
   Workspace ws(dir_);
-  const struct { const char* line; const char* units; int mode; const char* printer; const char* title; int present; } cases[] = {
+  const struct {
+    const char* line;
+    const char* units;
+    int mode;
+    const char* printer;
+    const char* title;
+    int present;
+  } cases[] = {
       {"\"SI\",9,640,350,\"LPT1\",\"\",\"128K\"\r\n", "SI", 9, "LPT1", "", -1},
       {"\"English\",12,640,480,\"None\",\"Skip\",\"64K\"\r\n", "English", 12, "None", "Skip", 0},
       {"MKS\r\n10\r\n640\r\n350\r\nnone\r\nskip\r\n256K\r\n", "MKS", 10, "none", "skip", -1},

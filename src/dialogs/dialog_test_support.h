@@ -82,10 +82,10 @@ class DialogTest : public ::testing::Test {
     return s.str();
   }
   bool Exists(const std::string& name) { return Workspace(dir_).Exists(name); }
-  void WriteFile(const std::string& name, const std::string& content) { Workspace(dir_).Write(name, content); }
-  void NoPrinter() {
-    WriteFile("StartUp.set", "\"SI\",9,640,350,\"None\",\"Skip\",\"128K\"\r\n");
+  void WriteFile(const std::string& name, const std::string& content) {
+    Workspace(dir_).Write(name, content);
   }
+  void NoPrinter() { WriteFile("StartUp.set", "\"SI\",9,640,350,\"None\",\"Skip\",\"128K\"\r\n"); }
 
   fs::path dir_;
   std::unique_ptr<HeadlessBackend> backend_;
@@ -116,7 +116,9 @@ inline constexpr FormPlace kFormFields[26] = {
 inline int FormScreenRow(int field) { return kFormFields[field].row + 2; }
 inline int FormScreenCol(int field) { return kFormFields[field].col + 1; }
 // A click on edit field `field` of the entry form.
-inline std::string FormField(int field) { return Click(FormScreenRow(field), FormScreenCol(field)); }
+inline std::string FormField(int field) {
+  return Click(FormScreenRow(field), FormScreenCol(field));
+}
 // Clicks on the form's buttons.
 inline const std::string kClickList = Click(3, 52);
 inline const std::string kClickSave = Click(23, 9);

@@ -57,7 +57,11 @@ struct ButtonPlace {
   int row, col, state;
 };
 constexpr ButtonPlace kButtons[] = {
-    {}, {"Display File Descriptions", 1, 50, 1}, {"SAVE", 21, 7, 2}, {"GOTO SETUP", 21, 25, 1}, {"EXIT", 21, 50, 1},
+    {},
+    {"Display File Descriptions", 1, 50, 1},
+    {"SAVE", 21, 7, 2},
+    {"GOTO SETUP", 21, 25, 1},
+    {"EXIT", 21, 50, 1},
 };
 
 // The focus cycle of Tab: a button (field 0) or an edit field (button 0).
@@ -76,7 +80,8 @@ constexpr const char* kTempFile = "TEMP.PAR";
 constexpr const char* kTempDescription = "Temporary parameter scratch file";
 constexpr const char* kDataPointsMessage =
     " Number of data points > data array size||          Increase time step size|"
-    "                    or|          decrease time span value||    To give TimeSpan/TimeStep <= 1000";
+    "                    or|          decrease time span value||    To give TimeSpan/TimeStep <= "
+    "1000";
 
 std::string TrimRight(std::string text) {
   while (!text.empty() && text.back() == ' ') text.pop_back();
@@ -102,9 +107,11 @@ std::vector<std::string> FormRows(const EntryUnits& u) {
       "                                     Resistivity ......               " + u.ResistivityLabel,
       "COIL                                 Stress/Strain",
       " Coil Turns ..                       Factors " + formula,
-      " O.D. ........               " + u.LengthLabel + "  A(strength).......               " + u.StressLabel,
+      " O.D. ........               " + u.LengthLabel + "  A(strength).......               " +
+          u.StressLabel,
       " Coil Pitch ..               " + u.LengthLabel + "  B(initial state)..",
-      " Resistivity..               " + u.ResistivityLabel + "  n(strain hardening               expon.)",
+      " Resistivity..               " + u.ResistivityLabel +
+          "  n(strain hardening               expon.)",
       " Resistance ..               ohms",
       " Inductance ..               uH      CALCULATION SETUP       ",
       "                                     Energy Balance Tolerance..",
@@ -123,16 +130,28 @@ class EntryForm {
     while (!leave_) {
       const WindowEvent e = tk_.DoWindowEvent(focusButton_, focusField_);
       switch (e.kind) {
-        case kEventButton: Act(e.button); break;
-        case kEventEditField: FocusField(e.editField); break;
-        case kEventEnter:
-          if (focusButton_ != 0) Act(focusButton_);
-          else if (focusField_ == kTemplateField) TemplateLoad();
-          else if (focusField_ == kDescriptionField) FocusButton(kSaveButton);
-          else if (focusField_ >= 2) FocusField(focusField_ + 1);
+        case kEventButton:
+          Act(e.button);
           break;
-        case kEventTab: Step(1); break;
-        case kEventShiftTab: Step(-1); break;
+        case kEventEditField:
+          FocusField(e.editField);
+          break;
+        case kEventEnter:
+          if (focusButton_ != 0)
+            Act(focusButton_);
+          else if (focusField_ == kTemplateField)
+            TemplateLoad();
+          else if (focusField_ == kDescriptionField)
+            FocusButton(kSaveButton);
+          else if (focusField_ >= 2)
+            FocusField(focusField_ + 1);
+          break;
+        case kEventTab:
+          Step(1);
+          break;
+        case kEventShiftTab:
+          Step(-1);
+          break;
         case kEventEscape:
           tk_.CloseWindow(kFormWindow);
           leave_ = true;
@@ -141,9 +160,11 @@ class EntryForm {
           if (focusField_ >= kFirstLimitField && focusField_ <= kLastLimitField)
             ShowLimits(tk_, focusField_);
           else
-            tk_.AlertBox(1, "First select parameter - then request display of limits", 6, 5, 8, 59, "OK");
+            tk_.AlertBox(1, "First select parameter - then request display of limits", 6, 5, 8, 59,
+                         "OK");
           break;
-        default: break;
+        default:
+          break;
       }
     }
     tk_.CloseEditField(0);
@@ -156,7 +177,8 @@ class EntryForm {
     tk_.MenuReset();
     tk_.WindowToolkitReset();
     tk_.MouseShow();
-    tk_.OpenWindow(kFormWindow, 3, 2, 22, 79, 0, 3, 4, 3, 14, false, false, false, true, 1, "PARAMETER FILE");
+    tk_.OpenWindow(kFormWindow, 3, 2, 22, 79, 0, 3, 4, 3, 14, false, false, false, true, 1,
+                   "PARAMETER FILE");
     tk_.LocateInWindow(1, 1);
     for (const std::string& row : FormRows(p_.entryUnits)) tk_.PrintInWindow(row, 1);
     tk_.DrawBoxInWindow(3, 17, 8, 33);
@@ -173,7 +195,8 @@ class EntryForm {
   // Buttons 2 to 4 and edit fields 2 to 25 from the current set.
   void SetUpRest() {
     for (int b = kSaveButton; b <= kExitButton; ++b) OpenFormButton(b);
-    for (int k = 1; k <= kValueCount; ++k) OpenField(k + 1, DisplayText(p_.entryUnits, p_.current, k));
+    for (int k = 1; k <= kValueCount; ++k)
+      OpenField(k + 1, DisplayText(p_.entryUnits, p_.current, k));
     OpenField(kNameField, "");
     OpenField(kDescriptionField, p_.current.Description);
     leave_ = false;
@@ -209,19 +232,26 @@ class EntryForm {
 
   void Act(int button) {
     switch (button) {
-      case kListButton: FileDescriptionList(); break;
-      case kSaveButton: Save(); break;
-      case kSetupButton: GotoSetup(); break;
-      case kExitButton: leave_ = true; break;
-      default: break;
+      case kListButton:
+        FileDescriptionList();
+        break;
+      case kSaveButton:
+        Save();
+        break;
+      case kSetupButton:
+        GotoSetup();
+        break;
+      case kExitButton:
+        leave_ = true;
+        break;
+      default:
+        break;
     }
   }
 
   std::string Text(int field) const { return tk_.EditFieldText(field); }
 
-  void RemakeLoadedValuesText() {
-    p_.LoadedValuesText = ValuesText(p_.current);
-  }
+  void RemakeLoadedValuesText() { p_.LoadedValuesText = ValuesText(p_.current); }
 
   void TemplateLoad() {
     p_.current = ReadParameterFile(p_.workspace(), Text(kTemplateField) + ".PAR");
@@ -248,7 +278,8 @@ class EntryForm {
   // The run's time steps from the time span and time step fields; a count that cannot be
   // formed (a time step of 0, a ratio beyond a 16-bit count) is refused like too many.
   bool DataPointsFit() {
-    if (DataPointsAccepted(ParseNumberText(Text(kTimeSpanField)), ParseNumberText(Text(kTimeStepField))))
+    if (DataPointsAccepted(ParseNumberText(Text(kTimeSpanField)),
+                           ParseNumberText(Text(kTimeStepField))))
       return true;
     tk_.AlertBox(1, kDataPointsMessage, 10, 10, 18, 50, "OK");
     FocusField(kTimeStepField);
@@ -281,7 +312,8 @@ class EntryForm {
     const std::string typedName = Text(kNameField);
     const std::string name = TrimRight(typedName);
     if (name.empty()) {
-      const int choice = tk_.AlertBox(4, "No parameter file name entered.", 10, 30, 12, 75, "OOPS", "Use TEMP File");
+      const int choice = tk_.AlertBox(4, "No parameter file name entered.", 10, 30, 12, 75, "OOPS",
+                                      "Use TEMP File");
       if (choice == 1) FocusField(kNameField);
       if (choice != 2) return;
       UseTempFile();
@@ -292,7 +324,8 @@ class EntryForm {
     // A parameter file keeps its texts between double quotes; one inside cannot be stored.
     const bool quoteInName = !StorableText(typedName);
     if (quoteInName || !StorableText(description)) {
-      tk_.AlertBox(4, "A double quote cannot be stored in a parameter file.|Please remove it.", 10, 14, 13, 75, "OK");
+      tk_.AlertBox(4, "A double quote cannot be stored in a parameter file.|Please remove it.", 10,
+                   14, 13, 75, "OK");
       FocusField(quoteInName ? kNameField : kDescriptionField);
       return;
     }

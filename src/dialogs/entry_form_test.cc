@@ -23,7 +23,8 @@ namespace fs = std::filesystem;
 class EntryFormTest : public DialogTest {
  protected:
   bool RunForm(const std::string& script, const char* units = "SI") {
-    return Run(script, [](Program& p) { ParameterEntryForm(p); }, units);
+    return Run(
+        script, [](Program& p) { ParameterEntryForm(p); }, units);
   }
   // True when the text cursor stands in edit field `field` of the form.
   bool CursorIn(int field) {
@@ -37,7 +38,9 @@ class EntryFormTest : public DialogTest {
   }
   bool InSetupDialog() { return ScreenHas(" PROGRAM SETUP "); }
   // The set to save: its name typed into the save-as field.
-  static std::string SaveAs(const std::string& name) { return FormField(24) + "type " + name + "\n"; }
+  static std::string SaveAs(const std::string& name) {
+    return FormField(24) + "type " + name + "\n";
+  }
 };
 
 TEST_F(EntryFormTest, OpensWithTheCurrentSetInTheEntryUnits) {
@@ -79,9 +82,9 @@ TEST_F(EntryFormTest, ValueOnALimitIsSavedJustBeyondItRaisesTheAlert) {
 
 TEST_F(EntryFormTest, OverrideGoesOnAndOopsReturnsToTheLaterField) {
   // Coil OD 1 m and tube length 1 m are both too large; the tube OD after them is changed too.
-  const std::string script = FormField(7) + Retype("1") + FormField(12) + Retype("1") + FormField(13) +
-                             Retype(".06") + SaveAs("TWO") + kClickSave + "snap first\nTab\nEnter\n" +
-                             "snap second\nEnter\ntype 9\n";
+  const std::string script = FormField(7) + Retype("1") + FormField(12) + Retype("1") +
+                             FormField(13) + Retype(".06") + SaveAs("TWO") + kClickSave +
+                             "snap first\nTab\nEnter\n" + "snap second\nEnter\ntype 9\n";
   ASSERT_TRUE(RunForm(script));
   EXPECT_NE(Snap("first").find("Coil OD"), std::string::npos);
   EXPECT_NE(Snap("second").find("Tube Length"), std::string::npos);
@@ -102,15 +105,14 @@ TEST_F(EntryFormTest, TooManyDataPointsAreRefusedWithTheCursorInTheTimeStep) {
     std::string button;
   };
   const Case cases[] = {
-      {"5", "10000", kClickSave},
-      {"5", "10000", kClickGotoSetup},
-      {"0", "100", kClickSave},          // no count can be formed: refused the same way
-      {"abc", "100", kClickGotoSetup},   // reads as 0
-      {".001", "100", kClickSave},       // 100000 steps: beyond a 16-bit count
+      {"5", "10000", kClickSave},      {"5", "10000", kClickGotoSetup},
+      {"0", "100", kClickSave},         // no count can be formed: refused the same way
+      {"abc", "100", kClickGotoSetup},  // reads as 0
+      {".001", "100", kClickSave},      // 100000 steps: beyond a 16-bit count
   };
   for (const Case& c : cases) {
-    ASSERT_TRUE(RunForm(FormField(21) + Retype(c.step) + FormField(22) + Retype(c.span) + SaveAs("MANY") +
-                        c.button + "snap alert\nEnter\n"))
+    ASSERT_TRUE(RunForm(FormField(21) + Retype(c.step) + FormField(22) + Retype(c.span) +
+                        SaveAs("MANY") + c.button + "snap alert\nEnter\n"))
         << c.step << " " << c.span;
     const std::string alert = Snap("alert");
     EXPECT_NE(alert.find(" Number of data points > data array size"), std::string::npos);
@@ -128,7 +130,8 @@ TEST_F(EntryFormTest, BlankNameUsesTheTempFileOrGoesBackToTheName) {
   EXPECT_NE(Snap("alert").find("No parameter file name entered."), std::string::npos);
   EXPECT_TRUE(InSetupDialog());
   EXPECT_EQ(program().ParameterFileName, "TEMP.PAR");
-  EXPECT_EQ(ReadFile("TEMP.PAR").rfind("\"TEMP\",\"Temporary parameter scratch file\",5000,", 0), 0u);
+  EXPECT_EQ(ReadFile("TEMP.PAR").rfind("\"TEMP\",\"Temporary parameter scratch file\",5000,", 0),
+            0u);
 
   fs::remove(dir_ / "TEMP.PAR");
   ASSERT_TRUE(RunForm(kClickSave + "Enter\n"));  // "OOPS"
@@ -137,26 +140,30 @@ TEST_F(EntryFormTest, BlankNameUsesTheTempFileOrGoesBackToTheName) {
 }
 
 TEST_F(EntryFormTest, PdefaultInLowerCaseAsksBeforeOverwriting) {
-  ASSERT_TRUE(RunForm(SaveAs("pdefault") + FormField(25) + Retype("Changed") + kClickSave + "snap alert\nTab\nEnter\n"));
+  ASSERT_TRUE(RunForm(SaveAs("pdefault") + FormField(25) + Retype("Changed") + kClickSave +
+                      "snap alert\nTab\nEnter\n"));
   EXPECT_NE(Snap("alert").find("Overwrite PDEFAULT File?"), std::string::npos);
   EXPECT_EQ(program().ParameterFileName, "PDEFAULT.PAR");
   EXPECT_EQ(ReadFile("PDEFAULT.PAR").rfind("\"pdefault\",\"Changed\",5000,", 0), 0u);
 
   // "No" goes back to the name and writes nothing.
-  ASSERT_TRUE(RunForm(SaveAs("PDefault") + FormField(25) + Retype("Again") + kClickSave + "Enter\n"));
+  ASSERT_TRUE(
+      RunForm(SaveAs("PDefault") + FormField(25) + Retype("Again") + kClickSave + "Enter\n"));
   EXPECT_TRUE(CursorIn(24));
   EXPECT_EQ(ReadFile("PDEFAULT.PAR").rfind("\"pdefault\",\"Changed\",", 0), 0u);
 }
 
 TEST_F(EntryFormTest, ADoubleQuoteInTheNameOrDescriptionIsRefused) {
   ASSERT_TRUE(RunForm(SaveAs("AB\"C") + kClickSave + "snap alert\nEnter\n"));
-  EXPECT_NE(Snap("alert").find("A double quote cannot be stored in a parameter file."), std::string::npos);
+  EXPECT_NE(Snap("alert").find("A double quote cannot be stored in a parameter file."),
+            std::string::npos);
   EXPECT_TRUE(CursorIn(24));
   EXPECT_EQ(FieldText(24, 4), "AB\"C");
   EXPECT_FALSE(InSetupDialog());
   EXPECT_EQ(program().current.SetName, "PDEFAULT");
 
-  ASSERT_TRUE(RunForm(SaveAs("QUOTE") + FormField(25) + Retype("a \"b\" c") + kClickSave + "Enter\n"));
+  ASSERT_TRUE(
+      RunForm(SaveAs("QUOTE") + FormField(25) + Retype("a \"b\" c") + kClickSave + "Enter\n"));
   EXPECT_TRUE(CursorIn(25));
   EXPECT_EQ(FieldText(25, 7), "a \"b\" c");
   EXPECT_FALSE(Exists("QUOTE.PAR"));
@@ -190,8 +197,9 @@ TEST_F(EntryFormTest, EnglishEntriesAreStoredInMetres) {
   ASSERT_TRUE(RunForm(FormField(12) + Retype("20") + SaveAs("ENG") + kClickSave, "English"));
   EXPECT_TRUE(ScreenHas("Upper Limit:  .4 m"));
 
-  ASSERT_TRUE(RunForm(FormField(12) + Retype("10") + FormField(13) + Retype("2.5") + SaveAs("ENG") + kClickSave,
-                      "English"));
+  ASSERT_TRUE(RunForm(
+      FormField(12) + Retype("10") + FormField(13) + Retype("2.5") + SaveAs("ENG") + kClickSave,
+      "English"));
   EXPECT_TRUE(InSetupDialog());
   const ParameterSet eng = ReadParameterFile(Workspace(dir_), "ENG.PAR");
   EXPECT_NEAR(eng.TubeLength, 0.254, 1e-6);

@@ -8,7 +8,14 @@ namespace vortanx {
 namespace {
 
 constexpr int kListWindow = 6;
-enum { kScrollBarButton = 1, kSelectButton = 2, kExitButton = 3, kTopEdge = 4, kListArea = 5, kBottomEdge = 6 };
+enum {
+  kScrollBarButton = 1,
+  kSelectButton = 2,
+  kExitButton = 3,
+  kTopEdge = 4,
+  kListArea = 5,
+  kBottomEdge = 6
+};
 
 int RoundedInt(double value) { return static_cast<int>(RoundHalfEven(value)); }
 
@@ -17,7 +24,8 @@ std::string RowText(const std::vector<std::string>& rows, int row) {
 }
 
 // Draws the twelve lines from `m.top`, the cursor line in 7 on 0, the others in 0 on 7.
-void DrawList(WindowToolkit& tk, const std::vector<std::string>& rows, const FileListMotion& m, int width) {
+void DrawList(WindowToolkit& tk, const std::vector<std::string>& rows, const FileListMotion& m,
+              int width) {
   for (int row = m.top; row <= m.top + kFileListLines - 1 && row <= m.rows; ++row) {
     std::string text = RowText(rows, row);
     text.resize(width + 1, ' ');
@@ -156,21 +164,39 @@ int FileListWindow(Program& p, const std::vector<std::string>& rows, int rowCoun
       case kEventButton:
         switch (e.button) {
           case kScrollBarButton:
-            if (e.scroll == kScrollFirstArrow) moved(m.LineUp());
-            else if (e.scroll == kScrollLastArrow) moved(m.LineDown());
-            else if (e.scroll >= 1 && e.scroll <= 10) moved(m.JumpTo(e.scroll));
+            if (e.scroll == kScrollFirstArrow)
+              moved(m.LineUp());
+            else if (e.scroll == kScrollLastArrow)
+              moved(m.LineDown());
+            else if (e.scroll >= 1 && e.scroll <= 10)
+              moved(m.JumpTo(e.scroll));
             break;
-          case kSelectButton: result = m.Chosen(); break;
-          case kExitButton: result = 0; break;
-          case kTopEdge: moved(m.LineUp()); break;
-          case kBottomEdge: moved(m.LineDown()); break;
-          case kListArea: moved(m.ClickLine(e.row)); break;
-          default: break;
+          case kSelectButton:
+            result = m.Chosen();
+            break;
+          case kExitButton:
+            result = 0;
+            break;
+          case kTopEdge:
+            moved(m.LineUp());
+            break;
+          case kBottomEdge:
+            moved(m.LineDown());
+            break;
+          case kListArea:
+            moved(m.ClickLine(e.row));
+            break;
+          default:
+            break;
         }
         break;
       case kEventEnter:
-      case kEventSpace: result = focus == kExitButton ? 0 : m.Chosen(); break;
-      case kEventEscape: result = 0; break;
+      case kEventSpace:
+        result = focus == kExitButton ? 0 : m.Chosen();
+        break;
+      case kEventEscape:
+        result = 0;
+        break;
       case kEventUp:
       case kEventLeft:
         if (focus == 0) moved(m.LineUp());
@@ -179,13 +205,26 @@ int FileListWindow(Program& p, const std::vector<std::string>& rows, int rowCoun
       case kEventRight:
         if (focus == 0) moved(m.LineDown());
         break;
-      case kEventHome: moved(m.JumpTo(1)); break;
-      case kEventEnd: moved(m.JumpTo(10)); break;
-      case kEventPgUp: moved(m.PageUp()); break;
-      case kEventPgDn: moved(m.PageDown()); break;
-      case kEventTab: focus = focus == 0 ? kSelectButton : focus == kSelectButton ? kExitButton : 0; break;
-      case kEventShiftTab: focus = focus == 0 ? kExitButton : focus == kExitButton ? kSelectButton : 0; break;
-      default: break;
+      case kEventHome:
+        moved(m.JumpTo(1));
+        break;
+      case kEventEnd:
+        moved(m.JumpTo(10));
+        break;
+      case kEventPgUp:
+        moved(m.PageUp());
+        break;
+      case kEventPgDn:
+        moved(m.PageDown());
+        break;
+      case kEventTab:
+        focus = focus == 0 ? kSelectButton : focus == kSelectButton ? kExitButton : 0;
+        break;
+      case kEventShiftTab:
+        focus = focus == 0 ? kExitButton : focus == kExitButton ? kSelectButton : 0;
+        break;
+      default:
+        break;
     }
   }
   tk.CloseWindow(kListWindow);
@@ -200,7 +239,8 @@ std::vector<std::string> ListedFiles(const Program& p, const char* pattern) {
   return names;
 }
 
-std::vector<FileHeading> ReadHeadings(const Program& p, const std::vector<std::string>& parameterFiles) {
+std::vector<FileHeading> ReadHeadings(const Program& p,
+                                      const std::vector<std::string>& parameterFiles) {
   std::vector<FileHeading> headings;
   for (const std::string& name : parameterFiles) {
     auto [setName, description] = ReadParameterHeading(p.workspace(), name);

@@ -47,8 +47,7 @@ struct FileListMotion {
 
 // The file list window over `rows` (rows[0] is row 1; missing rows are blank), `rowCount`
 // rows, `width` characters per row (clamped to 14..58). Returns the chosen row or 0.
-int FileListWindow(Program& program, const std::vector<std::string>& rows, int rowCount,
-                   int width);
+int FileListWindow(Program& program, const std::vector<std::string>& rows, int rowCount, int width);
 
 // The first two items of one listed parameter file.
 struct FileHeading {

@@ -28,15 +28,24 @@ bool Apply(FileListMotion& m, const std::string& keys) {
       key = key.substr(0, star);
     }
     for (int i = 0; i < times; ++i) {
-      if (key == "Up") redraw = m.LineUp();
-      else if (key == "Down") redraw = m.LineDown();
-      else if (key == "PgUp") redraw = m.PageUp();
-      else if (key == "PgDn") redraw = m.PageDown();
-      else if (key == "Home") redraw = m.JumpTo(1);
-      else if (key == "End") redraw = m.JumpTo(10);
-      else if (key.rfind("Track", 0) == 0) redraw = m.JumpTo(std::stoi(key.substr(5)));
-      else if (key.rfind("Click", 0) == 0) redraw = m.ClickLine(std::stoi(key.substr(5)));
-      else ADD_FAILURE() << "unknown key " << key;
+      if (key == "Up")
+        redraw = m.LineUp();
+      else if (key == "Down")
+        redraw = m.LineDown();
+      else if (key == "PgUp")
+        redraw = m.PageUp();
+      else if (key == "PgDn")
+        redraw = m.PageDown();
+      else if (key == "Home")
+        redraw = m.JumpTo(1);
+      else if (key == "End")
+        redraw = m.JumpTo(10);
+      else if (key.rfind("Track", 0) == 0)
+        redraw = m.JumpTo(std::stoi(key.substr(5)));
+      else if (key.rfind("Click", 0) == 0)
+        redraw = m.ClickLine(std::stoi(key.substr(5)));
+      else
+        ADD_FAILURE() << "unknown key " << key;
     }
   }
   return redraw;
@@ -100,7 +109,8 @@ class FileListTest : public DialogTest {
   void MakeSets(int count) {
     const std::string head = "\"PDEFAULT\",\"Default forming set-up\"";
     const std::string rest = ReadFile("PDEFAULT.PAR").substr(head.size());
-    for (int i = 1; i <= count; ++i) WriteSet(SetName(i), SetName(i), "Set number " + std::to_string(i), rest);
+    for (int i = 1; i <= count; ++i)
+      WriteSet(SetName(i), SetName(i), "Set number " + std::to_string(i), rest);
   }
   // SET001, SET002, ...: the set on row i + 1 (PDEFAULT comes first).
   static std::string SetName(int i) {
@@ -179,7 +189,8 @@ TEST_F(FileListTest, KeysAndMouseChooseARow) {
     ASSERT_FALSE(Run(c.script, [&](Program& p) { chosen = ParameterFileList(p); })) << c.script;
     EXPECT_EQ(chosen, c.chosen) << c.script;
     // Row 1 is PDEFAULT, row r the set r - 1; nothing chosen keeps PDEFAULT.
-    EXPECT_EQ(program().current.SetName, c.chosen <= 1 ? std::string("PDEFAULT") : SetName(c.chosen - 1))
+    EXPECT_EQ(program().current.SetName,
+              c.chosen <= 1 ? std::string("PDEFAULT") : SetName(c.chosen - 1))
         << c.script;
   }
 }

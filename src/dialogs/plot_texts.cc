@@ -23,21 +23,24 @@ struct NameField {
 // Runs one "TEXT FOR PLOT" window: `fixedLines` printed from row 1, the text fields 1 to k
 // from row 4 down, the name fields (never active) after them. Returns the text fields' texts
 // as they were when the window opened (Escape) or when the user accepted them.
-std::vector<std::string> RunTextWindow(Program& p, int windowId, const std::vector<std::string>& fixedLines,
+std::vector<std::string> RunTextWindow(Program& p, int windowId,
+                                       const std::vector<std::string>& fixedLines,
                                        const std::vector<std::string>& texts,
                                        const std::vector<NameField>& names) {
   WindowToolkit& tk = p.toolkit;
   tk.WindowToolkitReset();
   tk.MenuReset();
   tk.MouseShow();
-  tk.OpenWindow(windowId, 12, 10, 20, 73, 0, 3, 0, 3, 14, false, false, false, true, 1, "TEXT FOR PLOT");
+  tk.OpenWindow(windowId, 12, 10, 20, 73, 0, 3, 0, 3, 14, false, false, false, true, 1,
+                "TEXT FOR PLOT");
   tk.LocateInWindow(1, 1);
   for (const std::string& line : fixedLines) tk.PrintInWindow(line, 1);
   const int k = static_cast<int>(texts.size());
   for (int i = 1; i <= k; ++i)
     tk.OpenEditField(i, texts[i - 1], kFirstTextRow + i - 1, kTextColumn, 15, 7, 51, 50);
   for (std::size_t j = 0; j < names.size(); ++j)
-    tk.OpenEditField(k + 1 + static_cast<int>(j), names[j].text, names[j].row, kNameColumn, 1, 3, 9, 8);
+    tk.OpenEditField(k + 1 + static_cast<int>(j), names[j].text, names[j].row, kNameColumn, 1, 3, 9,
+                     8);
   tk.OpenButton(kYes, 2, "YES", 2, 45, kOptionButton);
   tk.OpenButton(kNo, 1, "NO", 2, 55, kOptionButton);
   tk.OpenButton(kAccept, 1, "Accept Revised Text", 9, 22, kPushButton);
@@ -115,9 +118,11 @@ std::vector<std::string> RunTextWindow(Program& p, int windowId, const std::vect
 }  // namespace
 
 void PlotTextDialog(Program& p) {
-  const std::vector<std::string> lines = {"", "  Accept Descriptive Text for Plot?", "", "", "", " Add Text?"};
+  const std::vector<std::string> lines = {
+      "", "  Accept Descriptive Text for Plot?", "", "", "", " Add Text?"};
   const std::vector<std::string> texts = {p.PlotText[0], p.current.Description, p.PlotText[2]};
-  const std::vector<std::string> result = RunTextWindow(p, 6, lines, texts, {{5, p.current.SetName}});
+  const std::vector<std::string> result =
+      RunTextWindow(p, 6, lines, texts, {{5, p.current.SetName}});
   for (int i = 0; i < 3; ++i) p.PlotText[i] = result[i];
 }
 
@@ -127,11 +132,12 @@ std::string ComparisonTitle(int compareVariable) {
   return title;
 }
 
-void ComparisonTextDialog(Program& p, int compareVariable, const std::array<std::string, 3>& compareName,
+void ComparisonTextDialog(Program& p, int compareVariable,
+                          const std::array<std::string, 3>& compareName,
                           const std::array<std::string, 3>& compareText) {
   const std::vector<std::string> lines = {"", "  Accept Descriptive Text for Plot?", ""};
-  const std::vector<std::string> texts = {ComparisonTitle(compareVariable), compareText[0], compareText[1],
-                                          compareText[2]};
+  const std::vector<std::string> texts = {ComparisonTitle(compareVariable), compareText[0],
+                                          compareText[1], compareText[2]};
   const std::vector<std::string> result = RunTextWindow(
       p, 7, lines, texts, {{5, compareName[0]}, {6, compareName[1]}, {7, compareName[2]}});
   p.PlotTitle = result[0];

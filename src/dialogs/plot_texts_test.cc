@@ -43,8 +43,10 @@ TEST_F(PlotTextDialogTest, EnterAtOnceAcceptsTheFirstTexts) {
 }
 
 TEST_F(PlotTextDialogTest, NoThenEnterThroughTheFieldsReturnsTheEditedLines) {
-  const auto lines = Run("Tab\nEnter\ntype  more\nEnter\ntype !\nEnter\ntype third\nEnter\nEnter\n");
-  EXPECT_EQ(lines, (std::array<std::string, 3>{std::string(kBank) + " more", "Default forming set-up!", "third"}));
+  const auto lines =
+      Run("Tab\nEnter\ntype  more\nEnter\ntype !\nEnter\ntype third\nEnter\nEnter\n");
+  EXPECT_EQ(lines, (std::array<std::string, 3>{std::string(kBank) + " more",
+                                               "Default forming set-up!", "third"}));
 }
 
 TEST_F(PlotTextDialogTest, EscapeAfterEditingKeepsTheFirstTexts) {
@@ -59,7 +61,8 @@ TEST_F(PlotTextDialogTest, MouseOnNoEditsAndAcceptButtonAccepts) {
 }
 
 TEST_F(PlotTextDialogTest, ALineHoldsAtMostFiftyCharacters) {
-  const auto lines = Run("Tab\nEnter\nEnter\nEnter\ntype " + std::string(60, 'w') + "\nEnter\nEnter\n");
+  const auto lines =
+      Run("Tab\nEnter\nEnter\nEnter\ntype " + std::string(60, 'w') + "\nEnter\nEnter\n");
   EXPECT_EQ(lines[2], std::string(50, 'w'));
 }
 

@@ -14,7 +14,7 @@ enum {
   kSI = 2,
   kMKS = 3,
   kEnglish = 4,
-  kSet1Yes = 5,   // set s has YES at 3 + 2s and NO at 4 + 2s
+  kSet1Yes = 5,  // set s has YES at 3 + 2s and NO at 4 + 2s
   kSet4No = 12,
   kGotoPlot = 13,
   kExit = 14,
@@ -28,13 +28,20 @@ struct ButtonSpec {
   int row, col, kind;
 };
 constexpr ButtonSpec kButtons[] = {
-    {1, 1, "Display Plot Files", 2, 48, kPushButton}, {2, 2, "SI", 4, 35, kOptionButton},
-    {3, 1, "MKS", 4, 45, kOptionButton},              {4, 1, "English", 4, 55, kOptionButton},
-    {5, 2, "YES", 7, 60, kOptionButton},              {6, 1, "NO", 7, 70, kOptionButton},
-    {7, 2, "YES", 8, 60, kOptionButton},              {8, 1, "NO", 8, 70, kOptionButton},
-    {9, 2, "YES", 9, 60, kOptionButton},              {10, 1, "NO", 9, 70, kOptionButton},
-    {11, 2, "YES", 10, 60, kOptionButton},            {12, 1, "NO", 10, 70, kOptionButton},
-    {13, 2, "GOTO PLOT", 12, 15, kPushButton},        {14, 1, "EXIT", 12, 50, kPushButton},
+    {1, 1, "Display Plot Files", 2, 48, kPushButton},
+    {2, 2, "SI", 4, 35, kOptionButton},
+    {3, 1, "MKS", 4, 45, kOptionButton},
+    {4, 1, "English", 4, 55, kOptionButton},
+    {5, 2, "YES", 7, 60, kOptionButton},
+    {6, 1, "NO", 7, 70, kOptionButton},
+    {7, 2, "YES", 8, 60, kOptionButton},
+    {8, 1, "NO", 8, 70, kOptionButton},
+    {9, 2, "YES", 9, 60, kOptionButton},
+    {10, 1, "NO", 9, 70, kOptionButton},
+    {11, 2, "YES", 10, 60, kOptionButton},
+    {12, 1, "NO", 10, 70, kOptionButton},
+    {13, 2, "GOTO PLOT", 12, 15, kPushButton},
+    {14, 1, "EXIT", 12, 50, kPushButton},
 };
 
 // An option button's group (first and last id) and the focus after selecting it.
@@ -61,7 +68,8 @@ void PlotVariablesDialog(Program& p) {
   tk.WindowToolkitReset();
   tk.MenuReset();
   tk.MouseShow();
-  tk.OpenWindow(kWindow, 4, 3, 16, 77, 0, 3, 4, 3, 14, false, false, false, true, 1, "PLOT VARIABLES");
+  tk.OpenWindow(kWindow, 4, 3, 16, 77, 0, 3, 4, 3, 14, false, false, false, true, 1,
+                "PLOT VARIABLES");
   tk.LocateInWindow(1, 1);
   const char* const lines[] = {
       "",
@@ -103,24 +111,39 @@ void PlotVariablesDialog(Program& p) {
   while (outcome == Outcome::kOpen) {
     const WindowEvent e = tk.DoWindowEvent(focus, field);
     switch (e.kind) {
-      case kEventButton: react(e.button); break;
-      case kEventEditField: focusOn(0), field = kNameField; break;
+      case kEventButton:
+        react(e.button);
+        break;
+      case kEventEditField:
+        focusOn(0), field = kNameField;
+        break;
       case kEventEnter:
-        if (focus != 0) react(focus);
-        else if (field == kNameField) focusOn(kSI);
+        if (focus != 0)
+          react(focus);
+        else if (field == kNameField)
+          focusOn(kSI);
         break;
       case kEventTab:
-        if (field == kNameField) focusOn(kPlotFiles);
-        else if (focus == kExit) focusOn(0), field = kNameField;
-        else focusOn(focus + 1);
+        if (field == kNameField)
+          focusOn(kPlotFiles);
+        else if (focus == kExit)
+          focusOn(0), field = kNameField;
+        else
+          focusOn(focus + 1);
         break;
       case kEventShiftTab:
-        if (field == kNameField) focusOn(kExit);
-        else if (focus == kPlotFiles) focusOn(0), field = kNameField;
-        else focusOn(focus - 1);
+        if (field == kNameField)
+          focusOn(kExit);
+        else if (focus == kPlotFiles)
+          focusOn(0), field = kNameField;
+        else
+          focusOn(focus - 1);
         break;
-      case kEventEscape: outcome = Outcome::kLeave; break;
-      default: break;
+      case kEventEscape:
+        outcome = Outcome::kLeave;
+        break;
+      default:
+        break;
     }
   }
   if (outcome == Outcome::kPlot) {

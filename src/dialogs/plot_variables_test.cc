@@ -27,7 +27,8 @@ class PlotVariablesTest : public testing::Test {
     par.replace(par.find("PDEFAULT"), 8, "SHORT");
     WriteFile(dir_.path() / "SHORT.PAR", par);
     for (const char* ext : {".DVT", ".DIC", ".DPR", ".DVL", ".DDX", ".DLX"})
-      fs::copy_file(dir_.path() / (std::string("PDEFAULT") + ext), dir_.path() / (std::string("SHORT") + ext));
+      fs::copy_file(dir_.path() / (std::string("PDEFAULT") + ext),
+                    dir_.path() / (std::string("SHORT") + ext));
   }
   std::unique_ptr<Session> Start(const std::string& script, const char* file = "PDEFAULT.PAR") {
     auto s = std::make_unique<Session>(script, dir_.path());
@@ -43,7 +44,8 @@ class PlotVariablesTest : public testing::Test {
 TEST_F(PlotVariablesTest, EnterMovesThroughTheGroupsToGotoPlot) {
   // Name field -> SI; Tab to MKS, select it -> set 1; NO -> set 2; YES -> set 3; NO -> set 4;
   // YES -> GOTO PLOT.
-  auto s = Start("snap open\nEnter\nTab\nEnter\nTab\nEnter\nEnter\nTab\nEnter\nEnter\nEnter\n" + Plots(2));
+  auto s = Start("snap open\nEnter\nTab\nEnter\nTab\nEnter\nEnter\nTab\nEnter\nEnter\nEnter\n" +
+                 Plots(2));
   PlotVariablesDialog(s->program);
   EXPECT_EQ(s->backend.StepsLeft(), 0u);
   EXPECT_EQ(s->program.ParameterFileName, "PDEFAULT.PAR");
@@ -59,9 +61,11 @@ TEST_F(PlotVariablesTest, EnterMovesThroughTheGroupsToGotoPlot) {
 TEST_F(PlotVariablesTest, TabAndShiftTabWrapBetweenNameFieldAndExit) {
   // Shift+Tab from the name field to EXIT, Tab back to the field, a new name, Shift+Tab to
   // EXIT and once more to GOTO PLOT.
-  auto s = Start("ShiftTab\nTab\n"
-                 "Backspace\nBackspace\nBackspace\nBackspace\nBackspace\nBackspace\nBackspace\nBackspace\n"
-                 "type SHORT\nShiftTab\nShiftTab\nEnter\n" + Plots(4));
+  auto s = Start(
+      "ShiftTab\nTab\n"
+      "Backspace\nBackspace\nBackspace\nBackspace\nBackspace\nBackspace\nBackspace\nBackspace\n"
+      "type SHORT\nShiftTab\nShiftTab\nEnter\n" +
+      Plots(4));
   PlotVariablesDialog(s->program);
   EXPECT_EQ(s->backend.StepsLeft(), 0u);
   EXPECT_EQ(s->program.ParameterFileName, "SHORT.PAR");
@@ -71,8 +75,9 @@ TEST_F(PlotVariablesTest, TabAndShiftTabWrapBetweenNameFieldAndExit) {
 }
 
 TEST_F(PlotVariablesTest, ANameIsAtMostEightCharactersAndNotChecked) {
-  auto s = Start("Backspace\nBackspace\nBackspace\nBackspace\nBackspace\nBackspace\nBackspace\nBackspace\n"
-                 "type ABCDEFGHIJ\nclick 15 18\n");
+  auto s = Start(
+      "Backspace\nBackspace\nBackspace\nBackspace\nBackspace\nBackspace\nBackspace\nBackspace\n"
+      "type ABCDEFGHIJ\nclick 15 18\n");
   try {
     PlotVariablesDialog(s->program);
     ADD_FAILURE() << "no error";
@@ -83,7 +88,8 @@ TEST_F(PlotVariablesTest, ANameIsAtMostEightCharactersAndNotChecked) {
 }
 
 TEST_F(PlotVariablesTest, AllSetsNoPassesFourZeroFlags) {
-  auto s = Start("Enter\nEnter\nTab\nEnter\nTab\nEnter\nTab\nEnter\nTab\nEnter\nEnter\n" + Plots(0));
+  auto s =
+      Start("Enter\nEnter\nTab\nEnter\nTab\nEnter\nTab\nEnter\nTab\nEnter\nEnter\n" + Plots(0));
   PlotVariablesDialog(s->program);
   EXPECT_EQ(s->backend.StepsLeft(), 0u);
   EXPECT_EQ(s->program.setup.PlotUnits, "SI");

@@ -8,9 +8,21 @@ namespace {
 constexpr int kSetupWindow = 2;
 constexpr int kButtonCount = 22;
 enum {
-  kAcceptYes = 1, kAcceptNo = 2, kUnitsSI = 3, kUnitsMKS = 4, kUnitsEnglish = 5,
-  kPrinterYes = 6, kPrinterNo = 7, kDisplay2 = 8, kDisplay3 = 9, kDisplay1 = 10,
-  kPlotSet1Yes = 11, kGraphicsYes = 19, kGraphicsNo = 20, kGotoRun = 21, kExit = 22,
+  kAcceptYes = 1,
+  kAcceptNo = 2,
+  kUnitsSI = 3,
+  kUnitsMKS = 4,
+  kUnitsEnglish = 5,
+  kPrinterYes = 6,
+  kPrinterNo = 7,
+  kDisplay2 = 8,
+  kDisplay3 = 9,
+  kDisplay1 = 10,
+  kPlotSet1Yes = 11,
+  kGraphicsYes = 19,
+  kGraphicsNo = 20,
+  kGotoRun = 21,
+  kExit = 22,
 };
 
 struct SetupButton {
@@ -21,17 +33,28 @@ struct SetupButton {
 };
 constexpr SetupButton kButtons[kButtonCount + 1] = {
     {},
-    {kOptionButton, "YES", 2, 35, 2, 1},      {kOptionButton, "NO", 2, 45, 1, 1},
-    {kOptionButton, "SI", 4, 35, 1, 2},       {kOptionButton, "MKS", 4, 45, 1, 2},
-    {kOptionButton, "ENGLISH", 4, 55, 1, 2},  {kOptionButton, "YES", 6, 45, 1, 3},
-    {kOptionButton, "NO", 6, 55, 2, 3},       {kOptionButton, "", 9, 5, 2, 4},
-    {kOptionButton, "", 10, 5, 1, 4},         {kOptionButton, "", 11, 5, 1, 4},
-    {kOptionButton, "YES", 14, 60, 1, 5},     {kOptionButton, "NO", 14, 70, 1, 5},
-    {kOptionButton, "YES", 15, 60, 1, 6},     {kOptionButton, "NO", 15, 70, 1, 6},
-    {kOptionButton, "YES", 16, 60, 1, 7},     {kOptionButton, "NO", 16, 70, 1, 7},
-    {kOptionButton, "YES", 17, 60, 1, 8},     {kOptionButton, "NO", 17, 70, 1, 8},
-    {kOptionButton, "YES", 19, 50, 1, 9},     {kOptionButton, "NO", 19, 60, 1, 9},
-    {kPushButton, "GOTO RUN", 21, 15, 2, 10}, {kPushButton, "EXIT", 21, 50, 1, 11},
+    {kOptionButton, "YES", 2, 35, 2, 1},
+    {kOptionButton, "NO", 2, 45, 1, 1},
+    {kOptionButton, "SI", 4, 35, 1, 2},
+    {kOptionButton, "MKS", 4, 45, 1, 2},
+    {kOptionButton, "ENGLISH", 4, 55, 1, 2},
+    {kOptionButton, "YES", 6, 45, 1, 3},
+    {kOptionButton, "NO", 6, 55, 2, 3},
+    {kOptionButton, "", 9, 5, 2, 4},
+    {kOptionButton, "", 10, 5, 1, 4},
+    {kOptionButton, "", 11, 5, 1, 4},
+    {kOptionButton, "YES", 14, 60, 1, 5},
+    {kOptionButton, "NO", 14, 70, 1, 5},
+    {kOptionButton, "YES", 15, 60, 1, 6},
+    {kOptionButton, "NO", 15, 70, 1, 6},
+    {kOptionButton, "YES", 16, 60, 1, 7},
+    {kOptionButton, "NO", 16, 70, 1, 7},
+    {kOptionButton, "YES", 17, 60, 1, 8},
+    {kOptionButton, "NO", 17, 70, 1, 8},
+    {kOptionButton, "YES", 19, 50, 1, 9},
+    {kOptionButton, "NO", 19, 60, 1, 9},
+    {kPushButton, "GOTO RUN", 21, 15, 2, 10},
+    {kPushButton, "EXIT", 21, 50, 1, 11},
 };
 
 constexpr const char* kLines[] = {
@@ -66,7 +89,7 @@ struct Reaction {
   int enterFocus;
 };
 constexpr Reaction kReactions[kButtonCount + 1] = {
-    {Rule::kSelect, 0, 0},                // no button 0
+    {Rule::kSelect, 0, 0},            // no button 0
     {Rule::kSelect, 21, 21},          // 1 accept default setup: YES
     {Rule::kSelect, 3, 3},            // 2 accept default setup: NO
     {Rule::kSelect, 0, 6},            // 3 SI
@@ -104,14 +127,21 @@ class SetupDialog {
         case kEventButton:
           if (e.button >= 1 && e.button <= kButtonCount) run = React(e.button, false);
           break;
-        case kEventEnter: run = React(focus_, true); break;
-        case kEventTab: focus_ = focus_ % kButtonCount + 1; break;
-        case kEventShiftTab: focus_ = (focus_ + kButtonCount - 2) % kButtonCount + 1; break;
+        case kEventEnter:
+          run = React(focus_, true);
+          break;
+        case kEventTab:
+          focus_ = focus_ % kButtonCount + 1;
+          break;
+        case kEventShiftTab:
+          focus_ = (focus_ + kButtonCount - 2) % kButtonCount + 1;
+          break;
         case kEventEscape:
           tk_.CloseWindow(kSetupWindow);
           leave_ = true;
           break;
-        default: break;
+        default:
+          break;
       }
     }
     if (run) GotoRun();
@@ -123,7 +153,8 @@ class SetupDialog {
     tk_.WindowToolkitReset();
     tk_.MenuReset();
     tk_.MouseShow();
-    tk_.OpenWindow(kSetupWindow, 4, 3, 23, 77, 0, 3, 4, 3, 14, false, false, false, true, 1, "PROGRAM SETUP");
+    tk_.OpenWindow(kSetupWindow, 4, 3, 23, 77, 0, 3, 4, 3, 14, false, false, false, true, 1,
+                   "PROGRAM SETUP");
     tk_.LocateInWindow(1, 1);
     for (const char* line : kLines) tk_.PrintInWindow(line, 1);
     for (int id = 1; id <= kButtonCount; ++id) {
@@ -141,14 +172,24 @@ class SetupDialog {
 
   void Preselect() {
     const std::string& units = p_.startup.Units;
-    if (units == "SI") Select(kUnitsSI);
-    else if (units == "MKS") Select(kUnitsMKS);
-    else if (units == "English") Select(kUnitsEnglish);
+    if (units == "SI")
+      Select(kUnitsSI);
+    else if (units == "MKS")
+      Select(kUnitsMKS);
+    else if (units == "English")
+      Select(kUnitsEnglish);
     switch (p_.setup.DisplayOption) {
-      case 1: Select(kDisplay1); break;
-      case 2: Select(kDisplay2); break;
-      case 3: Select(kDisplay3); break;
-      default: break;
+      case 1:
+        Select(kDisplay1);
+        break;
+      case 2:
+        Select(kDisplay2);
+        break;
+      case 3:
+        Select(kDisplay3);
+        break;
+      default:
+        break;
     }
     for (int set = 0; set < 4; ++set)
       Select(kPlotSet1Yes + 2 * set + (p_.setup.PlotSetOn[set] == -1 ? 0 : 1));
@@ -158,16 +199,21 @@ class SetupDialog {
   // Sets `id` to state 2 and the other buttons of its group to state 1.
   void Select(int id) {
     for (int other = 1; other <= kButtonCount; ++other)
-      if (kButtons[other].group == kButtons[id].group) tk_.SetButtonState(other, other == id ? 2 : 1);
+      if (kButtons[other].group == kButtons[id].group)
+        tk_.SetButtonState(other, other == id ? 2 : 1);
   }
   bool Selected(int id) const { return tk_.ButtonState(id) == 2; }
   bool PrinterPresent() const { return p_.startup.LinePrinterName != "None"; }
 
   void NoPrinterAlert() {
-    tk_.AlertBox(4, "Original SetUp File shows 'Line Printer = None'|If line printer now available, rerun SetUp.",
+    tk_.AlertBox(4,
+                 "Original SetUp File shows 'Line Printer = None'|If line printer now available, "
+                 "rerun SetUp.",
                  16, 7, 18, 60);
   }
-  void NoDisplayAlert() { tk_.AlertBox(4, "Cannot line print data with no display option.", 16, 7, 18, 60); }
+  void NoDisplayAlert() {
+    tk_.AlertBox(4, "Cannot line print data with no display option.", 16, 7, 18, 60);
+  }
   void PrintIntervalAlert() {
     const int choice = tk_.AlertBox(1,
                                     "       To avoid line printing data for every time step,|"
@@ -231,15 +277,22 @@ class SetupDialog {
   }
 
   void GotoRun() {
-    if (Selected(kUnitsSI)) p_.setup.PlotUnits = "SI";
-    else if (Selected(kUnitsMKS)) p_.setup.PlotUnits = "MKS";
-    else if (Selected(kUnitsEnglish)) p_.setup.PlotUnits = "English";
+    if (Selected(kUnitsSI))
+      p_.setup.PlotUnits = "SI";
+    else if (Selected(kUnitsMKS))
+      p_.setup.PlotUnits = "MKS";
+    else if (Selected(kUnitsEnglish))
+      p_.setup.PlotUnits = "English";
     if (Selected(kPrinterYes) && !Selected(kPrinterNo)) p_.setup.LinePrinterOn = -1;
     if (Selected(kPrinterNo) && !Selected(kPrinterYes)) p_.setup.LinePrinterOn = 0;
-    if (Selected(kDisplay2)) p_.setup.DisplayOption = 2;
-    else if (Selected(kDisplay3)) p_.setup.DisplayOption = 3;
-    else if (Selected(kDisplay1)) p_.setup.DisplayOption = 1;
-    for (int set = 0; set < 4; ++set) p_.setup.PlotSetOn[set] = Selected(kPlotSet1Yes + 2 * set) ? -1 : 0;
+    if (Selected(kDisplay2))
+      p_.setup.DisplayOption = 2;
+    else if (Selected(kDisplay3))
+      p_.setup.DisplayOption = 3;
+    else if (Selected(kDisplay1))
+      p_.setup.DisplayOption = 1;
+    for (int set = 0; set < 4; ++set)
+      p_.setup.PlotSetOn[set] = Selected(kPlotSet1Yes + 2 * set) ? -1 : 0;
     if (Selected(kGraphicsYes) && !Selected(kGraphicsNo)) graphicsPrintout_ = -1;
     if (Selected(kGraphicsNo) && !Selected(kGraphicsYes)) graphicsPrintout_ = 0;
 
@@ -252,8 +305,10 @@ class SetupDialog {
     WriteStoredSetup(p_.workspace(), stored);
     tk_.CloseWindow(kSetupWindow);
     // A current set still named PDEFAULT means no parameter file was chosen yet: ask for one.
-    if (p_.current.SetName != "PDEFAULT") RunCurrentSet(p_);
-    else RunProgramCommand(p_);
+    if (p_.current.SetName != "PDEFAULT")
+      RunCurrentSet(p_);
+    else
+      RunProgramCommand(p_);
   }
 
   Program& p_;

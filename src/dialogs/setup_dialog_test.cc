@@ -33,9 +33,7 @@ class SetupDialogTest : public DialogTest {
   }
   bool Selected(int id) { return program().toolkit.ButtonState(id) == 2; }
   // The focus button is drawn in the window's highlight colour 14.
-  bool Focused(int id) {
-    return screen().At(kPlaces[id].row + 3, kPlaces[id].col + 2).fg == 14;
-  }
+  bool Focused(int id) { return screen().At(kPlaces[id].row + 3, kPlaces[id].col + 2).fg == 14; }
   // A parameter file RUNME.PAR holding the default set under the name RUNME, made current.
   static void UseRunMe(Program& p) {
     p.current.SetName = "RUNME";
@@ -52,8 +50,12 @@ TEST_F(SetupDialogTest, StoredSetupIsPreselected) {
     std::vector<int> cleared;
   };
   const Case cases[] = {
-      {"\"MKS\",-1,1,-1,0,-1,0,-1\r\n", {1, 4, 7, 10, 11, 14, 15, 18, 19}, {2, 3, 5, 6, 8, 9, 12, 13, 16, 17, 20}},
-      {"\"English\",0,2,0,-1,0,-1,0\r\n", {5, 7, 8, 12, 13, 16, 17, 20}, {3, 4, 9, 10, 11, 14, 15, 18, 19}},
+      {"\"MKS\",-1,1,-1,0,-1,0,-1\r\n",
+       {1, 4, 7, 10, 11, 14, 15, 18, 19},
+       {2, 3, 5, 6, 8, 9, 12, 13, 16, 17, 20}},
+      {"\"English\",0,2,0,-1,0,-1,0\r\n",
+       {5, 7, 8, 12, 13, 16, 17, 20},
+       {3, 4, 9, 10, 11, 14, 15, 18, 19}},
       // Upper-case ENGLISH names no unit system; a display option outside 1 to 3 keeps 8.
       {"\"ENGLISH\",0,0,-1,-1,-1,-1,0\r\n", {8, 11, 13, 15, 17, 20}, {3, 4, 5, 9, 10}},
   };
@@ -72,7 +74,8 @@ TEST_F(SetupDialogTest, StoredSetupIsPreselected) {
   EXPECT_EQ(program().setup.PlotSetOn, (std::array<int, 4>{-1, 0, -1, 0}));
   EXPECT_TRUE(ScreenHas(" PROGRAM SETUP "));
   // The option button of display option 2 stands in the line's leading blanks.
-  EXPECT_EQ(screen().RowText(12).substr(2, 53), "    ( ) SAVE & PLOT DATA - NO DISPLAY OF CALCULATIONS");
+  EXPECT_EQ(screen().RowText(12).substr(2, 53),
+            "    ( ) SAVE & PLOT DATA - NO DISPLAY OF CALCULATIONS");
   EXPECT_EQ(screen().RowText(22).substr(2, 47), " 6.  Enable Printout of Plot (Graphics) Screens");
   EXPECT_TRUE(Focused(1));
 }
@@ -101,7 +104,8 @@ TEST_F(SetupDialogTest, EnterSelectsAndMovesTheFocus) {
 TEST_F(SetupDialogTest, WithoutAPrinterLinePrintingAndGraphicsPrintoutAreRefused) {
   NoPrinter();
   ASSERT_TRUE(RunSetup(ClickButton(6) + "snap alert\nEnter\n"));
-  EXPECT_NE(Snap("alert").find("Original SetUp File shows 'Line Printer = None'"), std::string::npos);
+  EXPECT_NE(Snap("alert").find("Original SetUp File shows 'Line Printer = None'"),
+            std::string::npos);
   EXPECT_NE(Snap("alert").find("If line printer now available, rerun SetUp."), std::string::npos);
   EXPECT_TRUE(Selected(7));
   EXPECT_FALSE(Selected(6));
@@ -120,7 +124,8 @@ TEST_F(SetupDialogTest, WithoutAPrinterLinePrintingAndGraphicsPrintoutAreRefused
 TEST_F(SetupDialogTest, LinePrintingAsksForThePrintInterval) {
   ASSERT_TRUE(RunSetup(ClickButton(6) + "snap alert\nTab\nEnter\n"));
   const std::string alert = Snap("alert");
-  EXPECT_NE(alert.find("       To avoid line printing data for every time step,"), std::string::npos);
+  EXPECT_NE(alert.find("       To avoid line printing data for every time step,"),
+            std::string::npos);
   EXPECT_NE(alert.find("                 Select LPRT print out interval"), std::string::npos);
   EXPECT_NE(alert.find("< EVERY FIFTH >"), std::string::npos);
   EXPECT_EQ(program().setup.PrintInterval, 5);
@@ -141,10 +146,12 @@ TEST_F(SetupDialogTest, LinePrintingNeedsADisplayOption) {
   const std::string defaultSet = ReadFile("DEFAULT.SET");
   // A click on option 8 while line printing is on: the alert, and 8 is selected all the same;
   // "GOTO RUN" then refuses to leave.
-  ASSERT_TRUE(RunSetup(ClickButton(6) + "Enter\n" + ClickButton(8) + "snap alert\nEnter\n" + ClickButton(21) +
-                       "snap refused\nEnter\n"));
-  EXPECT_NE(Snap("alert").find("Cannot line print data with no display option."), std::string::npos);
-  EXPECT_NE(Snap("refused").find("Cannot line print data with no display option."), std::string::npos);
+  ASSERT_TRUE(RunSetup(ClickButton(6) + "Enter\n" + ClickButton(8) + "snap alert\nEnter\n" +
+                       ClickButton(21) + "snap refused\nEnter\n"));
+  EXPECT_NE(Snap("alert").find("Cannot line print data with no display option."),
+            std::string::npos);
+  EXPECT_NE(Snap("refused").find("Cannot line print data with no display option."),
+            std::string::npos);
   EXPECT_TRUE(Selected(8));
   EXPECT_TRUE(Focused(7));
   EXPECT_TRUE(ScreenHas(" PROGRAM SETUP "));
@@ -159,8 +166,8 @@ TEST_F(SetupDialogTest, LinePrintingNeedsADisplayOption) {
 
 TEST_F(SetupDialogTest, GotoRunStoresTheSetupAndRunsTheCurrentSet) {
   // MKS plots, line printing every fifth step, display option 3, plot set 1 off.
-  const std::string script = ClickButton(4) + ClickButton(6) + "Tab\nEnter\n" + ClickButton(9) + ClickButton(12) +
-                             ClickButton(21) + "snap run\n";
+  const std::string script = ClickButton(4) + ClickButton(6) + "Tab\nEnter\n" + ClickButton(9) +
+                             ClickButton(12) + ClickButton(21) + "snap run\n";
   ASSERT_TRUE(Run(script, [](Program& p) {
     UseRunMe(p);
     ProgramSetupDialog(p);
@@ -205,9 +212,10 @@ TEST_F(SetupDialogTest, APrinterErrorDuringARunOpensTheSetupDialog) {
   // printing and run. The printer cannot be opened: its alert, then this dialog again.
   WriteFile("StartUp.set", "\"SI\",9,640,350,\"LPT1\",\"Skip\",\"128K\"\r\n");
   ::setenv("VORTANX_LPT1", (dir_ / "no-such-folder" / "printer").c_str(), 1);
-  const std::string script = "Space\nAlt+M\ntype P\n" + dialog_test::FormField(3) + dialog_test::Retype("200") +
-                             dialog_test::kClickGotoSetup + ClickButton(6) + "Enter\n" + ClickButton(9) +
-                             ClickButton(21) + "snap printer\nEnter\nsnap setup\nEsc\nsnap main\nCtrl+X\n";
+  const std::string script = "Space\nAlt+M\ntype P\n" + dialog_test::FormField(3) +
+                             dialog_test::Retype("200") + dialog_test::kClickGotoSetup +
+                             ClickButton(6) + "Enter\n" + ClickButton(9) + ClickButton(21) +
+                             "snap printer\nEnter\nsnap setup\nEsc\nsnap main\nCtrl+X\n";
   int status = -1;
   const bool ended = Run(script, [&](Program& p) { status = RunInteractive(p); });
   ::unsetenv("VORTANX_LPT1");

@@ -14,9 +14,12 @@ std::optional<UnitSystem> UnitSystemFromText(std::string_view text) {
 
 const char* UnitSystemText(UnitSystem units) {
   switch (units) {
-    case UnitSystem::kSI: return "SI";
-    case UnitSystem::kMKS: return "MKS";
-    case UnitSystem::kEnglish: return "English";
+    case UnitSystem::kSI:
+      return "SI";
+    case UnitSystem::kMKS:
+      return "MKS";
+    case UnitSystem::kEnglish:
+      return "English";
   }
   return "SI";
 }
@@ -45,21 +48,36 @@ EntryUnits EntryUnitsFor(std::string_view unitsText) {
 
 ConversionClass ClassOfValue(int k) {
   switch (k) {
-    case 6: case 7: case 11: case 12: case 13: return ConversionClass::kLength;
-    case 8: case 15: return ConversionClass::kResistivity;
-    case 14: return ConversionClass::kDensity;
-    case 16: return ConversionClass::kStress;
-    default: return ConversionClass::kNone;
+    case 6:
+    case 7:
+    case 11:
+    case 12:
+    case 13:
+      return ConversionClass::kLength;
+    case 8:
+    case 15:
+      return ConversionClass::kResistivity;
+    case 14:
+      return ConversionClass::kDensity;
+    case 16:
+      return ConversionClass::kStress;
+    default:
+      return ConversionClass::kNone;
   }
 }
 
 float FactorOf(const EntryUnits& units, ConversionClass c) {
   switch (c) {
-    case ConversionClass::kLength: return units.LengthFactor;
-    case ConversionClass::kResistivity: return units.ResistivityFactor;
-    case ConversionClass::kDensity: return units.DensityFactor;
-    case ConversionClass::kStress: return units.StressFactor;
-    case ConversionClass::kNone: return 1;
+    case ConversionClass::kLength:
+      return units.LengthFactor;
+    case ConversionClass::kResistivity:
+      return units.ResistivityFactor;
+    case ConversionClass::kDensity:
+      return units.DensityFactor;
+    case ConversionClass::kStress:
+      return units.StressFactor;
+    case ConversionClass::kNone:
+      return 1;
   }
   return 1;
 }

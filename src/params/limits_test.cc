@@ -14,13 +14,14 @@ TEST(LimitsTest, EqualToALimitIsInsideJustBeyondIsOutside) {
     bool inside;
   };
   const Case cases[] = {
-      {2, 50000.0f, true},   {2, 100.0f, true},    {2, 50001.0f, false}, {2, 99.9f, false},
-      {18, 0.0f, true},      {18, -1E-30f, false}, {4, 0.05f, true},     {4, 0.0500001f, false},
-      {23, 1E-34f, true},    {23, 1E-35f, false},  {23, 1E-10f, true},   {23, 1.0000001E-10f, false},
-      {9, 1.6E-08f, true},   {9, 1.5E-08f, false}, {22, 10000.0f, true}, {22, 10000.001f, false},
+      {2, 50000.0f, true}, {2, 100.0f, true},    {2, 50001.0f, false}, {2, 99.9f, false},
+      {18, 0.0f, true},    {18, -1E-30f, false}, {4, 0.05f, true},     {4, 0.0500001f, false},
+      {23, 1E-34f, true},  {23, 1E-35f, false},  {23, 1E-10f, true},   {23, 1.0000001E-10f, false},
+      {9, 1.6E-08f, true}, {9, 1.5E-08f, false}, {22, 10000.0f, true}, {22, 10000.001f, false},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(WithinLimits(c.field, c.value), c.inside) << "field " << c.field << " value " << c.value;
+    EXPECT_EQ(WithinLimits(c.field, c.value), c.inside)
+        << "field " << c.field << " value " << c.value;
 }
 
 TEST(LimitsTest, ComparisonIsInSinglePrecision) {
@@ -42,7 +43,8 @@ TEST(LimitsTest, TypedValueIsConvertedBeforeTheCheck) {
 }
 
 TEST(LimitsTest, AlertTexts) {
-  EXPECT_EQ(LimitsDisplayMessage(22), "Length of Time Span|Upper Limit:  10000 usec|Lower Limit:  20 usec");
+  EXPECT_EQ(LimitsDisplayMessage(22),
+            "Length of Time Span|Upper Limit:  10000 usec|Lower Limit:  20 usec");
   EXPECT_EQ(OutsideLimitsMessage(7),
             "Parameter value outside limits:|Coil OD|Upper Limit:  .4 m|Lower Limit:  .02 m");
   EXPECT_THROW(LimitsOfField(1), std::out_of_range);

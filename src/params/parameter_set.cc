@@ -13,28 +13,50 @@ namespace {
 template <typename Set>
 auto& ValueOf(Set& set, int k) {
   switch (k) {
-    case 1: return set.VBank;
-    case 2: return set.CBank;
-    case 3: return set.RBank;
-    case 4: return set.LBank;
-    case 5: return set.CoilTurns;
-    case 6: return set.ODC;
-    case 7: return set.Pitch;
-    case 8: return set.RHOC;
-    case 9: return set.RCoil;
-    case 10: return set.LCoil;
-    case 11: return set.TubeLength;
-    case 12: return set.ODT;
-    case 13: return set.Thickness;
-    case 14: return set.Density;
-    case 15: return set.RHOT;
-    case 16: return set.Strength;
-    case 17: return set.InitialCond;
-    case 18: return set.HardeningExponent;
-    case 19: return set.Tolerance;
-    case 20: return set.TimeStep;
-    case 21: return set.TimeSpan;
-    case 22: return set.InitFactor;
+    case 1:
+      return set.VBank;
+    case 2:
+      return set.CBank;
+    case 3:
+      return set.RBank;
+    case 4:
+      return set.LBank;
+    case 5:
+      return set.CoilTurns;
+    case 6:
+      return set.ODC;
+    case 7:
+      return set.Pitch;
+    case 8:
+      return set.RHOC;
+    case 9:
+      return set.RCoil;
+    case 10:
+      return set.LCoil;
+    case 11:
+      return set.TubeLength;
+    case 12:
+      return set.ODT;
+    case 13:
+      return set.Thickness;
+    case 14:
+      return set.Density;
+    case 15:
+      return set.RHOT;
+    case 16:
+      return set.Strength;
+    case 17:
+      return set.InitialCond;
+    case 18:
+      return set.HardeningExponent;
+    case 19:
+      return set.Tolerance;
+    case 20:
+      return set.TimeStep;
+    case 21:
+      return set.TimeSpan;
+    case 22:
+      return set.InitFactor;
   }
   throw std::out_of_range("parameter value index");
 }
@@ -60,7 +82,8 @@ std::string ValuesText(const ParameterSet& set) {
 }
 
 int DataPoints(const ParameterSet& set) {
-  if (set.TimeStep == 0) throw ProgramError(kDivisionByZero, "Division by zero: the time step is 0");
+  if (set.TimeStep == 0)
+    throw ProgramError(kDivisionByZero, "Division by zero: the time step is 0");
   return RoundToInt16(static_cast<double>(set.TimeSpan) / static_cast<double>(set.TimeStep));
 }
 
@@ -92,7 +115,8 @@ std::string ParameterFileLine(const ParameterSet& set) {
   return writer.Line();
 }
 
-void WriteParameterFile(const Workspace& workspace, std::string_view fileName, const ParameterSet& set) {
+void WriteParameterFile(const Workspace& workspace, std::string_view fileName,
+                        const ParameterSet& set) {
   if (!StorableText(set.SetName) || !StorableText(set.Description))
     throw ProgramError(kBadFileName, "A text holding a double quote cannot be stored");
   workspace.Write(fileName, ParameterFileLine(set));

@@ -65,6 +65,7 @@ std::pair<std::string, std::string> ReadParameterHeading(const Workspace& worksp
                                                          std::string_view fileName);
 // The one line of a parameter file for `set`. REQUIRES: StorableText(SetName), (Description).
 std::string ParameterFileLine(const ParameterSet& set);
-void WriteParameterFile(const Workspace& workspace, std::string_view fileName, const ParameterSet& set);
+void WriteParameterFile(const Workspace& workspace, std::string_view fileName,
+                        const ParameterSet& set);
 
 }  // namespace vortanx

@@ -21,8 +21,10 @@ TEST(EntryUnits, ConversionsByUnitSystem) {
   const auto mks = EntryUnitsFor(UnitSystem::kMKS);
   const auto si = EntryUnitsFor(UnitSystem::kSI);
   EXPECT_EQ(DisplayText(english, set, 12), " 1.9685");
-  EXPECT_EQ(ValueFromTyped(english, 12, "1.9685"), static_cast<float>(1.9685 / static_cast<double>(39.370003f)));
-  EXPECT_EQ(DisplayText(mks, set, 16), ValueText(static_cast<float>(2e8 * static_cast<double>(0.101937f))));
+  EXPECT_EQ(ValueFromTyped(english, 12, "1.9685"),
+            static_cast<float>(1.9685 / static_cast<double>(39.370003f)));
+  EXPECT_EQ(DisplayText(mks, set, 16),
+            ValueText(static_cast<float>(2e8 * static_cast<double>(0.101937f))));
   EXPECT_EQ(DisplayText(mks, set, 12), " .05");
   EXPECT_EQ(DisplayText(english, set, 5), " 10");  // turns are never converted
   EXPECT_EQ(DisplayText(si, set, 14), " 2700");
@@ -38,8 +40,12 @@ TEST(EntryUnits, OnlyTheExactTextsNameAUnitSystem) {
 }
 
 TEST(ParameterSet, DataPointsRoundHalfToEven) {
-  const struct { float span, step; int points; } cases[] = {
-      {100, 0.3f, 333}, {100, 0.4f, 250}, {2000, 2, 1000}, {2000, 1.998f, 1001}, {5, 2, 2}, {7, 2, 4},
+  const struct {
+    float span, step;
+    int points;
+  } cases[] = {
+      {100, 0.3f, 333},     {100, 0.4f, 250}, {2000, 2, 1000},
+      {2000, 1.998f, 1001}, {5, 2, 2},        {7, 2, 4},
   };
   for (const auto& c : cases) {
     ParameterSet set;
@@ -78,7 +84,10 @@ TEST_F(ParameterFileTest, WritesAndReadsBackOneLine) {
 TEST_F(ParameterFileTest, FaultsRaiseTheirCodes) {
   Workspace ws(dir_);
   ws.Write("SHORT.PAR", "\"S\",\"d\",1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21\r\n");
-  const struct { const char* name; int code; } cases[] = {
+  const struct {
+    const char* name;
+    int code;
+  } cases[] = {
       {"SHORT.PAR", 62}, {"NONE.PAR", 53}, {"../x.PAR", 52}, {".PAR", 52}, {"a/b.PAR", 52},
   };
   for (const auto& c : cases) {

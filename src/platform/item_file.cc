@@ -55,7 +55,8 @@ double ParseNumberText(std::string_view text) {
 }
 
 void ItemReader::SkipLeading() {
-  while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t' || IsLineEnd(text_[pos_])))
+  while (pos_ < text_.size() &&
+         (text_[pos_] == ' ' || text_[pos_] == '\t' || IsLineEnd(text_[pos_])))
     ++pos_;
   // A DOS end-of-file mark ends the content.
   if (pos_ < text_.size() && text_[pos_] == '\x1a') pos_ = text_.size();
@@ -68,7 +69,8 @@ void ItemReader::SkipSeparator() {
 }
 
 bool ItemReader::AtEnd() {
-  while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t' || IsLineEnd(text_[pos_])))
+  while (pos_ < text_.size() &&
+         (text_[pos_] == ' ' || text_[pos_] == '\t' || IsLineEnd(text_[pos_])))
     ++pos_;
   return pos_ >= text_.size() || text_[pos_] == '\x1a';
 }
@@ -84,7 +86,8 @@ std::string ItemReader::ReadText() {
     SkipSeparator();
     return item;
   }
-  while (pos_ < text_.size() && text_[pos_] != ',' && !IsLineEnd(text_[pos_])) item += text_[pos_++];
+  while (pos_ < text_.size() && text_[pos_] != ',' && !IsLineEnd(text_[pos_]))
+    item += text_[pos_++];
   while (!item.empty() && (item.back() == ' ' || item.back() == '\t')) item.pop_back();
   if (pos_ < text_.size() && text_[pos_] == ',') ++pos_;
   return item;

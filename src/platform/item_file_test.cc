@@ -36,9 +36,12 @@ TEST(ItemReader, ItemsSplitOverLinesAndUnquotedTexts) {
 }
 
 TEST(ParseNumberText, TypedTexts) {
-  const struct { const char* text; double value; } cases[] = {
-      {"1.9685", 1.9685}, {" 1 2", 12}, {"", 0}, {"abc", 0}, {"12abc", 12}, {"-.5", -0.5},
-      {"1e3", 1000}, {"2D-2", 0.02}, {"5E", 5}, {"+7", 7},
+  const struct {
+    const char* text;
+    double value;
+  } cases[] = {
+      {"1.9685", 1.9685}, {" 1 2", 12},  {"", 0},        {"abc", 0}, {"12abc", 12},
+      {"-.5", -0.5},      {"1e3", 1000}, {"2D-2", 0.02}, {"5E", 5},  {"+7", 7},
   };
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(ParseNumberText(c.text), c.value) << c.text;
 }

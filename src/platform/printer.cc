@@ -31,7 +31,8 @@ void LinePrinter::Open() {
     // The command comes from the user's own environment, like a shell's PRINTER variable; it
     // is run by /bin/sh with the printer bytes on its standard input.
     int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) throw ProgramError(kDeviceUnavailable, "LinePrinter not available");
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+      throw ProgramError(kDeviceUnavailable, "LinePrinter not available");
     const pid_t pid = ::fork();
     if (pid < 0) {
       ::close(fds[0]);
@@ -56,13 +57,16 @@ void LinePrinter::Open() {
   }
   const std::string path = sink_.empty() ? workspace_.PathOf("LPT1.PRN").string() : sink_;
   fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd_ < 0) throw ProgramError(kDeviceUnavailable, "LinePrinter not available: " + std::string(std::strerror(errno)));
+  if (fd_ < 0)
+    throw ProgramError(kDeviceUnavailable,
+                       "LinePrinter not available: " + std::string(std::strerror(errno)));
 }
 
 void LinePrinter::Write(std::string_view bytes) {
   Open();
   // A reader that went away must give an error code, not end the program.
-  struct sigaction ignore {}, old {};
+  struct sigaction ignore {
+  }, old{};
   ignore.sa_handler = SIG_IGN;
   ::sigaction(SIGPIPE, &ignore, &old);
   std::size_t done = 0;

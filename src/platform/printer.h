@@ -31,7 +31,7 @@ class LinePrinter {
  private:
   void Open();
   const Workspace& workspace_;
-  std::string sink_;     // "" for the workspace file
+  std::string sink_;  // "" for the workspace file
   int fd_ = -1;
   int childPid_ = -1;
   int timeoutMs_;

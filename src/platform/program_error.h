@@ -12,7 +12,7 @@ namespace vortanx {
 
 // Error codes the program raises (the handler treats every unlisted code as fatal).
 enum ErrorCode : int {
-  kIllegalFunctionCall = 5,   // e.g. the square root of a negative number
+  kIllegalFunctionCall = 5,  // e.g. the square root of a negative number
   kOverflow = 6,
   kOutOfMemory = 7,
   kSubscriptOutOfRange = 9,
@@ -32,7 +32,8 @@ class ProgramError : public std::runtime_error {
  public:
   explicit ProgramError(int code, std::string detail = {})
       : std::runtime_error(detail.empty() ? "error " + std::to_string(code) : detail),
-        code_(code), detail_(std::move(detail)) {}
+        code_(code),
+        detail_(std::move(detail)) {}
 
   int code() const { return code_; }
   // What went wrong in words, for alerts and the batch command ("" when only the code is known).

@@ -37,13 +37,19 @@ class TextScreen {
   void Locate(int row, int col);
   int Row() const { return row_; }
   int Col() const { return col_; }
-  void ShowCursor(bool on) { cursorVisible_ = on; Touch(); }
+  void ShowCursor(bool on) {
+    cursorVisible_ = on;
+    Touch();
+  }
   bool CursorVisible() const { return cursorVisible_; }
 
   // Prints CP437 text at the cursor; '\n' ends the line.
   void Print(std::string_view text);
   // Prints text followed by a line break.
-  void PrintLine(std::string_view text = {}) { Print(text); Print("\n"); }
+  void PrintLine(std::string_view text = {}) {
+    Print(text);
+    Print("\n");
+  }
   // Moves to the next 14-column print zone (a new line when none is left on this one).
   void Tab();
   // A line break: cursor to column 1 of the next row, scrolling on the last row.

@@ -27,7 +27,8 @@ bool SameName(std::string_view a, std::string_view b) { return Upper(a) == Upper
 
 [[noreturn]] void ThrowWriteError(int err, const fs::path& path) {
   if (err == ENOSPC || err == EDQUOT) throw ProgramError(kDiskFull, "Disk full");
-  throw ProgramError(kPathAccessError, "Cannot write " + path.filename().string() + ": " + std::strerror(err));
+  throw ProgramError(kPathAccessError,
+                     "Cannot write " + path.filename().string() + ": " + std::strerror(err));
 }
 
 }  // namespace
@@ -39,7 +40,8 @@ void Workspace::CheckName(std::string_view name) {
   const auto dot = name.find('.');
   bool bad = name.empty() || dot == 0 || name.find("..") != std::string_view::npos;
   for (unsigned char c : name)
-    if (c < 32 || c == 127 || kRefused.find(static_cast<char>(c)) != std::string_view::npos) bad = true;
+    if (c < 32 || c == 127 || kRefused.find(static_cast<char>(c)) != std::string_view::npos)
+      bad = true;
   if (bad) throw ProgramError(kBadFileName, "Bad file name");
 }
 

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/program_error.h"
 #include "platform/printer.h"
+#include "platform/program_error.h"
 #include "platform/temp_dir.h"
 
 namespace vortanx {
@@ -32,10 +32,24 @@ class WorkspaceTest : public ::testing::Test {
 };
 
 TEST_F(WorkspaceTest, NamesOutsideTheWorkspaceAreRefused) {
-  const struct { const char* name; int code; } cases[] = {
-      {"../ESCAPE.PAR", 52}, {"a/b.PAR", 52}, {"/etc/passwd", 52}, {"..", 52}, {"", 52},
-      {".PAR", 52}, {"BAD\x01.PAR", 52}, {"A*.PAR", 52}, {"A?B", 52}, {"X|Y", 52}, {"Q\"Q", 52},
-      {"MISSING.PAR", 53}, {"ok name.par", 53}, {"Lower.par", 53},
+  const struct {
+    const char* name;
+    int code;
+  } cases[] = {
+      {"../ESCAPE.PAR", 52},
+      {"a/b.PAR", 52},
+      {"/etc/passwd", 52},
+      {"..", 52},
+      {"", 52},
+      {".PAR", 52},
+      {"BAD\x01.PAR", 52},
+      {"A*.PAR", 52},
+      {"A?B", 52},
+      {"X|Y", 52},
+      {"Q\"Q", 52},
+      {"MISSING.PAR", 53},
+      {"ok name.par", 53},
+      {"Lower.par", 53},
   };
   Workspace ws(dir_);
   for (const auto& c : cases) EXPECT_EQ(CodeOf([&] { ws.Read(c.name); }), c.code) << c.name;

@@ -41,13 +41,20 @@ int PlotCommand(const std::vector<std::string>& args, std::ostream& out, std::os
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     const bool hasValue = i + 1 < args.size();
-    if (a == "--dir" && hasValue) dir = args[++i];
-    else if (a == "--set" && hasValue) setText = args[++i];
-    else if (a == "--units" && hasValue) units = args[++i];
-    else if (a == "--png" && hasValue) prefix = args[++i];
-    else if (!a.empty() && a[0] == '-') return Usage(err, "unknown or incomplete option '" + a + "'");
-    else if (name.empty()) name = a;
-    else return Usage(err, "one run name only ('" + a + "' is a second)");
+    if (a == "--dir" && hasValue)
+      dir = args[++i];
+    else if (a == "--set" && hasValue)
+      setText = args[++i];
+    else if (a == "--units" && hasValue)
+      units = args[++i];
+    else if (a == "--png" && hasValue)
+      prefix = args[++i];
+    else if (!a.empty() && a[0] == '-')
+      return Usage(err, "unknown or incomplete option '" + a + "'");
+    else if (name.empty())
+      name = a;
+    else
+      return Usage(err, "one run name only ('" + a + "' is a second)");
   }
   if (name.empty()) return Usage(err, "no run name");
   std::vector<int> sets;
@@ -81,12 +88,13 @@ int PlotCommand(const std::vector<std::string>& args, std::ostream& out, std::os
   try {
     const ParameterSet header = ReadParameterFile(workspace, fileName);
     if (prefix.empty()) prefix = (std::filesystem::path(dir) / header.SetName).string();
-    const std::array<std::string, 3> plotText = {BankLine(header.CBank, header.VBank), header.Description, ""};
+    const std::array<std::string, 3> plotText = {BankLine(header.CBank, header.VBank),
+                                                 header.Description, ""};
     auto data = std::make_unique<RunData>();
     GraphicsScreen screen;
     for (int set : sets) {
-      const PlotSetScreen plot =
-          LoadPlotSet(workspace, header.SetName, set, units, header.TimeStep, header.TimeSpan, *data);
+      const PlotSetScreen plot = LoadPlotSet(workspace, header.SetName, set, units, header.TimeStep,
+                                             header.TimeSpan, *data);
       std::string title;
       DrawPlotScreen(screen, settings, plot, units, title, plotText);
       const std::string png = prefix + "-" + std::to_string(set) + ".png";

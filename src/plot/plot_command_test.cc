@@ -53,8 +53,13 @@ TEST_F(PlotCommandTest, AllSetsNextToTheRunByDefault) {
 
 TEST_F(PlotCommandTest, BadUsageIsTwo) {
   const std::vector<std::vector<std::string>> kCases = {
-      {}, {"A", "B"}, {"A", "--set", "5"}, {"A", "--set", "1-4"}, {"A", "--units", "metric"},
-      {"A", "--bogus"}, {"A", "--dir"},
+      {},
+      {"A", "B"},
+      {"A", "--set", "5"},
+      {"A", "--set", "1-4"},
+      {"A", "--units", "metric"},
+      {"A", "--bogus"},
+      {"A", "--dir"},
   };
   for (const auto& args : kCases) {
     EXPECT_EQ(Run(args), 2) << (args.empty() ? "" : args.back());

@@ -12,8 +12,8 @@ namespace vortanx {
 namespace {
 
 constexpr int kZeroLineY = 160;
-constexpr double kPlotWidth = kPlotRight - kPlotLeft;    // 440
-constexpr double kPlotHeight = kPlotBottom - kPlotTop;   // 280
+constexpr double kPlotWidth = kPlotRight - kPlotLeft;   // 440
+constexpr double kPlotHeight = kPlotBottom - kPlotTop;  // 280
 constexpr int kSaveMessageColumn = 33;
 constexpr std::size_t kSaveMessageWidth = 46;
 
@@ -33,7 +33,8 @@ int SymbolEvery(int stepCount) {
 std::optional<float> CurveY(float v, float bottom, float top) {
   const double range = static_cast<double>(top) - bottom;
   if (range == 0 || !std::isfinite(range)) return std::nullopt;
-  const float y = static_cast<float>(kPlotBottom - (static_cast<double>(v) - bottom) / range * kPlotHeight);
+  const float y =
+      static_cast<float>(kPlotBottom - (static_cast<double>(v) - bottom) / range * kPlotHeight);
   if (!std::isfinite(y)) return std::nullopt;
   return y;
 }

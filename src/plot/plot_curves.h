@@ -46,8 +46,8 @@ void DrawZeroLine(GraphicsScreen& screen, int stepCount);
 
 // Curve k (1 to 3). Draws the start point; when the range or the step count is zero (or the
 // axis span is not positive) nothing but the start point, at the bottom line, is drawn.
-void DrawCurve(GraphicsScreen& screen, int k, const CurveScale& scale, const RunData::Series& samples,
-               float axisSpan);
+void DrawCurve(GraphicsScreen& screen, int k, const CurveScale& scale,
+               const RunData::Series& samples, float axisSpan);
 
 // The zero line (when on) and curves 1, 2, 3.
 void DrawCurves(GraphicsScreen& screen, const CurveSet& set);

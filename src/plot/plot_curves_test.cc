@@ -30,13 +30,12 @@ CurveScale Scale(float timeStep, float timeSpan, int pointCount, float top = 10,
 }
 
 int LitPixels(const GraphicsScreen& g) {
-  return static_cast<int>(std::count_if(g.Pixels().begin(), g.Pixels().end(), [](auto p) { return p != 0; }));
+  return static_cast<int>(
+      std::count_if(g.Pixels().begin(), g.Pixels().end(), [](auto p) { return p != 0; }));
 }
 
 TEST(PlotSymbolEvery, StepCountOverTwentyFiveAtLeastOne) {
-  const struct {
-    int n, every;
-  } kCases[] = {{12, 1}, {37, 1}, {62, 2}, {63, 3}, {200, 8}, {0, 1}};
+  const struct { int n, every; } kCases[] = {{12, 1}, {37, 1}, {62, 2}, {63, 3}, {200, 8}, {0, 1}};
   for (const auto& c : kCases) EXPECT_EQ(SymbolEvery(c.n), c.every) << "n = " << c.n;
 }
 
@@ -45,7 +44,7 @@ TEST(PlotStepCount, RoundedAndZeroWhenNoCount) {
   EXPECT_EQ(StepCount(0.2f, 0.5f), 0);  // less than half a step
   EXPECT_EQ(StepCount(100, 0), 0);
   EXPECT_EQ(StepCount(-100, 1), 0);
-  EXPECT_EQ(StepCount(2.5f, 1), 2);     // half to even
+  EXPECT_EQ(StepCount(2.5f, 1), 2);  // half to even
 }
 
 // Samples 5, -1 (out of range), 2.5, 5 on a 0..10 scale with 44 pixels per step: curve 1 draws
@@ -108,7 +107,13 @@ TEST(PlotCurves, OnlyTheStartPointWithoutCountOrRange) {
       {"one point", Scale(1, 10, 1), 300},
       {"zero range", Scale(1, 10, 5, 0, 0), 300},
       {"no steps", Scale(0, 10, 5), 300},
-      {"no steps, start 5", [] { auto s = Scale(0, 10, 5); s.StartValue = 5; return s; }(), 160},
+      {"no steps, start 5",
+       [] {
+         auto s = Scale(0, 10, 5);
+         s.StartValue = 5;
+         return s;
+       }(),
+       160},
   };
   for (const auto& c : kCases) {
     for (int k = 1; k <= 3; ++k) {

@@ -41,17 +41,25 @@ const UnitLabels& UnitLabelsOf(std::string_view units) {
 // The axis label of one variable on a run-variable screen (comparison: the velocity label of
 // SI units has a comma).
 std::string VariableLabel(int variable, const UnitLabels& labels,
-                          const std::array<std::string, kVariableCount>& suffixes, bool comparison) {
+                          const std::array<std::string, kVariableCount>& suffixes,
+                          bool comparison) {
   switch (variable) {
-    case kVT: return "Voltage X1000";
-    case kIC: return "Current Amp X1000";
-    case kPR: return labels.pressure + suffixes[kPR];
+    case kVT:
+      return "Voltage X1000";
+    case kIC:
+      return "Current Amp X1000";
+    case kPR:
+      return labels.pressure + suffixes[kPR];
     case kVL:
-      return (comparison && std::string_view(labels.units) == "SI" ? "Velocity, m/sec" : labels.velocity) +
+      return (comparison && std::string_view(labels.units) == "SI" ? "Velocity, m/sec"
+                                                                   : labels.velocity) +
              suffixes[kVL];
-    case kDX: return labels.deformation + suffixes[kDX];
-    case kLX: return "Active Inductance uH";
-    default: return "";
+    case kDX:
+      return labels.deformation + suffixes[kDX];
+    case kLX:
+      return "Active Inductance uH";
+    default:
+      return "";
   }
 }
 
@@ -109,7 +117,8 @@ std::string KeyHint(std::string_view linePrinterName) {
 }
 
 PlotLabels LabelTexts(std::string_view units, int plotSetNumber,
-                      const std::array<std::string, kVariableCount>& suffixes, int compareVariable) {
+                      const std::array<std::string, kVariableCount>& suffixes,
+                      int compareVariable) {
   const UnitLabels& labels = UnitLabelsOf(units);
   PlotLabels out;
   out.time = kTimeLabel;
@@ -190,7 +199,8 @@ void DrawPlotFrame(GraphicsScreen& g, const FrameSettings& settings, const Frame
     const double bottom = c.Bottom, divisor = c.Divisor;
     const double step = (static_cast<double>(c.Top) - bottom) / 10;
     for (int y = 0; y <= 10; ++y)
-      PrintAt(g, 22 - 2 * y, kNumberColumns[k], FormatUsing("###.#", bottom / divisor + y * step / divisor));
+      PrintAt(g, 22 - 2 * y, kNumberColumns[k],
+              FormatUsing("###.#", bottom / divisor + y * step / divisor));
   }
 
   // The time scale: every second division, then the span itself at the right edge.

@@ -42,7 +42,8 @@ struct PlotLabels {
 // kComparisonSet with `compareVariable` 1 to 6. `suffixes` holds the LabelSuffix of each
 // variable (used for PR, VL and DX).
 PlotLabels LabelTexts(std::string_view units, int plotSetNumber,
-                      const std::array<std::string, kVariableCount>& suffixes, int compareVariable = 0);
+                      const std::array<std::string, kVariableCount>& suffixes,
+                      int compareVariable = 0);
 
 // The legend names of run-variable set 1 to 4.
 std::array<std::string, 3> LegendNames(int plotSetNumber);
@@ -71,6 +72,7 @@ struct FrameContent {
 // Selects the screen mode (clearing the screen), sets the viewport and colours and draws the
 // frame with all its texts and numbers. Throws ProgramError 5 for a screen mode the graphics
 // screen lacks.
-void DrawPlotFrame(GraphicsScreen& screen, const FrameSettings& settings, const FrameContent& content);
+void DrawPlotFrame(GraphicsScreen& screen, const FrameSettings& settings,
+                   const FrameContent& content);
 
 }  // namespace vortanx

@@ -28,7 +28,8 @@ FrameContent SetOne(float pressureTop, float pressureDivisor, const char* pressu
   c.PlotTitle = c.labels.title;
   c.PlotText = {"100uF Bank @  5000v  -   1.25KJoules", "Default forming set-up", ""};
   c.legend = LegendNames(1);
-  c.curves = {Curve(10000, -10000, 1000), Curve(100000, -100000, 1000), Curve(pressureTop, 0, pressureDivisor)};
+  c.curves = {Curve(10000, -10000, 1000), Curve(100000, -100000, 1000),
+              Curve(pressureTop, 0, pressureDivisor)};
   c.AxisSpan = 100;
   return c;
 }
@@ -138,7 +139,8 @@ TEST(PlotLabels, ByUnitsAndSet) {
     for (int k = 0; k < 3; ++k) EXPECT_EQ(l.axis[k], c.axis[k]) << c.units << " set " << c.set;
     EXPECT_EQ(l.time, "Time, Microseconds");
   }
-  EXPECT_EQ(LabelTexts("SI", 4, suffixes).title, "WORKPIECE VELOCITY, DEFORMATION AND COIL INDUCTANCE");
+  EXPECT_EQ(LabelTexts("SI", 4, suffixes).title,
+            "WORKPIECE VELOCITY, DEFORMATION AND COIL INDUCTANCE");
   EXPECT_EQ(LabelTexts("SI", kComparisonSet, suffixes, 1).title, "");
 }
 
@@ -147,11 +149,12 @@ TEST(PlotColoursTable, ByModeAndVideoMemory) {
     int mode;
     const char* memory;
     int fg, bg;
-  } kCases[] = {{2, "128K", 7, 0},  {11, "", 7, 0},    {7, "", 1, 7},     {12, "64K", 1, 7},
-                {9, "64K", 3, 0},   {9, "128K", 1, 7}, {9, "256K", 1, 0}, {10, "128K", 1, 0},
-                {1, "", 1, 0}};
+  } kCases[] = {{2, "128K", 7, 0}, {11, "", 7, 0},     {7, "", 1, 7},
+                {12, "64K", 1, 7}, {9, "64K", 3, 0},   {9, "128K", 1, 7},
+                {9, "256K", 1, 0}, {10, "128K", 1, 0}, {1, "", 1, 0}};
   for (const auto& c : kCases)
-    EXPECT_EQ(PlotColours(c.mode, c.memory), std::make_pair(c.fg, c.bg)) << c.mode << " " << c.memory;
+    EXPECT_EQ(PlotColours(c.mode, c.memory), std::make_pair(c.fg, c.bg))
+        << c.mode << " " << c.memory;
 }
 
 }  // namespace

@@ -23,32 +23,43 @@ struct Band {
   const char* suffix;
 };
 
-constexpr Band kVTBands[] = {
-    {1000, 10000, 10000, 1000, ""}, {10000, 20000, 20000, 1000, ""}, {20000, 50000, 50000, 1000, ""}};
+constexpr Band kVTBands[] = {{1000, 10000, 10000, 1000, ""},
+                             {10000, 20000, 20000, 1000, ""},
+                             {20000, 50000, 50000, 1000, ""}};
 constexpr Band kICBands[] = {
-    {1000, 10000, 10000, 1000, ""},      {10000, 20000, 20000, 1000, ""},
-    {20000, 50000, 50000, 1000, ""},     {50000, 100000, 100000, 1000, ""},
-    {100000, 200000, 200000, 1000, ""},  {200000, 500000, 500000, 1000, ""}};
-constexpr Band kPRBands[] = {
-    {0, 10, 10, 1, ""},                  {10, 25, 25, 1, ""},
-    {25, 50, 50, 1, ""},                 {50, 100, 100, 1, ""},
-    {100, 250, 250, 1, ""},              {250, 500, 500, 1, ""},
-    {500, 1000, 1000, 1000, " X1000"},   {1000, 2000, 2000, 1000, " X1000"},
-    {2000, 5000, 5000, 1000, " X1000"},  {5000, 10000, 10000, 1000, " X1000"},
-    {10000, 20000, 20000, 1000, " X1000"}, {20000, 50000, 50000, 1000, " X1000"}};
-constexpr Band kVLBands[] = {
-    {10, 100, 100, 1, ""},               {100, 200, 200, 1, ""},
-    {200, 500, 500, 1, ""},              {500, 1000, 1000, 1000, " X1000"},
-    {1000, 2000, 2000, 1000, " X1000"},  {2000, 5000, 5000, 1000, " X1000"}};
-constexpr Band kDXBands[] = {
-    {0, 5, 5, 1, ""},                    {5, 10, 10, 1, ""},
-    {10, 20, 20, 1, ""},                 {20, 50, 50, 1, ""},
-    {50, 100, 100, 1, ""},               {100, 200, 200, 1, ""},
-    {200, 500, 500, 1, ""},              {500, 1000, 1000, 1000, " X1000"},
-    {1000, 2000, 2000, 1000, " X1000"},  {2000, 5000, 5000, 1000, " X1000"}};
-constexpr Band kLXBands[] = {
-    {0.1f, 1, 1, 1, ""}, {1, 2, 2, 1, ""},   {2, 5, 5, 1, ""},
-    {5, 10, 10, 1, ""},  {10, 20, 20, 1, ""}, {20, 50, 50, 1, ""}};
+    {1000, 10000, 10000, 1000, ""},     {10000, 20000, 20000, 1000, ""},
+    {20000, 50000, 50000, 1000, ""},    {50000, 100000, 100000, 1000, ""},
+    {100000, 200000, 200000, 1000, ""}, {200000, 500000, 500000, 1000, ""}};
+constexpr Band kPRBands[] = {{0, 10, 10, 1, ""},
+                             {10, 25, 25, 1, ""},
+                             {25, 50, 50, 1, ""},
+                             {50, 100, 100, 1, ""},
+                             {100, 250, 250, 1, ""},
+                             {250, 500, 500, 1, ""},
+                             {500, 1000, 1000, 1000, " X1000"},
+                             {1000, 2000, 2000, 1000, " X1000"},
+                             {2000, 5000, 5000, 1000, " X1000"},
+                             {5000, 10000, 10000, 1000, " X1000"},
+                             {10000, 20000, 20000, 1000, " X1000"},
+                             {20000, 50000, 50000, 1000, " X1000"}};
+constexpr Band kVLBands[] = {{10, 100, 100, 1, ""},
+                             {100, 200, 200, 1, ""},
+                             {200, 500, 500, 1, ""},
+                             {500, 1000, 1000, 1000, " X1000"},
+                             {1000, 2000, 2000, 1000, " X1000"},
+                             {2000, 5000, 5000, 1000, " X1000"}};
+constexpr Band kDXBands[] = {{0, 5, 5, 1, ""},
+                             {5, 10, 10, 1, ""},
+                             {10, 20, 20, 1, ""},
+                             {20, 50, 50, 1, ""},
+                             {50, 100, 100, 1, ""},
+                             {100, 200, 200, 1, ""},
+                             {200, 500, 500, 1, ""},
+                             {500, 1000, 1000, 1000, " X1000"},
+                             {1000, 2000, 2000, 1000, " X1000"},
+                             {2000, 5000, 5000, 1000, " X1000"}};
+constexpr Band kLXBands[] = {{0.1f, 1, 1, 1, ""}, {1, 2, 2, 1, ""},    {2, 5, 5, 1, ""},
+                             {5, 10, 10, 1, ""},  {10, 20, 20, 1, ""}, {20, 50, 50, 1, ""}};
 
 struct Ladder {
   const Band* bands;
@@ -61,9 +72,9 @@ constexpr Ladder LadderOf(const Band (&bands)[N], float divisor) {
   return {bands, N, divisor};
 }
 
-constexpr Ladder kLadders[kVariableCount] = {
-    LadderOf(kVTBands, 1000), LadderOf(kICBands, 1000), LadderOf(kPRBands, 1),
-    LadderOf(kVLBands, 1),    LadderOf(kDXBands, 1),    LadderOf(kLXBands, 1)};
+constexpr Ladder kLadders[kVariableCount] = {LadderOf(kVTBands, 1000), LadderOf(kICBands, 1000),
+                                             LadderOf(kPRBands, 1),    LadderOf(kVLBands, 1),
+                                             LadderOf(kDXBands, 1),    LadderOf(kLXBands, 1)};
 
 constexpr int kSetsOfRun = 4;
 
@@ -155,11 +166,16 @@ std::string_view PlotUnitSystem(std::string_view plotUnits) {
 
 float UnitFactors::Of(int variable) const {
   switch (variable) {
-    case kPR: return PressureFactor;
-    case kVL: return VelocityFactor;
-    case kDX: return DeformationFactor;
-    case kLX: return InductanceFactor;
-    default: return 1;
+    case kPR:
+      return PressureFactor;
+    case kVL:
+      return VelocityFactor;
+    case kDX:
+      return DeformationFactor;
+    case kLX:
+      return InductanceFactor;
+    default:
+      return 1;
   }
 }
 
@@ -220,8 +236,9 @@ std::vector<double> ReadRunDataItems(std::string_view content, std::string_view 
       content = {};
     } else {
       // CR LF, a lone CR or a lone LF ends a line.
-      const std::size_t next = (content[end] == '\r' && end + 1 < content.size() && content[end + 1] == '\n')
-                                   ? end + 2 : end + 1;
+      const std::size_t next =
+          (content[end] == '\r' && end + 1 < content.size() && content[end + 1] == '\n') ? end + 2
+                                                                                         : end + 1;
       content.remove_prefix(next);
     }
     if (Trim(text).empty()) continue;
@@ -251,11 +268,12 @@ std::vector<double> ReadRunDataItems(std::string_view content, std::string_view 
 }
 
 PlotSetScreen LoadPlotSet(const Workspace& workspace, const std::string& runName, int set,
-                          std::string_view plotUnits, float timeStep, float timeSpan, RunData& data) {
+                          std::string_view plotUnits, float timeStep, float timeSpan,
+                          RunData& data) {
   const UnitFactors factors = ChooseUnitFactors(plotUnits);
   const std::array<int, 3>& vars = kPlotSetVariables[set - 1];
   std::array<RunData::Series*, kVariableCount> series = {&data.VT, &data.IC, &data.PR,
-                                                          &data.VL, &data.DX, &data.LX};
+                                                         &data.VL, &data.DX, &data.LX};
   std::array<std::string, 3> names;
   std::array<std::vector<double>, 3> items;
   for (int j = 0; j < 3; ++j) {

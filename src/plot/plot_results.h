@@ -26,8 +26,8 @@ inline constexpr std::array<const char*, kVariableCount> kRunDataExtensions = {
     ".DVT", ".DIC", ".DPR", ".DVL", ".DDX", ".DLX"};
 
 // The three variables of each run-variable plot set 1 to 4 (index set - 1), curve 1 first.
-inline constexpr std::array<std::array<int, 3>, 4> kPlotSetVariables = {{
-    {kVT, kIC, kPR}, {kIC, kPR, kVL}, {kPR, kVL, kDX}, {kVL, kDX, kLX}}};
+inline constexpr std::array<std::array<int, 3>, 4> kPlotSetVariables = {
+    {{kVT, kIC, kPR}, {kIC, kPR, kVL}, {kPR, kVL, kDX}, {kVL, kDX, kLX}}};
 
 // The unit system a plot is drawn in: "SI", "MKS" or "English" (exact texts). Any other text
 // is taken as "SI", so a foreign setting never leaves the factors at zero.
@@ -104,7 +104,8 @@ struct PlotSetScreen {
 // other three keep what they hold) and derives the set's scales and curves. Throws
 // ProgramError 53 for a missing file and RunFileRefused for a damaged one.
 PlotSetScreen LoadPlotSet(const Workspace& workspace, const std::string& runName, int set,
-                          std::string_view plotUnits, float timeStep, float timeSpan, RunData& data);
+                          std::string_view plotUnits, float timeStep, float timeSpan,
+                          RunData& data);
 
 // The plots of the current parameter file's run, as the program settings ask for them.
 void PlotResults(Program& program);

@@ -12,24 +12,25 @@ namespace {
 using namespace plot_test;
 
 TEST(PlotLadder, BandsBordersAndPeaksAboveEveryBand) {
-  const float englishDeformation = static_cast<float>(0.0254 * ChooseUnitFactors("English").DeformationFactor);
+  const float englishDeformation =
+      static_cast<float>(0.0254 * ChooseUnitFactors("English").DeformationFactor);
   const struct {
     int variable;
     float peak;
     float fullScale, bottom, divisor;
     const char* suffix;
   } kCases[] = {
-      {kPR, 10, 10, 0, 1, ""},                  // a border takes the lower band
+      {kPR, 10, 10, 0, 1, ""},  // a border takes the lower band
       {kPR, 500, 500, 0, 1, ""},
       {kPR, 500.01f, 1000, 0, 1000, " X1000"},
       {kPR, 0, 10, 0, 1, ""},
-      {kPR, 60000, 60000, 0, 1, ""},            // above every band: the peak itself
+      {kPR, 60000, 60000, 0, 1, ""},  // above every band: the peak itself
       {kVT, 5000, 10000, -10000, 1000, ""},
-      {kVT, 999, 999, -999, 1000, ""},          // below 1000: the raw peak
+      {kVT, 999, 999, -999, 1000, ""},  // below 1000: the raw peak
       {kVT, 60000, 60000, -60000, 1000, ""},
       {kIC, 200000, 200000, -200000, 1000, ""},
       {kIC, 600000, 600000, -600000, 1000, ""},
-      {kVL, 5, 5, 0, 1, ""},                    // below 10: not rounded
+      {kVL, 5, 5, 0, 1, ""},  // below 10: not rounded
       {kVL, 500, 500, 0, 1, ""},
       {kVL, 501, 1000, 0, 1000, " X1000"},
       {kVL, 6000, 6000, 0, 1, ""},
@@ -70,16 +71,19 @@ TEST(PlotUnits, ForeignTextIsTakenAsSI) {
 
 TEST(PlotPointCount, DividesTheFactorBackOutAndStaysInTheFile) {
   const float prFactor = ChooseUnitFactors("English").PressureFactor;
-  EXPECT_EQ(PointCount(static_cast<float>(200 * static_cast<double>(prFactor)), prFactor, 200), 200);
+  EXPECT_EQ(PointCount(static_cast<float>(200 * static_cast<double>(prFactor)), prFactor, 200),
+            200);
   EXPECT_EQ(PointCount(1, 1, 10), 1);
   EXPECT_EQ(PointCount(5000, 1, 10), 10);  // a count past the samples read
   EXPECT_EQ(PointCount(-3, 1, 10), 0);
-  EXPECT_EQ(PointCount(2.5f, 1, 10), 2);   // half to even
+  EXPECT_EQ(PointCount(2.5f, 1, 10), 2);  // half to even
 }
 
 class PlotLoad : public testing::Test {
  protected:
-  void Write(const std::string& ext, const std::string& content) { WriteFile(dir_.path() / ("RUN" + ext), content); }
+  void Write(const std::string& ext, const std::string& content) {
+    WriteFile(dir_.path() / ("RUN" + ext), content);
+  }
   PlotSetScreen Load(int set, const char* units = "SI") {
     return LoadPlotSet(Workspace(dir_.path()), "RUN", set, units, 1, 4, data_);
   }
@@ -118,9 +122,9 @@ TEST_F(PlotLoad, SetFourStartsInductanceAtItsFirstSample) {
   Write(".DLX", RunFileText(WithTrailer({2.2e-6, 2.0e-6, 1.9e-6}, 1.9e-6, 2.2e-6)));
   const PlotSetScreen s = Load(4, "English");
   EXPECT_FALSE(s.ZeroLineOn);
-  EXPECT_EQ(s.curves[0].Top, 500);   // 120 m/s = 393.7 ft/s
-  EXPECT_EQ(s.curves[1].Top, 500);   // 6 mm = 236.2 mils
-  EXPECT_EQ(s.curves[2].Top, 2);     // 1.9 uH
+  EXPECT_EQ(s.curves[0].Top, 500);  // 120 m/s = 393.7 ft/s
+  EXPECT_EQ(s.curves[1].Top, 500);  // 6 mm = 236.2 mils
+  EXPECT_EQ(s.curves[2].Top, 2);    // 1.9 uH
   EXPECT_FLOAT_EQ(s.curves[2].StartValue, 2.2f);
   EXPECT_EQ(s.curves[2].PointCount, 3);
 }

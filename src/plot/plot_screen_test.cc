@@ -39,10 +39,12 @@ GraphicsScreen HeadlessSetOne(const fs::path& dir, const char* units) {
   const Workspace ws(dir);
   const ParameterSet header = ReadParameterFile(ws, "PDEFAULT.PAR");
   RunData data;
-  const PlotSetScreen set = LoadPlotSet(ws, header.SetName, 1, units, header.TimeStep, header.TimeSpan, data);
+  const PlotSetScreen set =
+      LoadPlotSet(ws, header.SetName, 1, units, header.TimeStep, header.TimeSpan, data);
   GraphicsScreen g;
   std::string title;
-  DrawPlotScreen(g, FrameSettings{}, set, units, title, {BankLine(header.CBank, header.VBank), header.Description, ""});
+  DrawPlotScreen(g, FrameSettings{}, set, units, title,
+                 {BankLine(header.CBank, header.VBank), header.Description, ""});
   return g;
 }
 
@@ -105,7 +107,9 @@ TEST_F(PlotScreen, RunDataKeepsTheSeriesOfEarlierSets) {
 
 TEST_F(PlotScreen, KeysWhileDrawingAreDiscardedAndOnlyXOrPEndsTheScreen) {
   // "x" right after the dialog is typed ahead; q and F10 are ignored; P ends the screen.
-  auto s = Start("wait 3\nEnter\ntype x\nwait 1\ntype q\nwait 1\nF10\nwait 1\ntype P\nwait 1\ntype x\n", {-1, -1, 0, 0});
+  auto s =
+      Start("wait 3\nEnter\ntype x\nwait 1\ntype q\nwait 1\nF10\nwait 1\ntype P\nwait 1\ntype x\n",
+            {-1, -1, 0, 0});
   PlotResults(s->program);
   EXPECT_EQ(s->backend.StepsLeft(), 0u);
   EXPECT_EQ(s->program.PlotTitle, "COIL CURRENT, MAGNETIC PRESSURE AND WORKPIECE VELOCITY");
@@ -130,7 +134,8 @@ TEST_F(PlotScreen, APictureThatCannotBeWrittenIsSaidAndTheScreenStays) {
   auto s = Start("wait 3\nEnter\nwait 1\ntype s\nwait 1\ntype x\n");
   PlotResults(s->program);
   EXPECT_EQ(s->backend.StepsLeft(), 0u);
-  EXPECT_EQ(s->platform.graphics().Text().RowText(25).substr(32, 29), "Could not save PDEFAULT-1.PNG");
+  EXPECT_EQ(s->platform.graphics().Text().RowText(25).substr(32, 29),
+            "Could not save PDEFAULT-1.PNG");
   EXPECT_EQ(s->program.PlotActive, 0);
 }
 

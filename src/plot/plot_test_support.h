@@ -50,8 +50,8 @@ inline std::vector<double> WithTrailer(std::vector<double> samples, double peak,
 inline fs::path FixtureDir() { return fs::path(VORTANX_SOURCE_DIR) / "src/plot/testdata"; }
 inline void CopyDefaultRun(const fs::path& dir) {
   for (const char* ext : {".PAR", ".DVT", ".DIC", ".DPR", ".DVL", ".DDX", ".DLX"})
-    fs::copy_file(FixtureDir() / (std::string("PDEFAULT") + ext), dir / (std::string("PDEFAULT") + ext),
-                  fs::copy_options::overwrite_existing);
+    fs::copy_file(FixtureDir() / (std::string("PDEFAULT") + ext),
+                  dir / (std::string("PDEFAULT") + ext), fs::copy_options::overwrite_existing);
 }
 
 // A row (1-based) of a snapshot text.
@@ -82,7 +82,8 @@ inline std::uint64_t ScreenHash(const GraphicsScreen& g) {
   auto add = [&](unsigned char c) { h = (h ^ c) * 1099511628211ull; };
   for (int y = 0; y < g.Height(); ++y)
     for (int x = 0; x < g.Width(); ++x)
-      add(g.TextCellUsed(y / g.CellHeight() + 1, x / g.CellWidth() + 1) ? 255 : g.Shown(g.Pixel(x, y)));
+      add(g.TextCellUsed(y / g.CellHeight() + 1, x / g.CellWidth() + 1) ? 255
+                                                                        : g.Shown(g.Pixel(x, y)));
   for (int r = 1; r <= 25; ++r)
     for (int c = 1; c <= 80; ++c) {
       const Cell& cell = g.Text().At(r, c);

@@ -34,13 +34,18 @@ constexpr const char* kUsage =
 std::string FaultText(const ProgramError& e) {
   if (!e.detail().empty()) return e.detail();
   switch (e.code()) {
-    case kBadFileName: return "Bad filename or number.";
-    case kFileNotFound: return "File not found.";
-    case kInputPastEnd: return "Input past end of file.";
+    case kBadFileName:
+      return "Bad filename or number.";
+    case kFileNotFound:
+      return "File not found.";
+    case kInputPastEnd:
+      return "Input past end of file.";
     case kDeviceTimeout:
     case kDeviceFault:
-    case kDeviceUnavailable: return "LinePrinter not available.";
-    default: return "error " + std::to_string(e.code());
+    case kDeviceUnavailable:
+      return "LinePrinter not available.";
+    default:
+      return "error " + std::to_string(e.code());
   }
 }
 
@@ -204,7 +209,8 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     }
   };
   std::vector<std::thread> workers;
-  const std::size_t workerCount = std::min<std::size_t>(static_cast<std::size_t>(threads), jobs.size());
+  const std::size_t workerCount =
+      std::min<std::size_t>(static_cast<std::size_t>(threads), jobs.size());
   for (std::size_t t = 0; t < workerCount; ++t) workers.emplace_back(work);
 
   std::unique_ptr<LinePrinter> printer;

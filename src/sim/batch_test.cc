@@ -146,9 +146,8 @@ TEST_F(BatchTest, ParallelRunsKeepTheirOutputsApartInOrder) {
 }
 
 TEST_F(BatchTest, BadUsage) {
-  for (const std::vector<std::string>& args :
-       std::vector<std::vector<std::string>>{{}, {"PDEFAULT", "--jobs", "0"}, {"PDEFAULT", "--fast"},
-                                             {"PDEFAULT", "--jobs"}}) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {}, {"PDEFAULT", "--jobs", "0"}, {"PDEFAULT", "--fast"}, {"PDEFAULT", "--jobs"}}) {
     out.str("");
     err.str("");
     EXPECT_EQ(RunBatch(args, out, err), 2);

@@ -15,12 +15,12 @@ inline constexpr int kMostRunSteps = kRunDataSize - 6;
 
 struct RunData {
   using Series = std::array<float, kRunDataSize>;
-  Series VT{};  // bank voltage, V
-  Series IC{};  // coil current, A
-  Series PR{};  // magnetic pressure, N/m^2
-  Series VL{};  // wall velocity, m/s
-  Series DX{};  // deformation after the step, m
-  Series LX{};  // active inductance, H
+  Series VT{};   // bank voltage, V
+  Series IC{};   // coil current, A
+  Series PR{};   // magnetic pressure, N/m^2
+  Series VL{};   // wall velocity, m/s
+  Series DX{};   // deformation after the step, m
+  Series LX{};   // active inductance, H
   int NPTS = 0;  // recorded time steps
 
   // All six series and the point count back to zero.

@@ -10,9 +10,9 @@ namespace vortanx {
 namespace {
 
 // Constants of the model, as 32-bit floats (read as doubles they keep their float value).
-constexpr double kMicro = 1e-6f;   // 10^-6
+constexpr double kMicro = 1e-6f;  // 10^-6
 constexpr double kMu0Factor = 4e-7f;
-constexpr double TAU = 1.15e-5f;   // time constant of the skin-depth shares, s
+constexpr double TAU = 1.15e-5f;    // time constant of the skin-depth shares, s
 constexpr double AGAP0 = 0.00119f;  // gap area scale of the effective length, m^2
 constexpr double kStopVelocity = 1e-15f;
 constexpr double kSettleTime = 2e-5f;  // 20 us
@@ -70,14 +70,15 @@ void SetUpRun(Run& r, const ParameterSet& p) {
   r.LCoil = Store(r.LCoil * kMicro, "LCoil");
   r.LTOT = Store(double(r.LBank) + r.LCoil, "LTOT");
   r.NTUBE = Store(Div(r.TubeLength, r.Pitch, "NTUBE (the coil pitch is 0)"), "NTUBE");
-  r.LFREE = Store((1 - Div(r.NTUBE, r.CoilTurns, "LFREE (the coil has 0 turns)")) * r.LCoil,
-                  "LFREE");
+  r.LFREE =
+      Store((1 - Div(r.NTUBE, r.CoilTurns, "LFREE (the coil has 0 turns)")) * r.LCoil, "LFREE");
   r.CF = Store(r.CBank * kMicro, "CF");
   const double LTOT = r.LTOT, CF = r.CF, RTOT = r.RTOT;
   const double ringing = Div(1, CF * LTOT, "OMEGA (CF x LTOT is 0)") -
                          RTOT * Div(RTOT, LTOT * LTOT * 4, "OMEGA (LTOT is 0)");
-  r.OMEGA = Store(Sqrt(ringing, "Overdamped circuit: 1/(CF x LTOT) is less than RTOT^2/(4 LTOT^2), "
-                                "the circuit does not ring"),
+  r.OMEGA = Store(Sqrt(ringing,
+                       "Overdamped circuit: 1/(CF x LTOT) is less than RTOT^2/(4 LTOT^2), "
+                       "the circuit does not ring"),
                   "OMEGA");
   r.FREQ = Store(r.OMEGA / (double(r.PI) * 2), "FREQ");
   r.DELC = Store(Sqrt(Div(r.RHOC, double(r.MU0) * r.OMEGA, "DELC (OMEGA is 0)") * 2,
@@ -136,8 +137,7 @@ void SetStartValues(Run& r) {
 
 float TrueStrain(float DEFX, float RDEL, float RIN) {
   const double x = Store(Div(double(DEFX) + RDEL, RIN, "the strain (RIN is 0)"), "x");
-  if (x >= kSeriesLimit)
-    return Store(std::log(1 + (double(DEFX) + RDEL) / RIN), "EPS");
+  if (x >= kSeriesLimit) return Store(std::log(1 + (double(DEFX) + RDEL) / RIN), "EPS");
   return Store(((x - x * x / 2) + (x * x * x / 3 - x * x * x * x / 4)) +
                    (x * x * x * x * x / 5 - x * x * x * x * x * x / 6),
                "EPS");
@@ -146,8 +146,8 @@ float TrueStrain(float DEFX, float RDEL, float RIN) {
 // Steps 1 to 14 of an evaluation: the circuit and the magnetic pressure at time T with the
 // deformation DEFX. They do not depend on the trial increment.
 void EvaluateCircuit(Run& r) {
-  const double T = r.T, PI = r.PI, MU0 = r.MU0, RTOT = r.RTOT, LTOT = r.LTOT, CF = r.CF,
-               V0 = r.V0, DEFX = r.DEFX;
+  const double T = r.T, PI = r.PI, MU0 = r.MU0, RTOT = r.RTOT, LTOT = r.LTOT, CF = r.CF, V0 = r.V0,
+               DEFX = r.DEFX;
 
   // Skin depths grow in from zero with the time constant TAU; the current sheets sit half a
   // skin depth inside the conductors.
@@ -167,15 +167,16 @@ void EvaluateCircuit(Run& r) {
   const double LX = r.LX;
 
   // The series R-L-C discharge from time zero with the present inductance.
-  const double ringing = Div(1, CF * LX, "OMEGA (CF x LX is 0)") -
-                         RTOT * Div(RTOT, LX * LX * 4, "OMEGA (LX is 0)");
-  r.OMEGA = Store(Sqrt(ringing, "Overdamped circuit: 1/(CF x LX) is less than RTOT^2/(4 LX^2), "
-                                "the circuit does not ring"),
+  const double ringing =
+      Div(1, CF * LX, "OMEGA (CF x LX is 0)") - RTOT * Div(RTOT, LX * LX * 4, "OMEGA (LX is 0)");
+  r.OMEGA = Store(Sqrt(ringing,
+                       "Overdamped circuit: 1/(CF x LX) is less than RTOT^2/(4 LX^2), "
+                       "the circuit does not ring"),
                   "OMEGA");
   const double OMEGA = r.OMEGA;
-  r.IC = Store(Div(std::sin(OMEGA * T) * std::exp(-RTOT * T / LX), OMEGA * LX, "IC (OMEGA is 0)") *
-                   V0,
-               "IC");
+  r.IC =
+      Store(Div(std::sin(OMEGA * T) * std::exp(-RTOT * T / LX), OMEGA * LX, "IC (OMEGA is 0)") * V0,
+            "IC");
   const double denominator = (RTOT * RTOT / LX / LX / 4 + OMEGA * OMEGA) * OMEGA * LX * CF;
   r.VT = Store(Div((std::sin(OMEGA * T) / (LTOT * 2) * RTOT + std::cos(OMEGA * T) * OMEGA) *
                        std::exp(-RTOT / (LX * 2) * T),
@@ -216,9 +217,9 @@ bool EvaluateTrial(Run& r) {
   if (r.Strain < 0 && n != std::floor(n))
     throw ProgramError(kIllegalFunctionCall,
                        "Negative strain raised to a fractional hardening exponent");
-  r.PYIELD = Store(Div(std::pow(double(r.Strain), n) * THKX * r.Strength, DMX, "PYIELD (DMX is 0)") *
-                       2,
-                   "PYIELD");
+  r.PYIELD =
+      Store(Div(std::pow(double(r.Strain), n) * THKX * r.Strength, DMX, "PYIELD (DMX is 0)") * 2,
+            "PYIELD");
   r.WDX = Store(double(r.PYIELD) * AIN * RDEL, "WDX");
   r.PRPREV = r.PR;
   return true;

@@ -39,8 +39,8 @@ struct Run {
   float WDXT = 0;     // plastic work over the accepted steps, J
 
   // Results of the latest evaluation of a trial increment.
-  float AGAP = 0, LEFF = 0, LGAP = 0, LX = 0, IC = 0, VT = 0, PR = 0, VL = 0, WKIN = 0,
-        WKINT = 0, WPM = 0, EPS = 0, Strain = 0, PYIELD = 0, WDX = 0;
+  float AGAP = 0, LEFF = 0, LGAP = 0, LX = 0, IC = 0, VT = 0, PR = 0, VL = 0, WKIN = 0, WKINT = 0,
+        WPM = 0, EPS = 0, Strain = 0, PYIELD = 0, WDX = 0;
 
   // The time and deformation of the latest circuit evaluation (steps 1 to 14), which all
   // trials of one time step share.
@@ -68,13 +68,15 @@ struct Run {
 // when the value is not finite or too large for a float (from FLT_MAX plus half a unit in the
 // last place, which rounds to infinity).
 inline float Store(double value, std::string_view what) {
-  if (!(std::fabs(value) < 0x1.ffffffp+127)) [[unlikely]] ThrowOverflow(what);
+  if (!(std::fabs(value) < 0x1.ffffffp+127)) [[unlikely]]
+    ThrowOverflow(what);
   return static_cast<float>(value);
 }
 
 // a / b in double precision. Throws ProgramError 11 naming `what` when b is 0.
 inline double Div(double a, double b, std::string_view what) {
-  if (b == 0) [[unlikely]] ThrowDivisionByZero(what);
+  if (b == 0) [[unlikely]]
+    ThrowDivisionByZero(what);
   return a / b;
 }
 

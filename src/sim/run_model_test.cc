@@ -53,7 +53,8 @@ TEST(RunModelTest, DerivedConstantsOfTheDefaultSet) {
 
   // OMEGA rounded once from its double-precision formula over the stored floats.
   const double LTOT = r.LTOT, CF = r.CF, RTOT = r.RTOT;
-  EXPECT_EQ(r.OMEGA, static_cast<float>(std::sqrt(1 / (CF * LTOT) - RTOT * (RTOT / (LTOT * LTOT * 4)))));
+  EXPECT_EQ(r.OMEGA,
+            static_cast<float>(std::sqrt(1 / (CF * LTOT) - RTOT * (RTOT / (LTOT * LTOT * 4)))));
 }
 
 TEST(RunModelTest, InitialConditionTakesNoPartInTheCalculation) {
@@ -77,7 +78,8 @@ TEST(RunModelTest, StartScaleOfTheSearch) {
     float TimeStep;
     int k;
   };
-  for (const Case c : std::vector<Case>{{0.1f, 8}, {0.3f, 13}, {0.5f, 15}, {1, 18}, {2, 21}, {20, 31}})
+  for (const Case c :
+       std::vector<Case>{{0.1f, 8}, {0.3f, 13}, {0.5f, 15}, {1, 18}, {2, 21}, {20, 31}})
     EXPECT_EQ(StartScaleExponent(c.TimeStep), c.k) << c.TimeStep;
 
   vortanx::Run r;
@@ -105,8 +107,8 @@ TEST(RunModelTest, StrainSeriesAndLogarithm) {
     float x;
     bool usesSeries;
   };
-  for (const Case c : std::vector<Case>{{0.01f, true}, {0.05f, true}, {justBelow, true},
-                                         {0.1f, false}, {0.2f, false}}) {
+  for (const Case c : std::vector<Case>{
+           {0.01f, true}, {0.05f, true}, {justBelow, true}, {0.1f, false}, {0.2f, false}}) {
     const float eps = TrueStrain(0, c.x, 1);
     EXPECT_EQ(eps, c.usesSeries ? series(c.x) : logarithm(c.x)) << c.x;
     EXPECT_NEAR(eps, std::log1p(double(c.x)), 4e-7 * c.x) << c.x;
@@ -153,9 +155,9 @@ TEST(RunModelTest, WallAtRestEndsTheEvaluationOnlyAfterTwentyMicroseconds) {
     bool goesOn;
   };
   for (const Case c : std::vector<Case>{{2e-5f, 1e-30f, true},
-                                         {2.05e-5f, 1e-30f, false},
-                                         {2.05e-5f, 1e-21f, true},  // VL = 2E-15 m/s
-                                         {4e-5f, 4e-22f, false}}) {
+                                        {2.05e-5f, 1e-30f, false},
+                                        {2.05e-5f, 1e-21f, true},  // VL = 2E-15 m/s
+                                        {4e-5f, 4e-22f, false}}) {
     vortanx::Run r = DefaultRun();
     r.T = c.T;
     r.RDEL = c.RDEL;
@@ -169,11 +171,11 @@ TEST(RunModelTest, EnergyBalanceTest) {
     bool accepted;
     float SGN, RELERR;
   };
-  for (const Case c : std::vector<Case>{
-           {3, 1, 2, 0, true, 1, 0},            // exact balance
-           {3, 1, 1.99f, 0.01f, true, 1, 0.005f},  // under, within the tolerance
-           {3, 1, 2.1f, 0.01f, false, -1, 0.05f},  // over
-           {3, 1, 1, 0.01f, false, 1, 0.5f}}) {
+  for (const Case c :
+       std::vector<Case>{{3, 1, 2, 0, true, 1, 0},               // exact balance
+                         {3, 1, 1.99f, 0.01f, true, 1, 0.005f},  // under, within the tolerance
+                         {3, 1, 2.1f, 0.01f, false, -1, 0.05f},  // over
+                         {3, 1, 1, 0.01f, false, 1, 0.5f}}) {
     vortanx::Run r;
     r.WPM = c.WPM;
     r.WKIN = c.WKIN;
@@ -207,13 +209,13 @@ TEST(RunModelTest, ExtremesSearch) {
   std::vector<float> zigzag;
   for (int i = 0; i < 80; ++i) zigzag.push_back(i % 2 ? 2.0f : 1.0f);
   const std::vector<Case> cases = {
-      {{1, 3, 2, 5, 4}, -1, {{3, 2, 5}}},        // maximum, minimum, maximum
-      {{1, 4, 3, 2, 1}, -1, {{4, 0, 0}}},        // falls steadily to a positive end
-      {{1, 4, 3, -1, -2}, -1, {{4, -2, 0}}},     // a negative end is compared with the zero
-      {{5, 3, 1, 2, 4}, 0, {{1, 4, 0}}},         // a minimum first; the last value beats zero
-      {{2, 2, 2}, -1, {{2, 0, 0}}},              // flat: only the drop to zero turns
-      {{}, -1, {{0, 0, 0}}},                     // no points
-      {zigzag, -1, {{2, 1, 2}}},                 // more turning points than the list holds
+      {{1, 3, 2, 5, 4}, -1, {{3, 2, 5}}},     // maximum, minimum, maximum
+      {{1, 4, 3, 2, 1}, -1, {{4, 0, 0}}},     // falls steadily to a positive end
+      {{1, 4, 3, -1, -2}, -1, {{4, -2, 0}}},  // a negative end is compared with the zero
+      {{5, 3, 1, 2, 4}, 0, {{1, 4, 0}}},      // a minimum first; the last value beats zero
+      {{2, 2, 2}, -1, {{2, 0, 0}}},           // flat: only the drop to zero turns
+      {{}, -1, {{0, 0, 0}}},                  // no points
+      {zigzag, -1, {{2, 1, 2}}},              // more turning points than the list holds
   };
   for (const Case& c : cases) {
     std::vector<float> s(c.s.size() + 2, 0.0f);
@@ -231,9 +233,9 @@ TEST(RunModelTest, ArithmeticFaultsOfTheSetUp) {
     const char* detail;
   };
   for (const Case c : std::vector<Case>{{3, 0.05f, kIllegalFunctionCall, "Overdamped circuit"},
-                                         {7, 0, kDivisionByZero, "pitch"},
-                                         {5, 0, kDivisionByZero, "turns"},
-                                         {8, -1e-8f, kIllegalFunctionCall, "resistivity"}}) {
+                                        {7, 0, kDivisionByZero, "pitch"},
+                                        {5, 0, kDivisionByZero, "turns"},
+                                        {8, -1e-8f, kIllegalFunctionCall, "resistivity"}}) {
     ParameterSet set = DefaultSet();
     set.Value(c.value) = c.to;
     if (c.value == 3) set.RCoil = 0.5f;

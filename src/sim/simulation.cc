@@ -62,9 +62,9 @@ StepReport MakeStepReport(const Run& r) {
                << "m/sec  DX=" << Scaled(r.DEFX, 1000) << "mm";
   rep.lines[5] << "     MKS  PR=" << Scaled(r.PR, 1.02e-5f) << "KG/cm^2  VL=" << r.VL
                << "m/sec  DX=" << Scaled(r.DEFX, 1000) << "mm";
-  rep.lines[6] << " English  PR=" << Scaled(r.PR, 0.000145f) << "lb/in^2  VL="
-               << Scaled(r.VL, 3.28083f) << "ft/sec  DX=" << double(r.DEFX) * kEnglishLength
-               << "mils";
+  rep.lines[6] << " English  PR=" << Scaled(r.PR, 0.000145f)
+               << "lb/in^2  VL=" << Scaled(r.VL, 3.28083f)
+               << "ft/sec  DX=" << double(r.DEFX) * kEnglishLength << "mils";
   return rep;
 }
 
@@ -81,11 +81,11 @@ void PrintStepReport(RunOutput& out, const StepReport& rep) {
 // How the increment search of one step ended.
 enum class Search {
   kAccepted,
-  kWallStopped,   // an evaluation found the wall at rest after the first 20 us
-  kRunaway,       // RDEL ran away below -1E10 m
-  kNinetyNine,    // search limit reached with 99 % of the pressure work done
-  kSlow,          // search limit reached otherwise
-  kUnderflow,     // the search scale underflowed to zero
+  kWallStopped,  // an evaluation found the wall at rest after the first 20 us
+  kRunaway,      // RDEL ran away below -1E10 m
+  kNinetyNine,   // search limit reached with 99 % of the pressure work done
+  kSlow,         // search limit reached otherwise
+  kUnderflow,    // the search scale underflowed to zero
 };
 
 class StepLoop {
@@ -403,8 +403,8 @@ std::string RunDataFileText(const RunData::Series& s, int NPTS) {
 }
 
 // Extremes, trailers, the summary of extremes and the six run data files.
-void SaveRunData(const Run& r, const std::string& SetName, const RunFlags& flags,
-                 RunOutput& out, RunData& data, const Workspace& workspace) {
+void SaveRunData(const Run& r, const std::string& SetName, const RunFlags& flags, RunOutput& out,
+                 RunData& data, const Workspace& workspace) {
   const int NPTS = r.NPTS;
   data.NPTS = NPTS;
 
@@ -420,15 +420,16 @@ void SaveRunData(const Run& r, const std::string& SetName, const RunFlags& flags
     const char* name;
     const char* zero;
   };
-  for (const Searched& series : {Searched{data.IC, "IC", "Zero="}, Searched{data.PR, "PR", "Zero ="},
-                                  Searched{data.VL, "VL", "Zero ="}}) {
+  for (const Searched& series :
+       {Searched{data.IC, "IC", "Zero="}, Searched{data.PR, "PR", "Zero ="},
+        Searched{data.VL, "VL", "Zero ="}}) {
     const Extremes e = SearchExtremes(series.s.data(), NPTS, -1);
     WriteTrailer(series.s, NPTS, e.EXT[0], e.EXT[1], e.EXT[2], 0);
     const std::string name = series.name;
     Line line;
     line << " " << name << "MaxMin(1)=" << series.s[NPTS + 2] << "  " << name
-         << "MaxMin(2)=" << series.s[NPTS + 3] << "  " << name << "MaxMin(3)="
-         << series.s[NPTS + 4] << " " << name << series.zero << series.s[NPTS + 5];
+         << "MaxMin(2)=" << series.s[NPTS + 3] << "  " << name << "MaxMin(3)=" << series.s[NPTS + 4]
+         << " " << name << series.zero << series.s[NPTS + 5];
     ShowSummaryLine(line, flags, out);
   }
 
@@ -487,8 +488,7 @@ RunResult RunSimulation(const Workspace& workspace, std::string_view ParameterFi
   result.DataPoints = r.DataPoints;
   if (r.DataPoints > kMostRunSteps)
     throw ProgramError(9, "Subscript out of range: " + std::to_string(r.DataPoints) +
-                              " time steps, a run holds at most " +
-                              std::to_string(kMostRunSteps));
+                              " time steps, a run holds at most " + std::to_string(kMostRunSteps));
   ShowVerification(r, result.set, flags, output);
   output.WaitKey("Press any key to continue...\n");
 

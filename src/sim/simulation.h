@@ -30,8 +30,8 @@ struct RunFlags {
 RunFlags FlagsOf(const RunSettings& settings);
 
 enum class RunEnding {
-  kEndOfTimeSpan,             // all DataPoints steps were run
-  kNotCompleteAtFullTimeSpan, // the progress bar reached its end
+  kEndOfTimeSpan,              // all DataPoints steps were run
+  kNotCompleteAtFullTimeSpan,  // the progress bar reached its end
   kDeformationComplete,
   kNoConvergence,
 };

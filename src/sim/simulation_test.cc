@@ -33,8 +33,8 @@ RunSettings Settings(int DisplayOption, int LinePrinterOn = 0, int PrintInterval
 }
 
 int CountStarting(const std::vector<std::string>& lines, std::string_view start) {
-  return static_cast<int>(std::count_if(lines.begin(), lines.end(),
-                                        [&](const std::string& l) { return l.starts_with(start); }));
+  return static_cast<int>(std::count_if(
+      lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(start); }));
 }
 
 bool Contains(const std::vector<std::string>& lines, std::string_view line) {
@@ -79,7 +79,8 @@ TEST_F(SimulationTest, GoldenRunOfTheDefaultSet) {
         CrLfLines(FileText(simtest::SourcePath(std::string("src/sim/testdata/PDEFAULT") + ext)));
     ASSERT_EQ(golden.size(), 205u) << ext;
     ASSERT_EQ(lines.size(), golden.size()) << ext;
-    for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], golden[i]) << ext << " line " << i + 1;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      EXPECT_EQ(lines[i], golden[i]) << ext << " line " << i + 1;
     EXPECT_EQ(lines[200], "200") << ext;
   }
   // The trailers: VBank twice in .DVT; zeros and the first inductance in .DDX and .DLX.
@@ -120,7 +121,12 @@ TEST_F(SimulationTest, VerificationListOnScreenAndPrinter) {
   EXPECT_EQ(ValueText(double(6.228328e-4f) * 39370.0), " 24.52092727296986");
 
   const std::vector<std::string> expectedPrinter = {
-      "", "", "", "12-22-2026", "", "",
+      "",
+      "",
+      "",
+      "12-22-2026",
+      "",
+      "",
       " VBank= 5000  CBank= 100  RBank= .005  LBank= 5E-08 ",
       " Coil Turns= 10  ODC= .04  Pitch= .005  RHOC= 1.7E-08 ",
       " RCoil= .01  LCoil= 2E-06 ",
@@ -135,10 +141,11 @@ TEST_F(SimulationTest, VerificationListOnScreenAndPrinter) {
       " Tube Skin Depth =  .7993298  mm ( 31.46961560356431  mils)",
       ""};
   ASSERT_GE(out.printer.size(), expectedPrinter.size());
-  EXPECT_EQ(std::vector<std::string>(out.printer.begin(), out.printer.begin() + expectedPrinter.size()),
-            expectedPrinter);
-  EXPECT_EQ(out.prompts,
-            (std::vector<std::string>{"Press any key to continue...\n", "\n Press any key to continue..."}));
+  EXPECT_EQ(
+      std::vector<std::string>(out.printer.begin(), out.printer.begin() + expectedPrinter.size()),
+      expectedPrinter);
+  EXPECT_EQ(out.prompts, (std::vector<std::string>{"Press any key to continue...\n",
+                                                   "\n Press any key to continue..."}));
 }
 
 // The step report on the screen shows the recorded values of its step.
@@ -154,19 +161,21 @@ TEST_F(SimulationTest, StepReportShowsTheAcceptedStep) {
   EXPECT_TRUE(first[0].starts_with(" T = .5  WPM="));
   EXPECT_TRUE(first[1].starts_with("     WPMT="));
   EXPECT_TRUE(first[2].starts_with("     RDEL=" + number(data.DX[1]) + " Strain="));
-  EXPECT_EQ(first[3], "     VT=" + number(data.VT[1]) + " IC =" + number(data.IC[1]) + " LX=" +
-                          number(data.LX[1]));
+  EXPECT_EQ(first[3], "     VT=" + number(data.VT[1]) + " IC =" + number(data.IC[1]) +
+                          " LX=" + number(data.LX[1]));
   EXPECT_EQ(first[4], "      SI  PR=" + number(static_cast<float>(data.PR[1] * double(1e-6f))) +
-                          "MNt/m^2  VL=" + number(data.VL[1]) + "m/sec  DX=" +
-                          number(static_cast<float>(data.DX[1] * 1000.0)) + "mm");
+                          "MNt/m^2  VL=" + number(data.VL[1]) +
+                          "m/sec  DX=" + number(static_cast<float>(data.DX[1] * 1000.0)) + "mm");
   EXPECT_TRUE(first[5].starts_with("     MKS  PR="));
   EXPECT_TRUE(first[6].ends_with(PrintedNumber(double(data.DX[1]) * 39370.0) + "mils"));
   EXPECT_EQ(first[7], "");
   EXPECT_EQ(CountStarting(lines, " T ="), 10);
   // The search notes appear only while the first step looks for its starting point.
-  const auto still = std::find(lines.begin(), lines.end(), "  STILL SEARCHING FOR INITIAL STARTING POINT");
+  const auto still =
+      std::find(lines.begin(), lines.end(), "  STILL SEARCHING FOR INITIAL STARTING POINT");
   EXPECT_LT(still, first);
-  EXPECT_EQ(std::find(first, lines.end(), "  STILL SEARCHING FOR INITIAL STARTING POINT"), lines.end());
+  EXPECT_EQ(std::find(first, lines.end(), "  STILL SEARCHING FOR INITIAL STARTING POINT"),
+            lines.end());
 }
 
 TEST_F(SimulationTest, EndingsOfCraftedSets) {
@@ -181,13 +190,30 @@ TEST_F(SimulationTest, EndingsOfCraftedSets) {
   const std::vector<Case> cases = {
       {"SPAN", {{21, 5}}, 3, RunEnding::kEndOfTimeSpan, 10, {}},
       // The progress label stands on the line that the first line break of the message ends.
-      {"BAR", {{21, 5}}, 2, RunEnding::kNotCompleteAtFullTimeSpan, 10,
+      {"BAR",
+       {{21, 5}},
+       2,
+       RunEnding::kNotCompleteAtFullTimeSpan,
+       10,
        {"<21,1> Calculation Progress", " DEFORMATION NOT COMPLETE AT FULL TIME SPAN", ""}},
-      {"NINETY", {{21, 300}}, 3, RunEnding::kDeformationComplete, 202,
+      {"NINETY",
+       {{21, 300}},
+       3,
+       RunEnding::kDeformationComplete,
+       202,
        {"", " SOLUTION > 99% COMPLETE", " DEFORMATION COMPLETE AT 101  MICROSEC - RECORD DATA"}},
-      {"SLOW", {{19, 0.05f}, {21, 500}}, 2, RunEnding::kNoConvergence, 108,
-       {"<21,1> Calculation Progress", " NO CONVERGENCE AT T= 54.5  TRY CHANGING TOL. or PARAMETER VALUE SLIGHTLY"}},
-      {"WEAK", {{1, 500}}, 3, RunEnding::kNoConvergence, 0,
+      {"SLOW",
+       {{19, 0.05f}, {21, 500}},
+       2,
+       RunEnding::kNoConvergence,
+       108,
+       {"<21,1> Calculation Progress",
+        " NO CONVERGENCE AT T= 54.5  TRY CHANGING TOL. or PARAMETER VALUE SLIGHTLY"}},
+      {"WEAK",
+       {{1, 500}},
+       3,
+       RunEnding::kNoConvergence,
+       0,
        {"", " NO CONVERGENCE AT T= .5  TRY CHANGING TOL. or PARAMETER VALUE SLIGHTLY"}},
   };
   for (const Case& c : cases) {
@@ -200,8 +226,9 @@ TEST_F(SimulationTest, EndingsOfCraftedSets) {
     EXPECT_EQ(result.ending, c.ending);
     EXPECT_EQ(result.NPTS, c.NPTS);
     const std::vector<std::string> lines = out.ScreenLines();
-    const auto runTime = std::find(lines.begin(), lines.end(),
-                                   " RUN TIME= 1.5 MINUTES FOR " + std::to_string(c.NPTS) + " DATA POINTS");
+    const auto runTime =
+        std::find(lines.begin(), lines.end(),
+                  " RUN TIME= 1.5 MINUTES FOR " + std::to_string(c.NPTS) + " DATA POINTS");
     ASSERT_NE(runTime, lines.end());
     EXPECT_EQ(std::vector<std::string>(runTime - c.messages.size(), runTime), c.messages);
     if (c.ending != RunEnding::kNotCompleteAtFullTimeSpan) {
@@ -227,13 +254,28 @@ TEST(StepLoopTest, EndingsOfCraftedRunStates) {
     std::vector<std::string> messages;
   };
   const std::vector<Case> cases = {
-      {"wall at rest", 3e-5f, 1e-25f, 1e-25f, 1, RunEnding::kDeformationComplete,
+      {"wall at rest",
+       3e-5f,
+       1e-25f,
+       1e-25f,
+       1,
+       RunEnding::kDeformationComplete,
        {" DEFORMATION COMPLETE AT 30  MICROSEC - RECORD DATA"}},
-      {"runaway", 3e-5f, -1e11f, 1, 1, RunEnding::kDeformationComplete,
+      {"runaway",
+       3e-5f,
+       -1e11f,
+       1,
+       1,
+       RunEnding::kDeformationComplete,
        {"RDEL=-1E+11 ", " DEFORMATION COMPLETE AT 30  MICROSEC - RECORD DATA"}},
       // Each recovery leaves a hundredth of the scale, which the ratio turns negative again,
       // until both the increment and the scale are zero.
-      {"underflow", 5e-7f, -0.3f, 0.1f, 100, RunEnding::kNoConvergence,
+      {"underflow",
+       5e-7f,
+       -0.3f,
+       0.1f,
+       100,
+       RunEnding::kNoConvergence,
        {"", "  !!!! RDEL<1E-38 !!!!", "",
         " NO CONVERGENCE AT T= 0  TRY CHANGING TOL. or PARAMETER VALUE SLIGHTLY"}},
   };
@@ -294,12 +336,14 @@ TEST_F(SimulationTest, PrinterReports) {
       reports.push_back(out.printer[i]);
     }
     ASSERT_EQ(reports.size(), c.reports.size());
-    for (std::size_t i = 0; i < reports.size(); ++i) EXPECT_TRUE(reports[i].starts_with(c.reports[i])) << i;
+    for (std::size_t i = 0; i < reports.size(); ++i)
+      EXPECT_TRUE(reports[i].starts_with(c.reports[i])) << i;
     if (c.LinePrinterOn == 0) {
       EXPECT_TRUE(out.printer.empty());
     } else {
       EXPECT_TRUE(Contains(out.printer, " RUN TIME= 1.5 MINUTES FOR 20 DATA POINTS"));
-      EXPECT_TRUE(Contains(out.printer, " DXMaxMin(1)=" + PrintedNumber(data.DX[20]) + " DXZero = 0 "));
+      EXPECT_TRUE(
+          Contains(out.printer, " DXMaxMin(1)=" + PrintedNumber(data.DX[20]) + " DXZero = 0 "));
     }
   }
 }

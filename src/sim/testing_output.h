@@ -19,11 +19,11 @@ using ::vortanx::TempDir;
 
 class RecordingOutput : public RunOutput {
  public:
-  std::string screen;                    // printed text; Locate and Tab appear as markers
-  std::vector<std::string> printer;      // printer lines
-  std::vector<int> blocks;               // progress bar columns
-  std::vector<std::string> prompts;      // key waits
-  double clock = 1000;                   // Now() gives this, then 90 s later
+  std::string screen;                // printed text; Locate and Tab appear as markers
+  std::vector<std::string> printer;  // printer lines
+  std::vector<int> blocks;           // progress bar columns
+  std::vector<std::string> prompts;  // key waits
+  double clock = 1000;               // Now() gives this, then 90 s later
 
   void StartScreen() override { screen += "<start>"; }
   void Locate(int row, int column) override {

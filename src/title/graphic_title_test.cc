@@ -18,7 +18,8 @@ const std::filesystem::path kGolden =
     std::filesystem::path(VORTANX_SOURCE_DIR) / "src/title/testdata/title_mode9.png";
 
 // Decodes a PNG into 0xRRGGBB values; false when it cannot be read.
-bool ReadPngRgb(const std::filesystem::path& file, int& w, int& h, std::vector<std::uint32_t>& rgb) {
+bool ReadPngRgb(const std::filesystem::path& file, int& w, int& h,
+                std::vector<std::uint32_t>& rgb) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_file(&image, file.c_str())) return false;
@@ -59,7 +60,9 @@ TEST(GraphicTitle, MatchesTheStoredPicture) {
 
 TEST(GraphicTitle, FramedViewportClipsTheDrawing) {
   // Mode 7 is 320 x 200: most of the drawing lies outside its viewport and is cut off there.
-  struct Case { int mode, w, h; };
+  struct Case {
+    int mode, w, h;
+  };
   for (const Case c : {Case{9, 640, 350}, Case{7, 320, 200}, Case{12, 640, 480}}) {
     GraphicsScreen g;
     DrawGraphicTitle(g, c.mode, c.w, c.h);
@@ -84,10 +87,12 @@ TEST(GraphicTitle, FramedViewportClipsTheDrawing) {
 TEST(GraphicTitle, PrintsTheTitleLines) {
   GraphicsScreen g;
   DrawGraphicTitle(g, 9, 640, 350);
-  const struct { int row; const char* text; } lines[] = {
-      {2, "     Simulation Software"},
-      {3, " for ElectroMagnetic Forming"},
-      {4, "of Thin Wall Tubing  (ver 2.0)"}};
+  const struct {
+    int row;
+    const char* text;
+  } lines[] = {{2, "     Simulation Software"},
+               {3, " for ElectroMagnetic Forming"},
+               {4, "of Thin Wall Tubing  (ver 2.0)"}};
   for (const auto& l : lines) {
     EXPECT_EQ(g.Text().RowText(l.row).substr(49, std::strlen(l.text)), l.text);
     EXPECT_EQ(g.Text().At(l.row, 50).fg, 9);

@@ -48,10 +48,17 @@ char32_t NextUtf8(const std::vector<std::uint8_t>& d, std::size_t& i) {
   int extra = 0;
   char32_t cp;
   if (b < 0x80) return b;
-  if ((b & 0xE0) == 0xC0) { cp = b & 0x1F; extra = 1; }
-  else if ((b & 0xF0) == 0xE0) { cp = b & 0x0F; extra = 2; }
-  else if ((b & 0xF8) == 0xF0) { cp = b & 0x07; extra = 3; }
-  else return 0xFFFFFFFF;
+  if ((b & 0xE0) == 0xC0) {
+    cp = b & 0x1F;
+    extra = 1;
+  } else if ((b & 0xF0) == 0xE0) {
+    cp = b & 0x0F;
+    extra = 2;
+  } else if ((b & 0xF8) == 0xF0) {
+    cp = b & 0x07;
+    extra = 3;
+  } else
+    return 0xFFFFFFFF;
   for (; extra > 0; --extra) {
     if (i >= d.size() || (d[i] & 0xC0) != 0x80) return 0xFFFFFFFF;
     cp = cp << 6 | (d[i++] & 0x3F);
@@ -117,7 +124,11 @@ BitmapFont LoadPsfFont(const std::filesystem::path& file) {
     bool inSequences = false;
     if (psf2) {
       while (i < d.size() && d[i] != 0xFF) {
-        if (d[i] == 0xFE) { inSequences = true; ++i; continue; }
+        if (d[i] == 0xFE) {
+          inSequences = true;
+          ++i;
+          continue;
+        }
         const char32_t cp = NextUtf8(d, i);
         if (!inSequences && cp != 0xFFFFFFFF) font.index_.emplace(cp, glyph);
       }
@@ -127,7 +138,10 @@ BitmapFont LoadPsfFont(const std::filesystem::path& file) {
         const char32_t v = d[i] | d[i + 1] << 8;
         i += 2;
         if (v == 0xFFFF) break;
-        if (v == 0xFFFE) { inSequences = true; continue; }
+        if (v == 0xFFFE) {
+          inSequences = true;
+          continue;
+        }
         if (!inSequences) font.index_.emplace(v, glyph);
       }
     }

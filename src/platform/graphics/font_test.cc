@@ -1,9 +1,8 @@
 #include "platform/graphics/font.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
-
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <fstream>
@@ -36,9 +35,12 @@ std::string Le32(std::uint32_t v) {
 const std::string kGlyphs = std::string("\x81\x42\x24\x18", 4) + std::string("\xF0\x0F\xF0\x0F", 4);
 
 TEST(PsfFont, ReadsVersion2GzippedWithUtf8Table) {
-  std::string psf = Le32(0x864AB572) + Le32(0) + Le32(32) + Le32(1) + Le32(2) + Le32(4) +
-                    Le32(4) + Le32(8) + kGlyphs;
-  psf += std::string("A\xE2\x96\x88\xFE" "AB\xFF", 8);  // 'A', U+2588, then a sequence
+  std::string psf = Le32(0x864AB572) + Le32(0) + Le32(32) + Le32(1) + Le32(2) + Le32(4) + Le32(4) +
+                    Le32(8) + kGlyphs;
+  psf += std::string(
+      "A\xE2\x96\x88\xFE"
+      "AB\xFF",
+      8);  // 'A', U+2588, then a sequence
   psf += std::string("?\xFF", 2);
   const auto file = TempFile("v2.psf.gz");
   WriteGzipped(file, psf);
@@ -49,7 +51,7 @@ TEST(PsfFont, ReadsVersion2GzippedWithUtf8Table) {
   ASSERT_NE(font.Find(U'A'), nullptr);
   EXPECT_EQ(font.Find(U'A')[1], 0x42);
   EXPECT_EQ(font.Find(U'\u2588'), font.Find(U'A'));
-  EXPECT_EQ(font.Find(U'B'), nullptr);  // only inside a sequence
+  EXPECT_EQ(font.Find(U'B'), nullptr);          // only inside a sequence
   EXPECT_EQ(font.Cp437(219), font.Find(U'A'));  // CP437 219 is U+2588
   EXPECT_EQ(font.Cp437('Z'), font.Find(U'?'));  // missing: the '?' glyph
 }
@@ -57,8 +59,8 @@ TEST(PsfFont, ReadsVersion2GzippedWithUtf8Table) {
 TEST(PsfFont, ReadsVersion1PlainWithUcs2Table) {
   std::string psf = std::string("\x36\x04\x02\x04", 4) + kGlyphs;
   psf.resize(4 + 256 * 4, '\0');
-  psf += std::string("\x41\x00\xFF\xFF", 4);      // glyph 0: 'A'
-  psf += std::string("\x3F\x00\xFF\xFF", 4);      // glyph 1: '?'
+  psf += std::string("\x41\x00\xFF\xFF", 4);  // glyph 0: 'A'
+  psf += std::string("\x3F\x00\xFF\xFF", 4);  // glyph 1: '?'
   for (int g = 2; g < 256; ++g) psf += std::string("\xFF\xFF", 2);
   const auto file = TempFile("v1.psf");
   std::ofstream(file, std::ios::binary) << psf;

@@ -19,8 +19,8 @@ const std::array<std::uint32_t, 16> kPcPalette = {
 namespace {
 
 constexpr GraphicsModeInfo kModes[] = {
-    {2, 640, 200, 2, 8, 8},    {7, 320, 200, 16, 8, 8},   {8, 640, 200, 16, 8, 8},
-    {9, 640, 350, 16, 8, 14},  {10, 640, 350, 4, 8, 14},  {11, 640, 480, 2, 8, 16},
+    {2, 640, 200, 2, 8, 8},    {7, 320, 200, 16, 8, 8},  {8, 640, 200, 16, 8, 8},
+    {9, 640, 350, 16, 8, 14},  {10, 640, 350, 4, 8, 14}, {11, 640, 480, 2, 8, 16},
     {12, 640, 480, 16, 8, 16}, {13, 320, 200, 16, 8, 8},
 };
 
@@ -221,9 +221,7 @@ void GraphicsScreen::Line(double x1, double y1, double x2, double y2, int colour
   Touch();
 }
 
-void GraphicsScreen::LineTo(double x, double y, int colour) {
-  Line(penX_, penY_, x, y, colour);
-}
+void GraphicsScreen::LineTo(double x, double y, int colour) { Line(penX_, penY_, x, y, colour); }
 
 void GraphicsScreen::Circle(double cx, double cy, double radius, int colour,
                             std::optional<double> start, std::optional<double> end,
@@ -234,8 +232,10 @@ void GraphicsScreen::Circle(double cx, double cy, double radius, int colour,
   const double a = aspect ? *aspect : 4.0 / 3.0 * info_.height / info_.width;
   const double r = std::fabs(radius);
   double rx = r, ry = r;
-  if (a < 1) ry = r * std::fabs(a);
-  else if (a > 1) rx = r / a;
+  if (a < 1)
+    ry = r * std::fabs(a);
+  else if (a > 1)
+    rx = r / a;
   double s = start ? std::fabs(*start) : 0;
   double e = end ? std::fabs(*end) : kTwoPi;
   if (s > kTwoPi || e > kTwoPi) IllegalFunctionCall();
@@ -331,9 +331,20 @@ void GraphicsScreen::Draw(std::string_view commands) {
     if (i >= n) break;
     const char cmd = static_cast<char>(std::toupper(static_cast<unsigned char>(commands[i++])));
     switch (cmd) {
-      case 'B': noDraw = true; break;
-      case 'N': returnAfter = true; break;
-      case 'U': case 'D': case 'L': case 'R': case 'E': case 'F': case 'G': case 'H': {
+      case 'B':
+        noDraw = true;
+        break;
+      case 'N':
+        returnAfter = true;
+        break;
+      case 'U':
+      case 'D':
+      case 'L':
+      case 'R':
+      case 'E':
+      case 'F':
+      case 'G':
+      case 'H': {
         const double len = hasNumber() ? number() : 1;
         static constexpr char kDirs[] = "UDLREFGH";
         static constexpr int kDx[] = {0, 0, -1, 1, 1, 1, -1, -1};
@@ -350,11 +361,16 @@ void GraphicsScreen::Draw(std::string_view commands) {
         if (i >= n || commands[i] != ',') IllegalFunctionCall();
         ++i;
         const double y = number();
-        if (relative) moveBy(x, y);
-        else moveTo(x, y);
+        if (relative)
+          moveBy(x, y);
+        else
+          moveTo(x, y);
         break;
       }
-      case 'C': drawColour_ = static_cast<int>(number()); if (drawColour_ < 0) IllegalFunctionCall(); break;
+      case 'C':
+        drawColour_ = static_cast<int>(number());
+        if (drawColour_ < 0) IllegalFunctionCall();
+        break;
       case 'S': {
         const double s = number();
         if (s < 1 || s > 255) IllegalFunctionCall();
@@ -376,7 +392,8 @@ void GraphicsScreen::Draw(std::string_view commands) {
         setAngle(deg);
         break;
       }
-      default: IllegalFunctionCall();
+      default:
+        IllegalFunctionCall();
     }
   }
   Touch();
@@ -427,8 +444,10 @@ void GraphicsScreen::ScrollText() {
 
 void GraphicsScreen::NewLine() {
   col_ = 1;
-  if (row_ < TextScreen::kRows) ++row_;
-  else ScrollText();
+  if (row_ < TextScreen::kRows)
+    ++row_;
+  else
+    ScrollText();
 }
 
 void GraphicsScreen::Print(std::string_view cp437) {

@@ -22,10 +22,11 @@ int CountColour(const GraphicsScreen& g, int c, int x0, int y0, int x1, int y1) 
 }
 
 TEST(GraphicsModes, SizesColoursAndCells) {
-  struct Row { int mode, w, h, colours, cw, ch; };
-  const Row rows[] = {{2, 640, 200, 2, 8, 8},   {7, 320, 200, 16, 8, 8},
-                      {8, 640, 200, 16, 8, 8},  {9, 640, 350, 16, 8, 14},
-                      {10, 640, 350, 4, 8, 14}, {11, 640, 480, 2, 8, 16},
+  struct Row {
+    int mode, w, h, colours, cw, ch;
+  };
+  const Row rows[] = {{2, 640, 200, 2, 8, 8},    {7, 320, 200, 16, 8, 8},  {8, 640, 200, 16, 8, 8},
+                      {9, 640, 350, 16, 8, 14},  {10, 640, 350, 4, 8, 14}, {11, 640, 480, 2, 8, 16},
                       {12, 640, 480, 16, 8, 16}, {13, 320, 200, 16, 8, 8}};
   GraphicsScreen g;
   for (const Row& r : rows) {
@@ -104,7 +105,7 @@ TEST(GraphicsScreen, ArcsRunCounterClockwiseWithAspect) {
   // points and the four diagonal points of the ellipse.
   struct Case {
     double start, end, aspect;
-    int rx, ry;                 // expected radii
+    int rx, ry;                                      // expected radii
     bool right, top, left, bottom, upRight, upLeft;  // axis points and diagonals reached
   };
   const Case cases[] = {
@@ -201,7 +202,9 @@ TEST(GraphicsScreen, TextFillsWholeCellsAndReplacesLines) {
   g.Line(0, 30, 639, 30, 12);  // crosses text row 3 (pixel rows 28-41)
   const std::uint64_t before = g.Version();
   g.Locate(3, 5);
-  g.Print("\xDB" "A ");
+  g.Print(
+      "\xDB"
+      "A ");
   EXPECT_GT(g.Version(), before);
   EXPECT_EQ(CountColour(g, 14, 32, 28, 39, 41), 8 * 14);  // the full block fills its cell
   const BitmapFont& font = ConsoleFont(14);

@@ -74,8 +74,8 @@ std::string EncodePng(const TextScreen& screen) {
       const Cell& cell = screen.At(r, c);
       const std::uint8_t* glyph = font.Cp437(cell.ch);
       for (int gy = 0; gy < kCellH; ++gy) {
-        std::uint8_t* out = &colours[static_cast<std::size_t>((r - 1) * kCellH + gy) * w +
-                                     (c - 1) * kCellW];
+        std::uint8_t* out =
+            &colours[static_cast<std::size_t>((r - 1) * kCellH + gy) * w + (c - 1) * kCellW];
         const int bits = gy < font.Height() ? glyph[gy] : 0;
         for (int gx = 0; gx < kCellW; ++gx) out[gx] = (bits & (0x80 >> gx)) ? cell.fg : cell.bg;
       }

@@ -47,7 +47,8 @@ TEST(PngWriter, GraphicsScreenAtNativeSizeAsShown) {
     ASSERT_EQ(png.h, g.Height()) << mode;
     for (int y = 0; y < g.Height(); ++y)
       for (int x = 0; x < g.Width(); ++x)
-        ASSERT_EQ(png.px[static_cast<std::size_t>(y) * png.w + x], kPcPalette[g.Shown(g.Pixel(x, y))])
+        ASSERT_EQ(png.px[static_cast<std::size_t>(y) * png.w + x],
+                  kPcPalette[g.Shown(g.Pixel(x, y))])
             << mode << ": " << x << "," << y;
   }
 }
@@ -75,8 +76,8 @@ TEST(PngWriter, TextScreenDrawnWithTheConsoleFont) {
 TEST(PngWriter, WritesTheFileWhole) {
   GraphicsScreen g;
   g.Line(5, 5, 100, 100, 3);
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("vortanx_png_" + std::to_string(::getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("vortanx_png_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   WritePng(g, dir / "SNAP.png");
   std::ifstream in(dir / "SNAP.png", std::ios::binary);

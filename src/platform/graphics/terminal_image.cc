@@ -188,8 +188,8 @@ void RenderCells(const GraphicsScreen& screen, std::vector<CellGlyph>& out) {
   out.assign(kRows * kCols, CellGlyph{U' ', background, background});
 
   // Braille dot bits by (column, row) of the 2 x 4 dot grid.
-  static constexpr std::uint8_t kDot[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20},
-                                              {0x40, 0x80}};
+  static constexpr std::uint8_t kDot[4][2] = {
+      {0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
   std::vector<int> colX(w), subX(w);
   for (int x = 0; x < w; ++x) {
     colX[x] = x * kCols / w;

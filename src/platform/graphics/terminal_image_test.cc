@@ -10,7 +10,12 @@ namespace {
 
 TEST(GraphicsProtocol, ChosenFromOverrideAndReplies) {
   using P = GraphicsProtocol;
-  const struct { const char* env; const char* da1; bool kitty; P want; } cases[] = {
+  const struct {
+    const char* env;
+    const char* da1;
+    bool kitty;
+    P want;
+  } cases[] = {
       {nullptr, "\x1b[?62;4;22c", false, P::kSixel},
       {nullptr, "\x1b[?64;1;2;4;6;9;15;18;21;22c", false, P::kSixel},
       {nullptr, "\x1b[?62;22c", false, P::kCells},
@@ -51,25 +56,37 @@ std::vector<int> DecodeSixel(const std::string& s, int w, int h) {
   int colour = 0, x = 0, band = 0;
   auto number = [&] {
     int v = 0;
-    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) v = v * 10 + (s[i++] - '0');
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])))
+      v = v * 10 + (s[i++] - '0');
     return v;
   };
   while (i < s.size() && s[i] != '\x1b') {
     const char c = s[i];
     if (c == '"') {  // raster attributes
       ++i;
-      for (int k = 0; k < 4; ++k) { number(); if (s[i] == ';') ++i; }
+      for (int k = 0; k < 4; ++k) {
+        number();
+        if (s[i] == ';') ++i;
+      }
     } else if (c == '#') {
       ++i;
       colour = number();
       if (s[i] == ';') {  // a colour definition: skip it
         while (i < s.size() && (s[i] == ';' || std::isdigit(static_cast<unsigned char>(s[i])))) ++i;
       }
-    } else if (c == '$') { ++i; x = 0; }
-    else if (c == '-') { ++i; x = 0; ++band; }
-    else {
+    } else if (c == '$') {
+      ++i;
+      x = 0;
+    } else if (c == '-') {
+      ++i;
+      x = 0;
+      ++band;
+    } else {
       int run = 1;
-      if (c == '!') { ++i; run = number(); }
+      if (c == '!') {
+        ++i;
+        run = number();
+      }
       const int bits = s[i++] - 63;
       for (int r = 0; r < run; ++r, ++x)
         for (int b = 0; b < 6; ++b)
@@ -137,24 +154,26 @@ TEST(TerminalImage, KittyImageScaledToTheTextArea) {
   const std::string packed = Unbase64(payload);
   std::vector<unsigned char> rgb(640 * 350 * 3);
   uLongf size = rgb.size();
-  ASSERT_EQ(uncompress(rgb.data(), &size, reinterpret_cast<const Bytef*>(packed.data()),
-                       packed.size()), Z_OK);
+  ASSERT_EQ(
+      uncompress(rgb.data(), &size, reinterpret_cast<const Bytef*>(packed.data()), packed.size()),
+      Z_OK);
   ASSERT_EQ(size, rgb.size());
   for (int y = 0; y < 350; ++y)
     for (int x = 0; x < 640; ++x) {
       const std::size_t i = (static_cast<std::size_t>(y) * 640 + x) * 3;
       ASSERT_EQ(static_cast<std::uint32_t>(rgb[i] << 16 | rgb[i + 1] << 8 | rgb[i + 2]),
-                kPcPalette[g.Shown(g.Pixel(x, y))]) << x << "," << y;
+                kPcPalette[g.Shown(g.Pixel(x, y))])
+          << x << "," << y;
     }
 }
 
 TEST(TerminalImage, CellsShowDotsBlocksAndPrintedText) {
   GraphicsScreen g;  // 640 x 350: one terminal cell per 8 x 14 pixels, dots of 4 x 3.5
   g.Color(1, 7);
-  g.PSet(0, 0, 12);       // cell (1, 1): top-left dot
-  g.PSet(5, 13, 12);      // cell (1, 1): bottom-right dot
-  g.PSet(4, 4, 3);        // cell (1, 1): a second colour, less frequent
-  g.PSet(6, 5, 12);       // cell (1, 1): the right dot of the second row, as (4, 4)
+  g.PSet(0, 0, 12);           // cell (1, 1): top-left dot
+  g.PSet(5, 13, 12);          // cell (1, 1): bottom-right dot
+  g.PSet(4, 4, 3);            // cell (1, 1): a second colour, less frequent
+  g.PSet(6, 5, 12);           // cell (1, 1): the right dot of the second row, as (4, 4)
   g.Line(8, 14, 15, 14, 10);  // cell (2, 2): the top row of dots
   g.View(16, 0, 23, 13, 9);   // cell (1, 3): filled
   g.ViewReset();

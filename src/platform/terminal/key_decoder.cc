@@ -31,21 +31,42 @@ Decoded Use(std::size_t used, std::optional<InputEvent> event = std::nullopt) {
 
 std::optional<InputEvent> FromKeyCode(char32_t code) {
   switch (code) {
-    case KEY_ENTER: return KeyEvent(Key::kEnter);
-    case KEY_BTAB: return KeyEvent(Key::kShiftTab);
-    case KEY_UP: return KeyEvent(Key::kUp);
-    case KEY_DOWN: return KeyEvent(Key::kDown);
-    case KEY_LEFT: return KeyEvent(Key::kLeft);
-    case KEY_RIGHT: return KeyEvent(Key::kRight);
-    case KEY_HOME: case KEY_A1: case KEY_FIND: return KeyEvent(Key::kHome);
-    case KEY_END: case KEY_C1: case KEY_SELECT: return KeyEvent(Key::kEnd);
-    case KEY_PPAGE: case KEY_A3: return KeyEvent(Key::kPgUp);
-    case KEY_NPAGE: case KEY_C3: return KeyEvent(Key::kPgDn);
-    case KEY_BACKSPACE: return KeyEvent(Key::kBackspace);
-    case KEY_IC: return KeyEvent(Key::kInsert);
-    case KEY_DC: return KeyEvent(Key::kDelete);
-    case KEY_F(10): return KeyEvent(Key::kF10);
-    default: return std::nullopt;
+    case KEY_ENTER:
+      return KeyEvent(Key::kEnter);
+    case KEY_BTAB:
+      return KeyEvent(Key::kShiftTab);
+    case KEY_UP:
+      return KeyEvent(Key::kUp);
+    case KEY_DOWN:
+      return KeyEvent(Key::kDown);
+    case KEY_LEFT:
+      return KeyEvent(Key::kLeft);
+    case KEY_RIGHT:
+      return KeyEvent(Key::kRight);
+    case KEY_HOME:
+    case KEY_A1:
+    case KEY_FIND:
+      return KeyEvent(Key::kHome);
+    case KEY_END:
+    case KEY_C1:
+    case KEY_SELECT:
+      return KeyEvent(Key::kEnd);
+    case KEY_PPAGE:
+    case KEY_A3:
+      return KeyEvent(Key::kPgUp);
+    case KEY_NPAGE:
+    case KEY_C3:
+      return KeyEvent(Key::kPgDn);
+    case KEY_BACKSPACE:
+      return KeyEvent(Key::kBackspace);
+    case KEY_IC:
+      return KeyEvent(Key::kInsert);
+    case KEY_DC:
+      return KeyEvent(Key::kDelete);
+    case KEY_F(10):
+      return KeyEvent(Key::kF10);
+    default:
+      return std::nullopt;
   }
 }
 
@@ -65,14 +86,22 @@ bool IsDigit(char32_t c) { return c >= '0' && c <= '9'; }
 // The key of a CSI sequence "ESC [ params final" or an SS3 sequence "ESC O final".
 std::optional<InputEvent> FromSequence(bool ss3, const std::string& params, char32_t final) {
   switch (final) {
-    case 'A': return KeyEvent(Key::kUp);
-    case 'B': return KeyEvent(Key::kDown);
-    case 'C': return KeyEvent(Key::kRight);
-    case 'D': return KeyEvent(Key::kLeft);
-    case 'H': return KeyEvent(Key::kHome);
-    case 'F': return KeyEvent(Key::kEnd);
-    case 'Z': return ss3 ? std::nullopt : std::optional(KeyEvent(Key::kShiftTab));
-    case 'M': return ss3 ? std::optional(KeyEvent(Key::kEnter)) : std::nullopt;
+    case 'A':
+      return KeyEvent(Key::kUp);
+    case 'B':
+      return KeyEvent(Key::kDown);
+    case 'C':
+      return KeyEvent(Key::kRight);
+    case 'D':
+      return KeyEvent(Key::kLeft);
+    case 'H':
+      return KeyEvent(Key::kHome);
+    case 'F':
+      return KeyEvent(Key::kEnd);
+    case 'Z':
+      return ss3 ? std::nullopt : std::optional(KeyEvent(Key::kShiftTab));
+    case 'M':
+      return ss3 ? std::optional(KeyEvent(Key::kEnter)) : std::nullopt;
     case '~': {
       // The key number is the first parameter; a modifier may follow after ';'.
       int n = 0;
@@ -82,17 +111,28 @@ std::optional<InputEvent> FromSequence(bool ss3, const std::string& params, char
         n = n * 10 + (c - '0');
       }
       switch (n) {
-        case 1: case 7: return KeyEvent(Key::kHome);
-        case 2: return KeyEvent(Key::kInsert);
-        case 3: return KeyEvent(Key::kDelete);
-        case 4: case 8: return KeyEvent(Key::kEnd);
-        case 5: return KeyEvent(Key::kPgUp);
-        case 6: return KeyEvent(Key::kPgDn);
-        case 21: return KeyEvent(Key::kF10);
-        default: return std::nullopt;
+        case 1:
+        case 7:
+          return KeyEvent(Key::kHome);
+        case 2:
+          return KeyEvent(Key::kInsert);
+        case 3:
+          return KeyEvent(Key::kDelete);
+        case 4:
+        case 8:
+          return KeyEvent(Key::kEnd);
+        case 5:
+          return KeyEvent(Key::kPgUp);
+        case 6:
+          return KeyEvent(Key::kPgDn);
+        case 21:
+          return KeyEvent(Key::kF10);
+        default:
+          return std::nullopt;
       }
     }
-    default: return std::nullopt;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -211,7 +251,8 @@ QueryReplies SplitQueryReplies(std::span<const RawInput> in) {
       }
       if (j < in.size()) {
         const std::size_t semi = body.find(';');
-        if (semi != std::string::npos && body.compare(semi + 1, 2, "OK") == 0) out.kittyReplied = true;
+        if (semi != std::string::npos && body.compare(semi + 1, 2, "OK") == 0)
+          out.kittyReplied = true;
         i = j + 2;
         continue;
       }

@@ -89,7 +89,10 @@ TEST(KeyDecoder, CompleteInputsTable) {
       {"character CP437 lacks", Chars(U"\u4e2d"), 1, "none"},
       {"Alt+u", Chars(U"\x1bu"), 2, Key_(Key::kAlt, 'U')},
       {"Alt+U", Chars(U"\x1bU"), 2, Key_(Key::kAlt, 'U')},
-      {"Alt+7", Chars(U"\x1b" U"7"), 2, Key_(Key::kAlt, '7')},
+      {"Alt+7",
+       Chars(U"\x1b"
+             U"7"),
+       2, Key_(Key::kAlt, '7')},
       {"Alt+O alone", Chars(U"\x1bO"), 2, Key_(Key::kAlt, 'O')},
       {"Alt+comma has no use", Chars(U"\x1b,"), 2, "none"},
       {"Alt before a key code", {Chars(U"\x1b")[0], Code(KEY_LEFT)}, 2, Key_(Key::kLeft)},

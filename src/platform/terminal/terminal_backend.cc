@@ -40,7 +40,8 @@ constexpr int kQueryTimeoutMs = 400;
 
 constexpr const char* kMouseOn = "\x1b[?1000h\x1b[?1006h";
 constexpr const char* kMouseOff = "\x1b[?1006l\x1b[?1000l";
-constexpr const char* kSmallNotice = "Vortanx needs a terminal of at least 80x25; please enlarge it";
+constexpr const char* kSmallNotice =
+    "Vortanx needs a terminal of at least 80x25; please enlarge it";
 
 // ---- Restoring the terminal from anywhere, signal handlers included -----------------------
 //
@@ -112,7 +113,7 @@ extern "C" void OnStopSignal(int sig) {
 
 void InstallSignalHandlers() {
   {
-    struct sigaction current{};
+    struct sigaction current {};
     ::sigaction(SIGTSTP, nullptr, &current);
     if (!(current.sa_flags & SA_SIGINFO) && current.sa_handler != SIG_DFL &&
         current.sa_handler != SIG_IGN) {
@@ -131,13 +132,13 @@ void InstallSignalHandlers() {
     ::sigaltstack(&ours, nullptr);  // so that a stack overflow still reaches the handler
   }
   for (int sig : kTerminateSignals) {
-    struct sigaction sa{};
+    struct sigaction sa {};
     sa.sa_handler = OnTerminateSignal;
     sigfillset(&sa.sa_mask);
     ::sigaction(sig, &sa, &gOldActions[sig]);
   }
   for (int sig : kCrashSignals) {
-    struct sigaction sa{};
+    struct sigaction sa {};
     sa.sa_sigaction = OnCrashSignal;
     sa.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigfillset(&sa.sa_mask);
@@ -193,7 +194,8 @@ bool LocaleIsUtf8() {
 
 bool EqualsIgnoringCase(const char* a, const char* b) {
   for (; *a && *b; ++a, ++b) {
-    if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) {
+    if (std::tolower(static_cast<unsigned char>(*a)) !=
+        std::tolower(static_cast<unsigned char>(*b))) {
       return false;
     }
   }
@@ -213,12 +215,12 @@ struct TerminalBackend::State {
 
   // What the terminal shows now.
   bool drawnOnce = false;
-  bool redrawAll = true;          // the next showing draws everything (resize, mode change)
+  bool redrawAll = true;  // the next showing draws everything (resize, mode change)
   bool showingNotice = false;
   std::uint64_t textVersion = 0;
   int cursorRow = -1, cursorCol = -1;
   bool cursorVisible = false;
-  int cursorState = -1;           // the last curs_set value
+  int cursorState = -1;  // the last curs_set value
 
   bool inGraphics = false;
   std::uint64_t graphicsVersion = 0;
@@ -284,8 +286,8 @@ struct TerminalBackend::State {
 
   void DrawText(const TextScreen& text) {
     const bool cellsChanged = redrawAll || !drawnOnce || text.Version() != textVersion;
-    const bool cursorChanged = text.CursorVisible() != cursorVisible || text.Row() != cursorRow ||
-                               text.Col() != cursorCol;
+    const bool cursorChanged =
+        text.CursorVisible() != cursorVisible || text.Row() != cursorRow || text.Col() != cursorCol;
     if (!cellsChanged && !cursorChanged) return;
     if (cellsChanged) {
       for (int r = 1; r <= kRows; ++r) {
@@ -319,11 +321,13 @@ struct TerminalBackend::State {
     ::wrefresh(stdscr);
     WriteAll(STDOUT_FILENO, "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c");
     std::vector<RawInput> got;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kQueryTimeoutMs);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kQueryTimeoutMs);
     QueryReplies replies;
     for (;;) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          deadline - std::chrono::steady_clock::now()).count();
+                            deadline - std::chrono::steady_clock::now())
+                            .count();
       if (left <= 0) break;
       ::wtimeout(stdscr, static_cast<int>(left));
       wint_t ch = 0;
@@ -442,7 +446,8 @@ struct TerminalBackend::State {
   void Shutdown() {
     if (!active) return;
     active = false;
-    if (inGraphics && protocol == GraphicsProtocol::kKitty) WriteAll(STDOUT_FILENO, KittyDeleteImage());
+    if (inGraphics && protocol == GraphicsProtocol::kKitty)
+      WriteAll(STDOUT_FILENO, KittyDeleteImage());
     ::wrefresh(stdscr);
     WriteAll(STDOUT_FILENO, kMouseOff);
     ::endwin();
@@ -515,9 +520,7 @@ TerminalBackend::TerminalBackend() : state_(std::make_unique<State>()) {
   s.active = true;
 }
 
-TerminalBackend::~TerminalBackend() {
-  Shutdown();
-}
+TerminalBackend::~TerminalBackend() { Shutdown(); }
 
 void TerminalBackend::Shutdown() {
   if (!state_) return;
@@ -528,7 +531,8 @@ void TerminalBackend::Shutdown() {
 
 void TerminalBackend::Present(const Display& display) { state_->Present(display); }
 
-std::optional<InputEvent> TerminalBackend::NextEvent(const Display& display, double timeoutSeconds) {
+std::optional<InputEvent> TerminalBackend::NextEvent(const Display& display,
+                                                     double timeoutSeconds) {
   State& s = *state_;
   if (!s.active) return std::nullopt;
   s.Present(display);

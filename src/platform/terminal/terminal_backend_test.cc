@@ -32,11 +32,11 @@ struct PtyRun {
 
 // What the test's "terminal" does: answers and keys to type once some output has shown.
 struct Script {
-  std::string queryReply;                 // sent when the DA1 query "ESC [ c" shows
-  std::string typeAfter;                  // when this output has shown ...
-  std::string typed;                      // ... these bytes are typed
-  std::string signalAfter;                // when this output has shown ...
-  int signal = 0;                         // ... the child gets this signal
+  std::string queryReply;   // sent when the DA1 query "ESC [ c" shows
+  std::string typeAfter;    // when this output has shown ...
+  std::string typed;        // ... these bytes are typed
+  std::string signalAfter;  // when this output has shown ...
+  int signal = 0;           // ... the child gets this signal
 };
 
 // Runs `body` in a child on a new pseudo-terminal of `rows` x `cols` with TERM=xterm-256color
@@ -45,7 +45,7 @@ PtyRun RunInPty(const std::function<void(int report)>& body, const Script& scrip
                 int cols = 80) {
   int pipeFds[2];
   if (::pipe(pipeFds) != 0) return {};
-  struct winsize ws{};
+  struct winsize ws {};
   ws.ws_row = static_cast<unsigned short>(rows);
   ws.ws_col = static_cast<unsigned short>(cols);
   int master = -1;
@@ -55,7 +55,7 @@ PtyRun RunInPty(const std::function<void(int report)>& body, const Script& scrip
     ::close(pipeFds[0]);
     ::setenv("TERM", "xterm-256color", 1);
     ::unsetenv("VORTANX_GRAPHICS");
-    const struct rlimit noCore{0, 0};
+    const struct rlimit noCore { 0, 0 };
     ::setrlimit(RLIMIT_CORE, &noCore);  // the crash signal test leaves no core file
     std::setlocale(LC_ALL, "C.UTF-8");
     try {
@@ -75,7 +75,9 @@ PtyRun RunInPty(const std::function<void(int report)>& body, const Script& scrip
       ::kill(pid, SIGKILL);
       break;
     }
-    struct pollfd p{master, POLLIN, 0};
+    struct pollfd p {
+      master, POLLIN, 0
+    };
     if (::poll(&p, 1, 50) > 0) {
       char buf[65536];
       const ssize_t n = ::read(master, buf, sizeof buf);
@@ -96,7 +98,8 @@ PtyRun RunInPty(const std::function<void(int report)>& body, const Script& scrip
   ::waitpid(pid, &run.status, 0);
   char buf[4096];
   ssize_t n;
-  while ((n = ::read(pipeFds[0], buf, sizeof buf)) > 0) run.report.append(buf, static_cast<std::size_t>(n));
+  while ((n = ::read(pipeFds[0], buf, sizeof buf)) > 0)
+    run.report.append(buf, static_cast<std::size_t>(n));
   ::close(pipeFds[0]);
   ::close(master);
   return run;
@@ -261,8 +264,9 @@ TEST(TerminalBackend, SignalsRestoreTheTerminal) {
     if (sig == SIGSEGV) {
 #ifdef __SANITIZE_ADDRESS__
       // The signal goes on to AddressSanitizer's handler, which reports and exits.
-      EXPECT_TRUE(WIFSIGNALED(run.status) || (WIFEXITED(run.status) && WEXITSTATUS(run.status) != 0 &&
-                                              WEXITSTATUS(run.status) != 7));
+      EXPECT_TRUE(
+          WIFSIGNALED(run.status) ||
+          (WIFEXITED(run.status) && WEXITSTATUS(run.status) != 0 && WEXITSTATUS(run.status) != 7));
 #else
       ASSERT_TRUE(WIFSIGNALED(run.status)) << run.status;
       EXPECT_EQ(WTERMSIG(run.status), SIGSEGV);

@@ -43,7 +43,8 @@ int NearestXterm256(std::uint32_t rgb) {
     const std::uint32_t c = Xterm256Rgb(i);
     long d = 0;
     for (int shift : {16, 8, 0}) {
-      const long delta = static_cast<long>((rgb >> shift) & 255) - static_cast<long>((c >> shift) & 255);
+      const long delta =
+          static_cast<long>((rgb >> shift) & 255) - static_cast<long>((c >> shift) & 255);
       d += delta * delta;
     }
     if (bestDistance < 0 || d < bestDistance) {

@@ -17,9 +17,9 @@ enum class ColourDepth { kNone, k8, k16, k256 };
 ColourDepth DepthOf(bool hasColors, int colors);
 
 struct TerminalColours {
-  int fg = 7, bg = 0;     // curses colour numbers (unused for kNone)
+  int fg = 7, bg = 0;  // curses colour numbers (unused for kNone)
   bool bold = false;
-  bool reverse = false;   // kNone only
+  bool reverse = false;  // kNone only
   bool operator==(const TerminalColours&) const = default;
 };
 

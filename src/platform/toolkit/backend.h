@@ -15,8 +15,22 @@ class GraphicsScreen;
 
 enum class Key {
   kChar,  // a printable character, in InputEvent::ch (CP437)
-  kEnter, kTab, kShiftTab, kEscape, kUp, kDown, kLeft, kRight, kHome, kEnd, kPgUp, kPgDn,
-  kBackspace, kInsert, kDelete, kF10,
+  kEnter,
+  kTab,
+  kShiftTab,
+  kEscape,
+  kUp,
+  kDown,
+  kLeft,
+  kRight,
+  kHome,
+  kEnd,
+  kPgUp,
+  kPgDn,
+  kBackspace,
+  kInsert,
+  kDelete,
+  kF10,
   kAlt,   // Alt with a letter or digit, in InputEvent::ch (upper case)
   kCtrl,  // Ctrl with a letter, in InputEvent::ch (upper case): Ctrl+X is kCtrl with 'X'
 };

@@ -16,8 +16,10 @@ struct ReverseTable {
 
   ReverseTable() {
     auto add = [this](char32_t cp, unsigned char code) { entries[size++] = {cp, code}; };
-    for (int code = 1; code < 32; ++code) add(Cp437ToUnicode(code), static_cast<unsigned char>(code));
-    for (int code = 127; code < 256; ++code) add(Cp437ToUnicode(code), static_cast<unsigned char>(code));
+    for (int code = 1; code < 32; ++code)
+      add(Cp437ToUnicode(code), static_cast<unsigned char>(code));
+    for (int code = 127; code < 256; ++code)
+      add(Cp437ToUnicode(code), static_cast<unsigned char>(code));
     std::sort(entries.begin(), entries.begin() + size);
   }
 };
@@ -33,16 +35,23 @@ unsigned char UnicodeToCp437(char32_t cp) {
   if (cp >= 0x20 && cp < 0x7F) return static_cast<unsigned char>(cp);
   if (cp < 0x20 || cp == 0x7F) return 0;
   switch (cp) {  // look-alikes the code page stands for
-    case 0x03BC: return 0xE6;  // Greek small mu as the micro sign
-    case 0x03B2: return 0xE1;  // Greek small beta as sharp s
-    case 0x2126: return 0xEA;  // ohm sign as capital omega
-    case 0x2211: return 0xE4;  // n-ary sum as capital sigma
-    case 0x2205: return 0xED;  // empty set as small phi
-    default: break;
+    case 0x03BC:
+      return 0xE6;  // Greek small mu as the micro sign
+    case 0x03B2:
+      return 0xE1;  // Greek small beta as sharp s
+    case 0x2126:
+      return 0xEA;  // ohm sign as capital omega
+    case 0x2211:
+      return 0xE4;  // n-ary sum as capital sigma
+    case 0x2205:
+      return 0xED;  // empty set as small phi
+    default:
+      break;
   }
   const ReverseTable& t = Table();
   const auto end = t.entries.begin() + t.size;
-  const auto it = std::lower_bound(t.entries.begin(), end, std::pair<char32_t, unsigned char>{cp, 0});
+  const auto it =
+      std::lower_bound(t.entries.begin(), end, std::pair<char32_t, unsigned char>{cp, 0});
   if (it != end && it->first == cp) return it->second;
   return 0;
 }

@@ -72,13 +72,26 @@ std::optional<InputEvent> NamedKey(const std::string& name) {
     Key key;
   };
   static constexpr Named kNames[] = {
-      {"enter", Key::kEnter},       {"tab", Key::kTab},         {"shifttab", Key::kShiftTab},
-      {"shift+tab", Key::kShiftTab}, {"esc", Key::kEscape},      {"escape", Key::kEscape},
-      {"up", Key::kUp},             {"down", Key::kDown},       {"left", Key::kLeft},
-      {"right", Key::kRight},       {"home", Key::kHome},       {"end", Key::kEnd},
-      {"pgup", Key::kPgUp},         {"pageup", Key::kPgUp},     {"pgdn", Key::kPgDn},
-      {"pagedown", Key::kPgDn},     {"backspace", Key::kBackspace}, {"insert", Key::kInsert},
-      {"delete", Key::kDelete},     {"f10", Key::kF10},
+      {"enter", Key::kEnter},
+      {"tab", Key::kTab},
+      {"shifttab", Key::kShiftTab},
+      {"shift+tab", Key::kShiftTab},
+      {"esc", Key::kEscape},
+      {"escape", Key::kEscape},
+      {"up", Key::kUp},
+      {"down", Key::kDown},
+      {"left", Key::kLeft},
+      {"right", Key::kRight},
+      {"home", Key::kHome},
+      {"end", Key::kEnd},
+      {"pgup", Key::kPgUp},
+      {"pageup", Key::kPgUp},
+      {"pgdn", Key::kPgDn},
+      {"pagedown", Key::kPgDn},
+      {"backspace", Key::kBackspace},
+      {"insert", Key::kInsert},
+      {"delete", Key::kDelete},
+      {"f10", Key::kF10},
   };
   for (const Named& n : kNames) {
     if (name == n.name) return KeyEvent(n.key);
@@ -86,11 +99,13 @@ std::optional<InputEvent> NamedKey(const std::string& name) {
   if (name == "space") return KeyEvent(Key::kChar, ' ');
   if (name.size() == 5 && name.compare(0, 4, "alt+") == 0 &&
       std::isalnum(static_cast<unsigned char>(name[4]))) {
-    return KeyEvent(Key::kAlt, static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(name[4]))));
+    return KeyEvent(Key::kAlt,
+                    static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(name[4]))));
   }
   if (name.size() == 6 && name.compare(0, 5, "ctrl+") == 0 &&
       std::isalpha(static_cast<unsigned char>(name[5]))) {
-    return KeyEvent(Key::kCtrl, static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(name[5]))));
+    return KeyEvent(Key::kCtrl,
+                    static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(name[5]))));
   }
   return std::nullopt;
 }
@@ -222,8 +237,8 @@ void HeadlessBackend::WriteSnapshot(const Display& display, const std::string& n
     std::filesystem::create_directories(snapDir_, ec);
     WriteFileAtomically(snapDir_ / (name + ".txt"), text);
   } catch (const ProgramError& e) {
-    throw std::runtime_error("cannot write snapshot '" + name + "' in " + snapDir_.string() +
-                             ": " + e.what());
+    throw std::runtime_error("cannot write snapshot '" + name + "' in " + snapDir_.string() + ": " +
+                             e.what());
   }
   // The picture is an extra: without it (no console font, say) the text still counts.
   try {

@@ -60,10 +60,10 @@ class HeadlessScriptEnded : public std::exception {
 struct HeadlessStep {
   enum class Kind { kEvent, kSnap, kWait, kDate };
   Kind kind = Kind::kEvent;
-  InputEvent event;     // kEvent
-  std::string text;     // kSnap: the name; kDate: the date text
-  double seconds = 0;   // kWait
-  int line = 0;         // 1-based line of the script
+  InputEvent event;    // kEvent
+  std::string text;    // kSnap: the name; kDate: the date text
+  double seconds = 0;  // kWait
+  int line = 0;        // 1-based line of the script
 };
 
 // Parses a script (format above). Throws std::invalid_argument("line N: ...") for a bad line.
@@ -97,9 +97,9 @@ class HeadlessBackend : public Backend {
   std::deque<HeadlessStep> steps_;
   std::filesystem::path snapDir_;
   double now_ = 0;
-  double waitLeft_ = -1;  // remaining seconds of the `wait` at the head; -1 when not started
-  std::string date_;      // set by a `date` line; empty: today's date
-  int idleCalls_ = 0;     // calls in a row that returned nothing
+  double waitLeft_ = -1;        // remaining seconds of the `wait` at the head; -1 when not started
+  std::string date_;            // set by a `date` line; empty: today's date
+  int idleCalls_ = 0;           // calls in a row that returned nothing
   bool pictureWarned_ = false;  // told once that pictures cannot be written
 };
 

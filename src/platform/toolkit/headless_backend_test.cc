@@ -94,7 +94,8 @@ TEST(HeadlessScript, LinesBecomeEvents) {
 }
 
 TEST(HeadlessScript, CommandsAndLineNumbers) {
-  const auto steps = ParseHeadlessScript("# start\n\nsnap title screen\nwait 2.5\ndate 03-04-1991\nEnter\n");
+  const auto steps =
+      ParseHeadlessScript("# start\n\nsnap title screen\nwait 2.5\ndate 03-04-1991\nEnter\n");
   ASSERT_EQ(steps.size(), 4u);
   EXPECT_EQ(steps[0].kind, HeadlessStep::Kind::kSnap);
   EXPECT_EQ(steps[0].text, "title screen");
@@ -107,9 +108,10 @@ TEST(HeadlessScript, CommandsAndLineNumbers) {
 
 TEST(HeadlessScript, BadLinesNameTheirLine) {
   const char* kBad[] = {
-      "Enterr", "Alt+", "Alt+UU", "Ctrl+1", "Enter Tab", "click 0 5", "click 26 1", "click 1 81",
-      "click 3", "click a b", "wait", "wait -1", "wait 2x", "snap", "snap a/b", "type",
-      "type \x01", "type \xff", "date 13-01-2000", "Key Enter",
+      "Enterr",          "Alt+",       "Alt+UU",   "Ctrl+1",    "Enter Tab", "click 0 5",
+      "click 26 1",      "click 1 81", "click 3",  "click a b", "wait",      "wait -1",
+      "wait 2x",         "snap",       "snap a/b", "type",      "type \x01", "type \xff",
+      "date 13-01-2000", "Key Enter",
   };
   for (const char* bad : kBad) {
     SCOPED_TRACE(bad);
@@ -242,11 +244,11 @@ TEST(Cp437Input, EveryCodeComesBack) {
   }
   EXPECT_EQ(UnicodeToCp437(U'\t'), 0);
   EXPECT_EQ(UnicodeToCp437(0x7F), 0);
-  EXPECT_EQ(UnicodeToCp437(0x4E2D), 0);  // a CJK character
+  EXPECT_EQ(UnicodeToCp437(0x4E2D), 0);     // a CJK character
   EXPECT_EQ(UnicodeToCp437(0x03BC), 0xE6);  // Greek mu as the micro sign
   std::string out;
   EXPECT_FALSE(Utf8ToCp437("ab\xe2\x96", out));  // cut short
-  EXPECT_FALSE(Utf8ToCp437("\xc0\xa0", out));     // overlong
+  EXPECT_FALSE(Utf8ToCp437("\xc0\xa0", out));    // overlong
 }
 
 }  // namespace

@@ -16,7 +16,8 @@ constexpr BoxChars kSingle{196, 179, 218, 191, 192, 217};
 constexpr BoxChars kDouble{205, 186, 201, 187, 200, 188};
 
 // A box outline with its corners on the given cells.
-void DrawBox(TextScreen& s, const BoxChars& b, int top, int left, int bottom, int right, int fg, int bg) {
+void DrawBox(TextScreen& s, const BoxChars& b, int top, int left, int bottom, int right, int fg,
+             int bg) {
   for (int c = left + 1; c < right; ++c) {
     s.Put(top, c, b.h, fg, bg);
     s.Put(bottom, c, b.h, fg, bg);
@@ -39,7 +40,8 @@ std::vector<std::string> SplitLines(std::string_view message) {
   std::size_t start = 0;
   for (;;) {
     const auto bar = message.find('|', start);
-    lines.emplace_back(message.substr(start, bar == std::string_view::npos ? message.npos : bar - start));
+    lines.emplace_back(
+        message.substr(start, bar == std::string_view::npos ? message.npos : bar - start));
     if (bar == std::string_view::npos) break;
     start = bar + 1;
   }
@@ -48,45 +50,78 @@ std::vector<std::string> SplitLines(std::string_view message) {
 
 std::string KeyName(const InputEvent& e) {
   switch (e.key) {
-    case Key::kChar: return std::string(1, static_cast<char>(e.ch));
-    case Key::kEnter: return "Enter";
-    case Key::kTab: return "Tab";
-    case Key::kShiftTab: return "ShiftTab";
-    case Key::kEscape: return "Esc";
-    case Key::kUp: return "Up";
-    case Key::kDown: return "Down";
-    case Key::kLeft: return "Left";
-    case Key::kRight: return "Right";
-    case Key::kHome: return "Home";
-    case Key::kEnd: return "End";
-    case Key::kPgUp: return "PgUp";
-    case Key::kPgDn: return "PgDn";
-    case Key::kBackspace: return "Backspace";
-    case Key::kInsert: return "Insert";
-    case Key::kDelete: return "Delete";
-    case Key::kF10: return "F10";
-    case Key::kAlt: return std::string("Alt+") + static_cast<char>(e.ch);
-    case Key::kCtrl: return std::string(1, static_cast<char>(e.ch - 'A' + 1));
+    case Key::kChar:
+      return std::string(1, static_cast<char>(e.ch));
+    case Key::kEnter:
+      return "Enter";
+    case Key::kTab:
+      return "Tab";
+    case Key::kShiftTab:
+      return "ShiftTab";
+    case Key::kEscape:
+      return "Esc";
+    case Key::kUp:
+      return "Up";
+    case Key::kDown:
+      return "Down";
+    case Key::kLeft:
+      return "Left";
+    case Key::kRight:
+      return "Right";
+    case Key::kHome:
+      return "Home";
+    case Key::kEnd:
+      return "End";
+    case Key::kPgUp:
+      return "PgUp";
+    case Key::kPgDn:
+      return "PgDn";
+    case Key::kBackspace:
+      return "Backspace";
+    case Key::kInsert:
+      return "Insert";
+    case Key::kDelete:
+      return "Delete";
+    case Key::kF10:
+      return "F10";
+    case Key::kAlt:
+      return std::string("Alt+") + static_cast<char>(e.ch);
+    case Key::kCtrl:
+      return std::string(1, static_cast<char>(e.ch - 'A' + 1));
   }
   return "";
 }
 
 int KeyEventKind(const InputEvent& e) {
   switch (e.key) {
-    case Key::kEnter: return kEventEnter;
-    case Key::kTab: return kEventTab;
-    case Key::kShiftTab: return kEventShiftTab;
-    case Key::kEscape: return kEventEscape;
-    case Key::kUp: return kEventUp;
-    case Key::kDown: return kEventDown;
-    case Key::kLeft: return kEventLeft;
-    case Key::kRight: return kEventRight;
-    case Key::kHome: return kEventHome;
-    case Key::kEnd: return kEventEnd;
-    case Key::kPgUp: return kEventPgUp;
-    case Key::kPgDn: return kEventPgDn;
-    case Key::kChar: return e.ch == ' ' ? kEventSpace : kEventNone;
-    default: return kEventNone;
+    case Key::kEnter:
+      return kEventEnter;
+    case Key::kTab:
+      return kEventTab;
+    case Key::kShiftTab:
+      return kEventShiftTab;
+    case Key::kEscape:
+      return kEventEscape;
+    case Key::kUp:
+      return kEventUp;
+    case Key::kDown:
+      return kEventDown;
+    case Key::kLeft:
+      return kEventLeft;
+    case Key::kRight:
+      return kEventRight;
+    case Key::kHome:
+      return kEventHome;
+    case Key::kEnd:
+      return kEventEnd;
+    case Key::kPgUp:
+      return kEventPgUp;
+    case Key::kPgDn:
+      return kEventPgDn;
+    case Key::kChar:
+      return e.ch == ' ' ? kEventSpace : kEventNone;
+    default:
+      return kEventNone;
   }
 }
 
@@ -109,7 +144,9 @@ void WindowToolkit::MenuReset() {
 
 // ---------------------------------------------------------------- windows
 
-WindowToolkit::Window* WindowToolkit::Current() { return windows_.empty() ? nullptr : &windows_.back(); }
+WindowToolkit::Window* WindowToolkit::Current() {
+  return windows_.empty() ? nullptr : &windows_.back();
+}
 const WindowToolkit::Window* WindowToolkit::Current() const {
   return windows_.empty() ? nullptr : &windows_.back();
 }
@@ -123,8 +160,8 @@ WindowToolkit::Window* WindowToolkit::FindWindow(int id) {
 int WindowToolkit::CurrentWindow() const { return windows_.empty() ? 0 : windows_.back().id; }
 
 void WindowToolkit::OpenWindow(int id, int top, int left, int bottom, int right, int printFg,
-                               int printBg, int fillFg, int fillBg, int highlight, bool, bool,
-                               bool, bool, int borderStyle, std::string_view title) {
+                               int printBg, int fillFg, int fillBg, int highlight, bool, bool, bool,
+                               bool, int borderStyle, std::string_view title) {
   if (FindWindow(id)) CloseWindow(id);
   if (static_cast<int>(windows_.size()) >= kMaxWindows) throw std::length_error("too many windows");
   Window w;
@@ -165,7 +202,8 @@ void WindowToolkit::DrawWindowFrame(const Window& w) {
       const int width = w.right - w.left + 1;
       const int start = w.left + std::max(0, (width - static_cast<int>(title.size())) / 2);
       for (std::size_t i = 0; i < title.size() && start + static_cast<int>(i) <= w.right; ++i)
-        s.Put(t, start + static_cast<int>(i), static_cast<unsigned char>(title[i]), w.fillFg, w.fillBg);
+        s.Put(t, start + static_cast<int>(i), static_cast<unsigned char>(title[i]), w.fillFg,
+              w.fillBg);
     }
   }
 }
@@ -181,7 +219,8 @@ void WindowToolkit::CloseWindow(int id) {
     const bool top = id == 0 || windows_.back().id == id;
     if (!top) {
       // A window under others is forgotten without restoring over the ones above it.
-      auto it = std::find_if(windows_.begin(), windows_.end(), [id](const Window& x) { return x.id == id; });
+      auto it = std::find_if(windows_.begin(), windows_.end(),
+                             [id](const Window& x) { return x.id == id; });
       if (it != windows_.end()) {
         forget(id);
         windows_.erase(it);
@@ -248,14 +287,15 @@ void WindowToolkit::PrintInWindow(std::string_view text, int style) {
 void WindowToolkit::DrawBoxInWindow(int top, int left, int bottom, int right) {
   Window* w = Current();
   if (!w) return;
-  const int t = w->top + top - 1, l = w->left + left - 1, b = w->top + bottom - 1, r = w->left + right - 1;
+  const int t = w->top + top - 1, l = w->left + left - 1, b = w->top + bottom - 1,
+            r = w->left + right - 1;
   DrawBox(screen(), kSingle, t, l, b, r, w->textFg, w->textBg);
 }
 
 // ---------------------------------------------------------------- buttons
 
-void WindowToolkit::OpenButton(int id, int state, std::string_view text, int top, int left, int kind,
-                               int bottom, int right) {
+void WindowToolkit::OpenButton(int id, int state, std::string_view text, int top, int left,
+                               int kind, int bottom, int right) {
   if (id < 1 || id > kMaxButtons) throw std::out_of_range("button identifier");
   const Window* w = Current();
   const int top0 = w ? w->top - 1 : 0, left0 = w ? w->left - 1 : 0;
@@ -275,9 +315,18 @@ void WindowToolkit::OpenButton(int id, int state, std::string_view text, int top
       b.right = b.left + static_cast<int>(text.size()) + 3;
       break;
     case kCheckBox:
-    case kOptionButton: b.bottom = b.top; b.right = b.left + static_cast<int>(text.size()) + 3; break;
-    case kScrollBar: b.bottom = top0 + std::max(bottom, top + 2); b.right = b.left; break;
-    default: b.bottom = top0 + std::max(bottom, top); b.right = left0 + std::max(right, left); break;
+    case kOptionButton:
+      b.bottom = b.top;
+      b.right = b.left + static_cast<int>(text.size()) + 3;
+      break;
+    case kScrollBar:
+      b.bottom = top0 + std::max(bottom, top + 2);
+      b.right = b.left;
+      break;
+    default:
+      b.bottom = top0 + std::max(bottom, top);
+      b.right = left0 + std::max(right, left);
+      break;
   }
   buttons_[id] = b;
   DrawButton(id, false);
@@ -337,12 +386,14 @@ void WindowToolkit::DrawButton(int id, bool focused) {
     case kScrollBar: {
       const int trackTop = b.top + 1, trackBottom = b.bottom - 1;
       const int rows = trackBottom - trackTop + 1;
-      const int thumb = rows <= 1 ? trackTop
-                                  : trackTop + static_cast<int>(std::nearbyint(
-                                                   (std::clamp(b.state, 1, 10) - 1) * (rows - 1) / 9.0));
+      const int thumb = rows <= 1
+                            ? trackTop
+                            : trackTop + static_cast<int>(std::nearbyint(
+                                             (std::clamp(b.state, 1, 10) - 1) * (rows - 1) / 9.0));
       s.Put(b.top, b.left, kArrowUp, fg, bg);
       s.Put(b.bottom, b.left, kArrowDown, fg, bg);
-      for (int r = trackTop; r <= trackBottom; ++r) s.Put(r, b.left, r == thumb ? kThumb : kTrack, fg, bg);
+      for (int r = trackTop; r <= trackBottom; ++r)
+        s.Put(r, b.left, r == thumb ? kThumb : kTrack, fg, bg);
       break;
     }
     default:
@@ -423,18 +474,29 @@ bool WindowToolkit::EditKey(EditField& f, const InputEvent& e) {
       }
       ++f.cursor;
       break;
-    case Key::kLeft: f.cursor = std::max(0, f.cursor - 1); break;
-    case Key::kRight: f.cursor = std::min(len, f.cursor + 1); break;
-    case Key::kHome: f.cursor = 0; break;
-    case Key::kEnd: f.cursor = len; break;
+    case Key::kLeft:
+      f.cursor = std::max(0, f.cursor - 1);
+      break;
+    case Key::kRight:
+      f.cursor = std::min(len, f.cursor + 1);
+      break;
+    case Key::kHome:
+      f.cursor = 0;
+      break;
+    case Key::kEnd:
+      f.cursor = len;
+      break;
     case Key::kBackspace:
       if (f.cursor > 0) f.text.erase(--f.cursor, 1);
       break;
     case Key::kDelete:
       if (f.cursor < len) f.text.erase(f.cursor, 1);
       break;
-    case Key::kInsert: insertMode_ = !insertMode_; break;
-    default: return false;
+    case Key::kInsert:
+      insertMode_ = !insertMode_;
+      break;
+    default:
+      return false;
   }
   // Keep the insertion point visible inside the field.
   f.cursor = std::min(f.cursor, static_cast<int>(f.text.size()));
@@ -476,8 +538,9 @@ std::optional<WindowEvent> WindowToolkit::ClickEvent(int row, int col) {
         e.scroll = kScrollLastArrow;
       } else {
         const int along = row - b.top - 1;  // 0 .. trackRows-1
-        e.scroll = trackRows <= 1 ? 1
-                                  : 1 + static_cast<int>(std::nearbyint(along * 9.0 / (trackRows - 1)));
+        e.scroll = trackRows <= 1
+                       ? 1
+                       : 1 + static_cast<int>(std::nearbyint(along * 9.0 / (trackRows - 1)));
       }
     }
     return e;
@@ -560,20 +623,29 @@ int WindowToolkit::AlertBox(int style, std::string_view message, int top, int le
   while (chosen < 0) {
     const WindowEvent e = DoWindowEvent(focus, 0);
     switch (e.kind) {
-      case kEventButton: chosen = e.button; break;
+      case kEventButton:
+        chosen = e.button;
+        break;
       case kEventEnter:
-      case kEventSpace: chosen = focus; break;
+      case kEventSpace:
+        chosen = focus;
+        break;
       case kEventTab:
-      case kEventRight: focus = focus % count + 1; break;
+      case kEventRight:
+        focus = focus % count + 1;
+        break;
       case kEventShiftTab:
-      case kEventLeft: focus = (focus + count - 2) % count + 1; break;
+      case kEventLeft:
+        focus = (focus + count - 2) % count + 1;
+        break;
       case kEventEscape: {
         chosen = 0;
         for (int i = 0; i < count; ++i)
           if (labels[i] == "CANCEL") chosen = i + 1;
         break;
       }
-      default: break;
+      default:
+        break;
     }
   }
   CloseWindow(alertId);
@@ -589,7 +661,8 @@ int WindowToolkit::CurrentWindowRow() const {
 
 // ---------------------------------------------------------------- menu bar
 
-void WindowToolkit::SetMenuItem(int menu, int item, int state, std::string_view text, int accessPos) {
+void WindowToolkit::SetMenuItem(int menu, int item, int state, std::string_view text,
+                                int accessPos) {
   if (menu < 1 || menu > kMaxMenus || item < 0 || item > kMaxMenuItems)
     throw std::out_of_range("menu item");
   MenuItem& m = menus_[menu].items[item];
@@ -638,7 +711,8 @@ void WindowToolkit::DrawMenuTitle(int menu, bool selected) {
 }
 
 void WindowToolkit::DrawMenuBar() {
-  for (int c = 1; c <= TextScreen::kCols; ++c) screen().Put(1, c, ' ', menuColors_[0], menuColors_[1]);
+  for (int c = 1; c <= TextScreen::kCols; ++c)
+    screen().Put(1, c, ' ', menuColors_[0], menuColors_[1]);
   for (int m = 1; m <= kMaxMenus; ++m)
     if (menus_[m].items[0].defined) DrawMenuTitle(m, false);
 }
@@ -646,7 +720,8 @@ void WindowToolkit::DrawMenuBar() {
 int WindowToolkit::MenuAtColumn(int col) const {
   for (int m = 1; m <= kMaxMenus; ++m) {
     const MenuItem& t = menus_[m].items[0];
-    if (t.defined && col >= menus_[m].barCol - 1 && col <= menus_[m].barCol + static_cast<int>(t.text.size()))
+    if (t.defined && col >= menus_[m].barCol - 1 &&
+        col <= menus_[m].barCol + static_cast<int>(t.text.size()))
       return m;
   }
   return 0;
@@ -698,7 +773,8 @@ bool WindowToolkit::RunMenu(int menu) {
   auto save = [&](int m) {
     const int n = ItemCount(m);
     int width = 0;
-    for (int i = 1; i <= n; ++i) width = std::max(width, static_cast<int>(menus_[m].items[i].text.size()));
+    for (int i = 1; i <= n; ++i)
+      width = std::max(width, static_cast<int>(menus_[m].items[i].text.size()));
     savedLeft = std::max(1, menus_[m].barCol - 1);
     savedRight = std::min(TextScreen::kCols, savedLeft + width + 3);
     savedBottom = std::min(TextScreen::kRows, 2 + n + 1);
@@ -709,7 +785,8 @@ bool WindowToolkit::RunMenu(int menu) {
   auto restore = [&] {
     std::size_t i = 0;
     for (int r = 2; r <= savedBottom; ++r)
-      for (int c = savedLeft; c <= savedRight; ++c, ++i) s.Put(r, c, saved[i].ch, saved[i].fg, saved[i].bg);
+      for (int c = savedLeft; c <= savedRight; ++c, ++i)
+        s.Put(r, c, saved[i].ch, saved[i].fg, saved[i].bg);
     saved.clear();
   };
   auto selectable = [&](int m, int i) {

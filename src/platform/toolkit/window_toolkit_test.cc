@@ -21,9 +21,12 @@ struct Session {
 };
 
 TEST(AlertBox, FocusMovesAndEscapeGivesCancel) {
-  const struct { const char* keys; int chosen; } cases[] = {
-      {"Enter\n", 1}, {"Tab\nEnter\n", 2}, {"Tab\nTab\nSpace\n", 3}, {"ShiftTab\nEnter\n", 3},
-      {"Tab\nTab\nTab\nEnter\n", 1}, {"Esc\n", 2},
+  const struct {
+    const char* keys;
+    int chosen;
+  } cases[] = {
+      {"Enter\n", 1},           {"Tab\nEnter\n", 2},           {"Tab\nTab\nSpace\n", 3},
+      {"ShiftTab\nEnter\n", 3}, {"Tab\nTab\nTab\nEnter\n", 1}, {"Esc\n", 2},
   };
   for (const auto& c : cases) {
     Session s(c.keys);
@@ -48,11 +51,14 @@ TEST(AlertBox, ShowsItsLinesAndRestoresTheScreen) {
 }
 
 TEST(EditField, EditingKeysLengthAndScrolling) {
-  const struct { const char* keys; const char* text; } cases[] = {
-      {"type ABCDEFGHIJ\nEnter\n", "PDEFABCD"},              // the ninth character is refused
-      {"Home\ntype X\nEnter\n", "XPDEF"},                    // insert at the start
-      {"Backspace\nBackspace\nEnter\n", "PD"},                // erase before the cursor
-      {"Home\nDelete\nRight\nDelete\nEnter\n", "DF"},        // erase under the cursor
+  const struct {
+    const char* keys;
+    const char* text;
+  } cases[] = {
+      {"type ABCDEFGHIJ\nEnter\n", "PDEFABCD"},        // the ninth character is refused
+      {"Home\ntype X\nEnter\n", "XPDEF"},              // insert at the start
+      {"Backspace\nBackspace\nEnter\n", "PD"},         // erase before the cursor
+      {"Home\nDelete\nRight\nDelete\nEnter\n", "DF"},  // erase under the cursor
       {"Home\nInsert\ntype ZZ\nInsert\ntype Y\nEnter\n", "ZZYEF"},  // overwrite mode, then insert
       {"Left\nLeft\ntype -\nEnd\ntype +\nEnter\n", "PD-EF+"},
   };
@@ -73,16 +79,23 @@ TEST(EditField, EditingKeysLengthAndScrolling) {
 }
 
 TEST(DoWindowEvent, ClicksOnButtonsAreasAndScrollBars) {
-  Session s("click 5 10\nclick 7 20\nclick 6 70\nclick 17 70\nclick 10 70\nclick 16 70\nTab\nSpace\n");
+  Session s(
+      "click 5 10\nclick 7 20\nclick 6 70\nclick 17 70\nclick 10 70\nclick 16 70\nTab\nSpace\n");
   s.tk.OpenWindow(6, 4, 4, 20, 75, 0, 7, 0, 7, 15, false, false, false, true, 1, "");
   s.tk.OpenButton(1, 1, "SELECT", 2, 5, kPushButton);
   s.tk.OpenButton(2, 1, "", 3, 15, kClickArea, 14, 40);
   s.tk.OpenButton(3, 1, "", 3, 67, kScrollBar, 14, 67);
-  struct Want { int kind, button, row, col, scroll; } want[] = {
-      {kEventButton, 1, 1, 5, 0},  {kEventButton, 2, 2, 3, 0},
-      {kEventButton, 3, 1, 1, kScrollFirstArrow}, {kEventButton, 3, 12, 1, kScrollLastArrow},
-      {kEventButton, 3, 5, 1, 4},  {kEventButton, 3, 11, 1, 10},
-      {kEventTab, 0, 0, 0, 0},     {kEventSpace, 0, 0, 0, 0},
+  struct Want {
+    int kind, button, row, col, scroll;
+  } want[] = {
+      {kEventButton, 1, 1, 5, 0},
+      {kEventButton, 2, 2, 3, 0},
+      {kEventButton, 3, 1, 1, kScrollFirstArrow},
+      {kEventButton, 3, 12, 1, kScrollLastArrow},
+      {kEventButton, 3, 5, 1, 4},
+      {kEventButton, 3, 11, 1, 10},
+      {kEventTab, 0, 0, 0, 0},
+      {kEventSpace, 0, 0, 0, 0},
   };
   for (const auto& w : want) {
     const WindowEvent e = s.tk.DoWindowEvent(0, 0);
