@@ -16,9 +16,9 @@
 #include "app/main_menu.h"
 #include "app/program.h"
 #include "app/settings.h"
+#include "platform/headless_backend.h"
 #include "platform/program_error.h"
 #include "platform/terminal/terminal_backend.h"
-#include "platform/toolkit/headless_backend.h"
 #include "plot/plot_command.h"
 #include "sim/batch.h"
 

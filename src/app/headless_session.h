@@ -6,7 +6,7 @@
 
 #include "app/main_menu.h"
 #include "app/program.h"
-#include "platform/toolkit/headless_backend.h"
+#include "platform/headless_backend.h"
 
 namespace vortanx {
 

@@ -9,8 +9,8 @@
 
 #include "app/error_handler.h"
 #include "app/headless_session.h"
+#include "platform/headless_backend.h"
 #include "platform/temp_dir.h"
-#include "platform/toolkit/headless_backend.h"
 
 namespace vortanx {
 namespace {

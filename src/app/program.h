@@ -9,7 +9,7 @@
 #include "app/settings.h"
 #include "params/entry_units.h"
 #include "params/parameter_set.h"
-#include "platform/toolkit/platform.h"
+#include "platform/platform.h"
 #include "platform/toolkit/window_toolkit.h"
 #include "sim/run_data.h"
 

@@ -8,8 +8,8 @@
 
 #include "app/headless_session.h"
 #include "app/main_menu.h"
+#include "platform/headless_backend.h"
 #include "platform/temp_dir.h"
-#include "platform/toolkit/headless_backend.h"
 
 namespace vortanx {
 namespace {

@@ -16,7 +16,7 @@
 #include "app/main_menu.h"
 #include "app/program.h"
 #include "app/settings.h"
-#include "platform/toolkit/headless_backend.h"
+#include "platform/headless_backend.h"
 
 namespace vortanx::dialog_test {
 

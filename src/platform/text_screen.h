@@ -77,11 +77,4 @@ class TextScreen {
   std::uint64_t version_ = 0;
 };
 
-// The Unicode character that shows a CP437 code.
-char32_t Cp437ToUnicode(unsigned char ch);
-// Appends the UTF-8 form of a code point.
-void AppendUtf8(std::string& out, char32_t cp);
-// Converts program text (CP437 bytes) to UTF-8.
-std::string Cp437ToUtf8(std::string_view text);
-
 }  // namespace vortanx

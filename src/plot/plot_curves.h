@@ -15,7 +15,7 @@
 #include <string>
 
 #include "platform/graphics/graphics_screen.h"
-#include "platform/toolkit/platform.h"
+#include "platform/platform.h"
 #include "plot/plot_frame.h"
 #include "plot/plot_results.h"
 

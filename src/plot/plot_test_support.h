@@ -10,10 +10,10 @@
 
 #include "app/program.h"
 #include "platform/graphics/graphics_screen.h"
+#include "platform/headless_backend.h"
 #include "platform/number_text.h"
+#include "platform/platform.h"
 #include "platform/temp_dir.h"
-#include "platform/toolkit/headless_backend.h"
-#include "platform/toolkit/platform.h"
 
 namespace vortanx::plot_test {
 

@@ -13,9 +13,9 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/cp437.h"
 #include "platform/printer.h"
 #include "platform/program_error.h"
-#include "platform/text_screen.h"
 #include "platform/workspace.h"
 #include "sim/run_data.h"
 #include "sim/simulation.h"

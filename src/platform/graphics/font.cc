@@ -5,10 +5,12 @@
 #include <array>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
-#include "platform/text_screen.h"
+#include "platform/cp437.h"
 
 namespace vortanx {
 namespace {
@@ -40,30 +42,6 @@ std::vector<std::uint8_t> ReadMaybeGzipped(const std::filesystem::path& file) {
 
 std::uint32_t Le32(const std::vector<std::uint8_t>& d, std::size_t at) {
   return d[at] | d[at + 1] << 8 | d[at + 2] << 16 | static_cast<std::uint32_t>(d[at + 3]) << 24;
-}
-
-// Decodes one UTF-8 sequence at d[i]; advances i. Returns 0xFFFFFFFF for a malformed one.
-char32_t NextUtf8(const std::vector<std::uint8_t>& d, std::size_t& i) {
-  const std::uint8_t b = d[i++];
-  int extra = 0;
-  char32_t cp;
-  if (b < 0x80) return b;
-  if ((b & 0xE0) == 0xC0) {
-    cp = b & 0x1F;
-    extra = 1;
-  } else if ((b & 0xF0) == 0xE0) {
-    cp = b & 0x0F;
-    extra = 2;
-  } else if ((b & 0xF8) == 0xF0) {
-    cp = b & 0x07;
-    extra = 3;
-  } else
-    return 0xFFFFFFFF;
-  for (; extra > 0; --extra) {
-    if (i >= d.size() || (d[i] & 0xC0) != 0x80) return 0xFFFFFFFF;
-    cp = cp << 6 | (d[i++] & 0x3F);
-  }
-  return cp;
 }
 
 // The characters the program prints: ASCII, the box-drawing characters, 219, 229 and 238.
@@ -119,6 +97,7 @@ BitmapFont LoadPsfFont(const std::filesystem::path& file) {
 
   // The Unicode table: for each glyph its code points, then (after a separator) sequences
   // that this simple renderer does not use, then a terminator.
+  const std::string_view bytes(reinterpret_cast<const char*>(d.data()), d.size());
   std::size_t i = tableStart;
   for (int glyph = 0; glyph < font.glyphCount_ && i < d.size(); ++glyph) {
     bool inSequences = false;
@@ -129,8 +108,8 @@ BitmapFont LoadPsfFont(const std::filesystem::path& file) {
           ++i;
           continue;
         }
-        const char32_t cp = NextUtf8(d, i);
-        if (!inSequences && cp != 0xFFFFFFFF) font.index_.emplace(cp, glyph);
+        const std::optional<char32_t> cp = DecodeUtf8(bytes, i);
+        if (!inSequences && cp) font.index_.emplace(*cp, glyph);
       }
       ++i;
     } else {

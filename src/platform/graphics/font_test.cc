@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/text_screen.h"
+#include "platform/cp437.h"
 
 namespace vortanx {
 namespace {

@@ -7,6 +7,8 @@
 #include <cctype>
 #include <stdexcept>
 
+#include "platform/cp437.h"
+
 namespace vortanx {
 namespace {
 

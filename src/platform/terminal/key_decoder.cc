@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "platform/cp437.h"
 #include "platform/terminal/curses_include.h"
-#include "platform/toolkit/cp437_input.h"
 
 namespace vortanx {
 namespace {

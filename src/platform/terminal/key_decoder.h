@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/toolkit/backend.h"
+#include "platform/backend.h"
 
 namespace vortanx {
 

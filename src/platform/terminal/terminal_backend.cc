@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "platform/graphics/graphics_screen.h"
 #include "platform/graphics/terminal_image.h"
 #include "platform/terminal/curses_include.h"

@@ -21,7 +21,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/toolkit/backend.h"
+#include "platform/backend.h"
 
 namespace vortanx {
 

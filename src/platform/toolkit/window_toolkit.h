@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/text_screen.h"
-#include "platform/toolkit/platform.h"
+#include "platform/platform.h"
 
 namespace vortanx {
 

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "platform/toolkit/headless_backend.h"
+#include "platform/headless_backend.h"
 
 namespace vortanx {
 namespace {

@@ -10,9 +10,9 @@
 #include <optional>
 #include <string>
 
+#include "platform/backend.h"
 #include "platform/printer.h"
 #include "platform/text_screen.h"
-#include "platform/toolkit/backend.h"
 #include "platform/workspace.h"
 
 namespace vortanx {

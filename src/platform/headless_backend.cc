@@ -1,4 +1,4 @@
-#include "platform/toolkit/headless_backend.h"
+#include "platform/headless_backend.h"
 
 #include <cctype>
 #include <cmath>
@@ -8,11 +8,11 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/cp437.h"
 #include "platform/graphics/graphics_screen.h"
 #include "platform/graphics/png_writer.h"
 #include "platform/program_error.h"
 #include "platform/text_screen.h"
-#include "platform/toolkit/cp437_input.h"
 #include "platform/workspace.h"
 
 namespace vortanx {

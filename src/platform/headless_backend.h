@@ -42,7 +42,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/toolkit/backend.h"
+#include "platform/backend.h"
 
 namespace vortanx {
 

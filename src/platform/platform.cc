@@ -1,4 +1,4 @@
-#include "platform/toolkit/platform.h"
+#include "platform/platform.h"
 
 #include "platform/graphics/graphics_screen.h"
 

@@ -1,4 +1,4 @@
-#include "platform/toolkit/headless_backend.h"
+#include "platform/headless_backend.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -8,10 +8,9 @@
 #include <sstream>
 
 #include "platform/graphics/graphics_screen.h"
+#include "platform/platform.h"
 #include "platform/temp_dir.h"
 #include "platform/text_screen.h"
-#include "platform/toolkit/cp437_input.h"
-#include "platform/toolkit/platform.h"
 
 namespace vortanx {
 namespace {
@@ -236,19 +235,6 @@ TEST(HeadlessBackend, ClickDoesNotEndAPause) {
   EXPECT_FALSE(platform.Pause(1));
   EXPECT_DOUBLE_EQ(platform.Now(), 1);
   EXPECT_EQ(platform.WaitKey().key, Key::kEnter);
-}
-
-TEST(Cp437Input, EveryCodeComesBack) {
-  for (int code = 1; code < 256; ++code) {
-    EXPECT_EQ(UnicodeToCp437(Cp437ToUnicode(static_cast<unsigned char>(code))), code) << code;
-  }
-  EXPECT_EQ(UnicodeToCp437(U'\t'), 0);
-  EXPECT_EQ(UnicodeToCp437(0x7F), 0);
-  EXPECT_EQ(UnicodeToCp437(0x4E2D), 0);     // a CJK character
-  EXPECT_EQ(UnicodeToCp437(0x03BC), 0xE6);  // Greek mu as the micro sign
-  std::string out;
-  EXPECT_FALSE(Utf8ToCp437("ab\xe2\x96", out));  // cut short
-  EXPECT_FALSE(Utf8ToCp437("\xc0\xa0", out));    // overlong
 }
 
 }  // namespace
