@@ -1,10 +1,6 @@
 #include "plot/plot_results.h"
 
-#include <cctype>
-#include <cfloat>
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
 
 #include "dialogs/plot_texts.h"
 #include "params/parameter_set.h"
@@ -77,36 +73,6 @@ constexpr Ladder kLadders[kVariableCount] = {LadderOf(kVTBands, 1000), LadderOf(
                                              LadderOf(kDXBands, 1),    LadderOf(kLXBands, 1)};
 
 constexpr int kSetsOfRun = 4;
-
-// True when `text` is a number in the free format: sign, digits with an optional decimal
-// point, and an optional exponent with E or D.
-bool IsNumberText(std::string_view text) {
-  std::size_t i = 0;
-  auto digits = [&] {
-    const std::size_t start = i;
-    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
-    return i - start;
-  };
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-  std::size_t mantissa = digits();
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    mantissa += digits();
-  }
-  if (mantissa == 0) return false;
-  if (i < text.size() && std::strchr("EeDd", text[i])) {
-    ++i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    if (digits() == 0) return false;
-  }
-  return i == text.size();
-}
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
 
 void ShowIntroduction(Program& p) {
   TextScreen& s = p.screen();
@@ -224,73 +190,15 @@ std::string BankLine(float cBank, float vBank) {
   return capacitance + "uF Bank @ " + ValueText(vBank) + "v  -  " + ValueText(energy) + "KJoules";
 }
 
-std::vector<double> ReadRunDataItems(std::string_view content, std::string_view fileName) {
-  std::vector<double> items;
-  const std::string name(fileName);
-  int line = 0;
-  while (!content.empty()) {
-    ++line;
-    std::size_t end = content.find_first_of("\r\n");
-    std::string_view text = content.substr(0, end);
-    if (end == std::string_view::npos) {
-      content = {};
-    } else {
-      // CR LF, a lone CR or a lone LF ends a line.
-      const std::size_t next =
-          (content[end] == '\r' && end + 1 < content.size() && content[end + 1] == '\n') ? end + 2
-                                                                                         : end + 1;
-      content.remove_prefix(next);
-    }
-    if (Trim(text).empty()) continue;
-    const std::string where = name + ": line " + std::to_string(line);
-    // Items end at a comma; within one, blanks end a number as well.
-    while (true) {
-      const std::size_t comma = text.find(',');
-      std::string_view piece = Trim(text.substr(0, comma));
-      if (piece.empty()) throw RunFileRefused(where + " is not a number");
-      while (!piece.empty()) {
-        const std::size_t blank = piece.find_first_of(" \t");
-        const std::string_view item = piece.substr(0, blank);
-        piece = blank == std::string_view::npos ? std::string_view{} : Trim(piece.substr(blank));
-        if (!IsNumberText(item)) throw RunFileRefused(where + " is not a number");
-        std::string number(item);
-        for (char& c : number)
-          if (c == 'D' || c == 'd') c = 'E';
-        const double value = std::strtod(number.c_str(), nullptr);
-        if (!(std::fabs(value) <= FLT_MAX)) throw RunFileRefused(where + " is too large a number");
-        items.push_back(value);
-      }
-      if (comma == std::string_view::npos) break;
-      text.remove_prefix(comma + 1);
-    }
-  }
-  return items;
-}
-
 PlotSetScreen LoadPlotSet(const Workspace& workspace, const std::string& runName, int set,
                           std::string_view plotUnits, float timeStep, float timeSpan,
                           RunData& data) {
   const UnitFactors factors = ChooseUnitFactors(plotUnits);
   const std::array<int, 3>& vars = kPlotSetVariables[set - 1];
-  std::array<RunData::Series*, kVariableCount> series = {&data.VT, &data.IC, &data.PR,
-                                                         &data.VL, &data.DX, &data.LX};
-  std::array<std::string, 3> names;
-  std::array<std::vector<double>, 3> items;
-  for (int j = 0; j < 3; ++j) {
-    names[j] = runName + kRunDataExtensions[vars[j]];
-    items[j] = ReadRunDataItems(workspace.Read(names[j]), names[j]);
-  }
-  // The first file of the set decides how many passes are read; the others must keep up.
+  const std::vector<std::vector<double>> items =
+      ReadRunDataFiles(workspace, runName, {vars[0], vars[1], vars[2]});
   const std::size_t n = items[0].size();
-  if (n < 5)
-    throw RunFileRefused(names[0] + ": it holds " + std::to_string(n) +
-                         " numbers, fewer than the 5 of its trailer");
-  if (n > static_cast<std::size_t>(kRunDataSize - 1))
-    throw RunFileRefused(names[0] + ": it holds more than " + std::to_string(kRunDataSize - 1) +
-                         " numbers");
-  for (int j = 1; j < 3; ++j)
-    if (items[j].size() < n)
-      throw RunFileRefused(names[j] + ": it holds fewer numbers than " + names[0]);
+  const int NPTS = static_cast<int>(n) - kTrailerLength;
 
   PlotSetScreen screen;
   screen.PlotSetNumber = set;
@@ -299,17 +207,18 @@ PlotSetScreen LoadPlotSet(const Workspace& workspace, const std::string& runName
   std::array<VariableScale, kVariableCount> scales;
   for (int j = 0; j < 3; ++j) {
     const int v = vars[j];
-    RunData::Series& s = *series[v];
+    RunData::Series& s = SeriesOf(data, v);
     const double factor = factors.Of(v);
     for (std::size_t k = 1; k <= n; ++k) {
       const float value = static_cast<float>(items[j][k - 1] * factor);
       if (!std::isfinite(value))
-        throw RunFileRefused(names[j] + ": line " + std::to_string(k) + " is too large a number");
+        throw RunFileRefused(runName + kRunDataExtensions[v] + ": line " + std::to_string(k) +
+                             " is too large a number");
       s[k] = value;
     }
     VariableScale& scale = scales[v];
-    scale.PointCount = PointCount(s[n - 4], factors.Of(v), static_cast<int>(n) - 5);
-    const float peak = s[n - 3];
+    scale.PointCount = PointCount(s[NPTS + kTrailerCount], factors.Of(v), NPTS);
+    const float peak = s[NPTS + kTrailerFirst];
     scale.FullScale = peak;
     scale.StartValue = v == kVT ? peak : v == kLX ? s[1] : 0.0f;
     scale.Bottom = 0;
@@ -328,7 +237,7 @@ PlotSetScreen LoadPlotSet(const Workspace& workspace, const std::string& runName
     c.PointCount = scale.PointCount;
     c.TimeStep = timeStep;
     c.TimeSpan = timeSpan;
-    screen.series[j] = series[vars[j]];
+    screen.series[j] = &SeriesOf(data, vars[j]);
   }
   return screen;
 }

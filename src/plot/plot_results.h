@@ -8,22 +8,14 @@
 #pragma once
 
 #include <array>
-#include <stdexcept>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "app/program.h"
 #include "sim/run_data.h"
+#include "sim/run_data_file.h"
 
 namespace vortanx {
-
-// The six recorded variables, in the order of the run data files.
-enum PlotVariable : int { kVT = 0, kIC, kPR, kVL, kDX, kLX, kVariableCount };
-
-// The run data file extensions, in variable order.
-inline constexpr std::array<const char*, kVariableCount> kRunDataExtensions = {
-    ".DVT", ".DIC", ".DPR", ".DVL", ".DDX", ".DLX"};
 
 // The three variables of each run-variable plot set 1 to 4 (index set - 1), curve 1 first.
 inline constexpr std::array<std::array<int, 3>, 4> kPlotSetVariables = {
@@ -77,18 +69,6 @@ struct CurveScale {
   float TimeStep = 0;
   float TimeSpan = 0;
 };
-
-// A run data file that cannot be plotted: too few items, an item that is not a number, more
-// items than the series hold, or fewer items than the first file of its set.
-class RunFileRefused : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// The numbers of a run data file, one item after another (line ends and commas separate
-// items; blank lines are skipped). Throws RunFileRefused naming `fileName` for an item that is
-// not a number or does not fit a single-precision value.
-std::vector<double> ReadRunDataItems(std::string_view content, std::string_view fileName);
 
 // Everything one run-variable screen shows, ready for drawing.
 struct PlotSetScreen {

@@ -179,13 +179,6 @@ TEST_F(PlotLoad, DamagedFilesAreRefusedWithTheirName) {
   EXPECT_THROW(Load(1), RunFileRefused);
 }
 
-TEST(PlotRunDataItems, OneNumberPerLineOrSeparatedByCommasAndBlanks) {
-  EXPECT_EQ(ReadRunDataItems("1.5\r\n-.25\r\n\r\n2E+03\n 7 , 8\t9\r4D-1", "F"),
-            (std::vector<double>{1.5, -0.25, 2000, 7, 8, 9, 0.4}));
-  for (const char* bad : {"1,,2", "1,", "0x10", "1e", ".", "+", "1.2.3", "nan", "inf", "5 apples"})
-    EXPECT_THROW(ReadRunDataItems(bad, "F"), RunFileRefused) << bad;
-}
-
 TEST_F(PlotLoad, AMissingFileIsFileNotFound) {
   Write(".DVT", RunFileText(WithTrailer({1, 2}, 2)));
   try {

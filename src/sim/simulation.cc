@@ -7,6 +7,7 @@
 #include "platform/number_text.h"
 #include "platform/program_error.h"
 #include "platform/rounding.h"
+#include "sim/run_data_file.h"
 
 namespace vortanx {
 namespace {
@@ -382,26 +383,6 @@ void ShowSummaryLine(const Line& line, const RunFlags& flags, RunOutput& out) {
   if (flags.printer) out.PrinterLine(line.Text());
 }
 
-// The trailer of a series at NPTS + 1 to NPTS + 5.
-void WriteTrailer(RunData::Series& s, int NPTS, float v2, float v3, float v4, float v5) {
-  s[NPTS + 1] = static_cast<float>(NPTS);
-  s[NPTS + 2] = v2;
-  s[NPTS + 3] = v3;
-  s[NPTS + 4] = v4;
-  s[NPTS + 5] = v5;
-}
-
-// The text of a run data file: NPTS + 5 lines, one number each, ended by CR LF.
-std::string RunDataFileText(const RunData::Series& s, int NPTS) {
-  std::string text;
-  text.reserve(static_cast<std::size_t>(NPTS + 5) * 16);
-  for (int i = 1; i <= NPTS + 5; ++i) {
-    text += NumberItem(s[i]);
-    text += "\r\n";
-  }
-  return text;
-}
-
 // Extremes, trailers, the summary of extremes and the six run data files.
 void SaveRunData(const Run& r, const std::string& SetName, const RunFlags& flags, RunOutput& out,
                  RunData& data, const Workspace& workspace) {
@@ -443,13 +424,7 @@ void SaveRunData(const Run& r, const std::string& SetName, const RunFlags& flags
   lx << " LXMaxMin(1)=" << data.LX[NPTS + 2] << " LXZero=" << data.LX[NPTS + 5];
   ShowSummaryLine(lx, flags, out);
 
-  // All six texts first, so that a fault leaves the old files as they were.
-  const std::pair<const char*, const RunData::Series*> files[] = {
-      {".DVT", &data.VT}, {".DIC", &data.IC}, {".DPR", &data.PR},
-      {".DVL", &data.VL}, {".DDX", &data.DX}, {".DLX", &data.LX}};
-  std::string texts[6];
-  for (int i = 0; i < 6; ++i) texts[i] = RunDataFileText(*files[i].second, NPTS);
-  for (int i = 0; i < 6; ++i) workspace.Write(SetName + files[i].first, texts[i]);
+  WriteRunDataFiles(workspace, SetName, data);
 }
 
 }  // namespace

@@ -1,0 +1,71 @@
+// Run data files: the six text files in which a run leaves its series for the plots.
+//
+// A run writes one file per recorded variable, named SetName + extension, holding NPTS + 5
+// lines of one number each (free number format, CR LF): the samples of steps 1 to NPTS, then
+// a five-item trailer whose first item is NPTS. Everything that writes or reads these files
+// goes through this module: the engine, the plots and the file lists.
+#pragma once
+
+#include <array>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/workspace.h"
+#include "sim/run_data.h"
+
+namespace vortanx {
+
+// The six recorded variables, in the order of the run data files.
+enum RunVariable : int { kVT = 0, kIC, kPR, kVL, kDX, kLX, kVariableCount };
+
+// The run data file extensions, in variable order.
+inline constexpr std::array<const char*, kVariableCount> kRunDataExtensions = {
+    ".DVT", ".DIC", ".DPR", ".DVL", ".DDX", ".DLX"};
+
+// The trailer follows the last sample: series[NPTS + kTrailerCount] holds NPTS,
+// series[NPTS + kTrailerFirst] the first extreme (the bank voltage for VT, the last sample for
+// DX and LX), series[NPTS + kTrailerZero] the series' "Zero" value. A file of n items thus
+// holds its count at item n - kTrailerLength + kTrailerCount (1-based).
+inline constexpr int kTrailerLength = 5;
+inline constexpr int kTrailerCount = 1;
+inline constexpr int kTrailerFirst = 2;
+inline constexpr int kTrailerZero = 5;
+
+// The series of one variable in `data`.
+RunData::Series& SeriesOf(RunData& data, int variable);
+const RunData::Series& SeriesOf(const RunData& data, int variable);
+
+// Stores the trailer of a series at NPTS + 1 to NPTS + 5: NPTS, then v2 to v5.
+void WriteTrailer(RunData::Series& s, int NPTS, float v2, float v3, float v4, float v5);
+
+// The text of one run data file: items 1 to NPTS + 5 of `s`, one per line, each ended by CR LF.
+std::string RunDataFileText(const RunData::Series& s, int NPTS);
+
+// Writes the six run data files of `SetName` from `data` (samples and trailers in place).
+// Throws ProgramError 61/75 as Workspace::Write does.
+void WriteRunDataFiles(const Workspace& workspace, const std::string& SetName, const RunData& data);
+
+// A run data file that cannot be read: too few items, an item that is not a number, more
+// items than the series hold, or fewer items than the first file of its set. what() starts
+// with the file's name and a colon.
+class RunFileRefused : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The numbers of a run data file, one item after another (line ends and commas separate
+// items; blank lines are skipped). Throws RunFileRefused naming `fileName` for an item that is
+// not a number or does not fit a single-precision value.
+std::vector<double> ReadRunDataItems(std::string_view content, std::string_view fileName);
+
+// The items of the run data files of `variables` of run `runName`, in the order given. Each
+// must hold its trailer (5 items) and fit a series; the first file decides how many items are
+// used, and the others must hold at least as many. Throws ProgramError 53 for a missing file
+// and RunFileRefused for a damaged one.
+std::vector<std::vector<double>> ReadRunDataFiles(const Workspace& workspace,
+                                                  const std::string& runName,
+                                                  const std::vector<int>& variables);
+
+}  // namespace vortanx
