@@ -3,11 +3,11 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
-#include <ctime>
 #include <iostream>
 #include <stdexcept>
 #include <utility>
 
+#include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/graphics/graphics_screen.h"
 #include "platform/graphics/png_writer.h"
@@ -213,12 +213,7 @@ void HeadlessBackend::Present(const Display&) {}
 
 std::string HeadlessBackend::DateText() {
   if (!date_.empty()) return date_;
-  const std::time_t t = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&t, &local);
-  char buf[16];
-  std::strftime(buf, sizeof buf, "%m-%d-%Y", &local);
-  return buf;
+  return TodayDateText();
 }
 
 void HeadlessBackend::WriteSnapshot(const Display& display, const std::string& name) {

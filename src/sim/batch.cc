@@ -4,15 +4,14 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
-#include <ctime>
 #include <iostream>
 #include <memory>
 #include <mutex>
 #include <sstream>
 #include <thread>
 
+#include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/printer.h"
 #include "platform/program_error.h"
@@ -132,18 +131,9 @@ void StreamOutput::Finish() {
   out_.flush();
 }
 
-std::string StreamOutput::DateText() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[16];
-  std::strftime(text, sizeof text, "%m-%d-%Y", &local);
-  return text;
-}
+std::string StreamOutput::DateText() { return TodayDateText(); }
 
-double StreamOutput::Now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+double StreamOutput::Now() { return MonotonicSeconds(); }
 
 int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   std::vector<Job> jobs;

@@ -15,12 +15,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <cwchar>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/graphics/graphics_screen.h"
 #include "platform/graphics/terminal_image.h"
@@ -585,17 +585,8 @@ std::optional<InputEvent> TerminalBackend::NextEvent(const Display& display,
   }
 }
 
-double TerminalBackend::Now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+double TerminalBackend::Now() { return MonotonicSeconds(); }
 
-std::string TerminalBackend::DateText() {
-  const std::time_t t = std::time(nullptr);
-  std::tm local{};
-  ::localtime_r(&t, &local);
-  char buf[16];
-  std::strftime(buf, sizeof buf, "%m-%d-%Y", &local);
-  return buf;
-}
+std::string TerminalBackend::DateText() { return TodayDateText(); }
 
 }  // namespace vortanx
