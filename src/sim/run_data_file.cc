@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/number_text.h"
+#include "sim/run_model.h"
 
 namespace vortanx {
 namespace {
@@ -59,6 +60,21 @@ void WriteTrailer(RunData::Series& s, int NPTS, float v2, float v3, float v4, fl
   s[NPTS + 3] = v3;
   s[NPTS + 4] = v4;
   s[NPTS + 5] = v5;
+}
+
+void CompleteTrailers(RunData& data, float VBank) {
+  const int NPTS = data.NPTS;
+  // Each series is searched before its own trailer is written: its last comparison is with
+  // the zero after the last sample.
+  const Extremes vt = SearchExtremes(data.VT.data(), NPTS, 0);
+  WriteTrailer(data.VT, NPTS, VBank, vt.EXT[0], vt.EXT[1], VBank);
+  for (int v : {kIC, kPR, kVL}) {
+    RunData::Series& s = SeriesOf(data, v);
+    const Extremes e = SearchExtremes(s.data(), NPTS, -1);
+    WriteTrailer(s, NPTS, e.EXT[0], e.EXT[1], e.EXT[2], 0);
+  }
+  WriteTrailer(data.DX, NPTS, data.DX[NPTS], 0, 0, 0);
+  WriteTrailer(data.LX, NPTS, data.LX[NPTS], 0, 0, data.LX[1]);
 }
 
 std::string RunDataFileText(const RunData::Series& s, int NPTS) {

@@ -40,6 +40,11 @@ const RunData::Series& SeriesOf(const RunData& data, int variable);
 // Stores the trailer of a series at NPTS + 1 to NPTS + 5: NPTS, then v2 to v5.
 void WriteTrailer(RunData::Series& s, int NPTS, float v2, float v3, float v4, float v5);
 
+// The trailers of all six series of `data` for data.NPTS recorded steps: the extremes of VT
+// (searched for a minimum first), IC, PR and VL (a maximum first), the last samples of DX and
+// LX, the bank voltage and LX's first sample.
+void CompleteTrailers(RunData& data, float VBank);
+
 // The text of one run data file: items 1 to NPTS + 5 of `s`, one per line, each ended by CR LF.
 std::string RunDataFileText(const RunData::Series& s, int NPTS);
 

@@ -8,26 +8,9 @@
 #include "sim/run_data.h"
 #include "sim/run_model.h"
 #include "sim/run_output.h"
+#include "sim/run_settings.h"
 
 namespace vortanx {
-
-// The setup options a run reads.
-struct RunSettings {
-  int LinePrinterOn = 0;  // -1: the verification list, step reports and summary also go to
-                          // the printer; 0: nothing goes to the printer
-  int DisplayOption = 3;  // 1 display only, 2 save and plot (progress bar), 3 display, save
-                          // and plot; any other value acts as 3
-  int PrintInterval = 1;  // every how many displayed steps the step report is printed
-};
-
-// The three flags a run derives from its settings.
-struct RunFlags {
-  bool printer = false;  // the printer gets the report
-  bool display = true;   // full step display, else the progress bar
-  bool save = true;      // the series are recorded and the run data files written
-  int PrintInterval = 1;
-};
-RunFlags FlagsOf(const RunSettings& settings);
 
 enum class RunEnding {
   kEndOfTimeSpan,              // all DataPoints steps were run

@@ -1,0 +1,121 @@
+#include "sim/increment_search.h"
+
+#include <cmath>
+
+#include "sim/calculation_report.h"
+
+namespace vortanx {
+namespace {
+
+constexpr double kSettleTime = 2e-5f;  // 20 us
+constexpr int kSlowLimit = 50;
+
+// After a failed trial: grow the step in the first time step, or cut it on a sign change.
+// Returns true for a cut, which ends the pass.
+bool Adjust(Run& r, int trial, bool display, RunOutput& out) {
+  const bool under = r.SGN > 0;  // WDX < WPK
+  const bool signChange = r.SGN + r.SGNPREV == 0;
+  if (r.NOTFIRST == 0 && r.DEFX == 0) {
+    if (trial == 1) {
+      if (display) out.Print("\n  STILL SEARCHING FOR INITIAL STARTING POINT\n\n");
+      return false;
+    }
+    if (under && r.DAMP == 1) {
+      r.FF = Store(double(r.FF) * 10, "FF");
+      return false;
+    }
+  }
+  bool cut;
+  if (r.DIR != -1) {
+    cut = signChange && !(trial == 1 && under);
+  } else {
+    cut = signChange && !(trial == 1 && !under);
+  }
+  if (cut) r.DAMP = Store(double(r.DAMP) * 0.25, "DAMP");
+  return cut;
+}
+
+}  // namespace
+
+SearchEnd SearchIncrement(Run& r, int N, bool display, RunOutput& out) {
+  for (;;) {  // passes of up to four trials
+    bool cut = false;
+    for (int trial = 1; trial <= 4 && !cut; ++trial) {
+      if (N > 3) r.RATIO = Store(Div(r.RDELP, r.RDELPP, "RATIO"), "RATIO");
+      for (;;) {
+        r.RDEL = Store(double(r.DIR) * r.SGN * r.DAMP * r.RPS * r.FF * r.RATIO + r.RDEL, "RDEL");
+        if (r.RDEL < -1e10f && r.T > kSettleTime) {
+          ReportLine line;
+          line << "RDEL=" << r.RDEL;
+          Show(out, line);
+          return SearchEnd::kRunaway;
+        }
+        if (r.RDEL > 0) break;
+        // A non-positive increment is never evaluated: start again from a tenth of the
+        // scale, with the scale shrunk a hundredfold, until the update stays positive.
+        r.RDEL = Store(std::fabs(double(r.RPS) / 10), "RDEL");
+        r.RPS = Store(double(r.RPS) / 100, "RPS");
+        r.FF = 1;
+        r.DAMP = 1;
+        if (r.RDEL == 0 && r.RPS == 0) {
+          out.Print("\n  !!!! RDEL<1E-38 !!!!\n");
+          r.T = r.TLAST;
+          r.NPTS -= 1;
+          return SearchEnd::kUnderflow;
+        }
+      }
+      if (!EvaluateTrial(r)) return SearchEnd::kWallStopped;
+      if (TestTrial(r)) return SearchEnd::kAccepted;
+      cut = Adjust(r, trial, display, out);
+
+      if (Div(r.RELERR, r.PREVERR, "the convergence test") > r.Tolerance)
+        r.SLOWCNT = Store(r.SLOWCNT + 1.0, "SLOWCNT");
+      if (r.SLOWCNT >= kSlowLimit) {
+        if (double(r.WPMT) * 0.99f < r.WDXT && N > 2) {
+          out.Print("\n SOLUTION > 99% COMPLETE\n");
+          r.NPTS -= 1;
+          r.T = r.TLAST;
+          return SearchEnd::kNinetyNine;
+        }
+        return SearchEnd::kSlow;
+      }
+      r.SGNPREV = r.SGN;
+      r.PREVERR = r.RELERR;
+    }
+    // End of a pass: four failed trials or a cut.
+    const bool under = r.SGN > 0;
+    if (under && r.DIR == 1 && r.DAMP == 1) {
+      r.FF = Store(double(r.FF) * 10, "FF");
+    } else if (!under && r.DIR == -1 && !cut) {
+      r.FF = Store(double(r.FF) * 2, "FF");
+    }
+  }
+}
+
+void PrepareNextStep(Run& r, int N) {
+  if (r.RDELP == r.RDEL) r.RDELP = Store(double(r.RDELP) * 1.0000001, "RDELP");
+  const double change = double(r.RDEL) - r.RDELP;
+  r.DIR = Store(Div(change, std::fabs(change), "DIR"), "DIR");
+  const float oldRPS = r.RPS;
+  r.RPS = Store((double(r.RDEL) - r.RDELP) * 1.2f, "RPS");
+  if (std::fabs(Div(oldRPS, r.RPS, "the scale change")) > 100 && r.T > kSettleTime) {
+    r.RPS = -oldRPS;
+    r.DIR = -1;
+  }
+  if (N == 1) {
+    r.RDELPP = r.RDEL;
+    r.RDELP = r.RDEL;
+  } else {
+    r.RDELPP = r.RDELP;
+    r.RDELP = r.RDEL;
+  }
+  r.EPSPREV = r.EPS;
+  r.TLAST = r.T;
+  r.SGN = 1;
+  r.SGNPREV = 1;
+  r.DAMP = 1;
+  r.NOTFIRST = 1;
+  r.SLOWCNT = 0;
+}
+
+}  // namespace vortanx

@@ -1,0 +1,36 @@
+// The deformation increment search of one time step, its endings, and the preparation of the
+// next step's search.
+//
+// Each trial moves RDEL by DIR x SGN x DAMP x RPS x FF x RATIO, evaluates it (run_model.h) and
+// tests its energy balance; failed trials adjust the step, and the slow-convergence count ends
+// a search that does not converge. Every search ends: accepted, or one of the endings below.
+// The messages of an ending that the search itself shows ("RDEL=", the underflow and the 99 %
+// lines) go to `out` here; the run's ending messages are the caller's.
+#pragma once
+
+#include "sim/run_model.h"
+#include "sim/run_output.h"
+
+namespace vortanx {
+
+// How the increment search of one step ended.
+enum class SearchEnd {
+  kAccepted,
+  kWallStopped,  // an evaluation found the wall at rest after the first 20 us
+  kRunaway,      // RDEL ran away below -1E10 m
+  kNinetyNine,   // search limit reached with 99 % of the pressure work done (NPTS and T are
+                 // back at the last accepted step)
+  kSlow,         // search limit reached otherwise
+  kUnderflow,    // the search scale underflowed to zero (NPTS and T are back at the last
+                 // accepted step)
+};
+
+// Searches the increment of step N (T set). On kAccepted the accepted trial's results are in
+// `run`. `display`: the display flag (the first step's "STILL SEARCHING" lines).
+SearchEnd SearchIncrement(Run& run, int N, bool display, RunOutput& out);
+
+// Between steps: the direction, scale and history of the next step's search, after step N was
+// accepted, recorded and displayed.
+void PrepareNextStep(Run& run, int N);
+
+}  // namespace vortanx
