@@ -11,8 +11,7 @@
 #include <new>
 #include <string>
 
-#include "params/parameter_set.h"
-#include "platform/item_file.h"
+#include "params/default_set.h"
 #include "sim/run_data.h"
 #include "sim/run_model.h"
 #include "sim/simulation.h"
@@ -37,10 +36,6 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 namespace vortanx {
 namespace {
 
-constexpr const char* kPDefaultLine =
-    "\"PDEFAULT\",\"Default forming set-up\",5000,100,.005,.05,10,.04,.005,1.7E-08,.01,2,.05,"
-    ".05,.001,2700,2.8E-08,2E+08,0,.25,.01,.5,100,1E-20\r\n";
-
 // An output that shows nothing, with a still clock.
 class NullOutput : public RunOutput {
  public:
@@ -56,11 +51,7 @@ class NullOutput : public RunOutput {
 };
 
 ParameterSet SetWithTimeStep(float TimeStep) {
-  ItemReader reader(kPDefaultLine);
-  ParameterSet set;
-  set.SetName = reader.ReadText();
-  set.Description = reader.ReadText();
-  for (int k = 1; k <= kValueCount; ++k) set.Value(k) = reader.ReadSingle();
+  ParameterSet set = DefaultParameterSet();
   set.TimeStep = TimeStep;
   return set;
 }

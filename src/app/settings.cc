@@ -1,5 +1,6 @@
 #include "app/settings.h"
 
+#include "params/default_set.h"
 #include "platform/item_file.h"
 
 namespace vortanx {
@@ -57,11 +58,6 @@ std::string ReadParameterFileName(const Workspace& ws) {
 }
 
 std::vector<std::string> InitWorkspace(const Workspace& ws) {
-  // The shipped default set: 5 kV, 100 uF; a 10-turn coil inside a 50 mm aluminium tube;
-  // 200 steps of 0.5 us.
-  static constexpr const char* kDefaultSet =
-      "\"PDEFAULT\",\"Default forming set-up\",5000,100,.005,.05,10,.04,.005,1.7E-08,.01,2,.05,"
-      ".05,.001,2700,2.8E-08,2E+08,0,.25,.01,.5,100,1E-20\r\n";
   StartupSettings startup;
   startup.Units = "SI";
   startup.ScreenMode = 9;
@@ -72,8 +68,8 @@ std::vector<std::string> InitWorkspace(const Workspace& ws) {
   startup.VideoMemory = "128K";
   const std::pair<const char*, std::string> files[] = {
       {kStartUpFile, StartupLine(startup)},
-      {kPNamDflt, ItemWriter().Text("PDEFAULT.PAR").Line()},
-      {"PDEFAULT.PAR", kDefaultSet},
+      {kPNamDflt, ItemWriter().Text(kDefaultParameterFileName).Line()},
+      {kDefaultParameterFileName, kDefaultParameterLine},
   };
   std::vector<std::string> written;
   for (const auto& [name, content] : files) {

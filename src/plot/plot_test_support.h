@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "app/program.h"
+#include "params/default_set.h"
 #include "platform/graphics/graphics_screen.h"
 #include "platform/headless_backend.h"
 #include "platform/number_text.h"
 #include "platform/platform.h"
 #include "platform/temp_dir.h"
+#include "sim/run_data_file.h"
 
 namespace vortanx::plot_test {
 
@@ -46,12 +48,15 @@ inline std::vector<double> WithTrailer(std::vector<double> samples, double peak,
   return samples;
 }
 
-// The stored run of the default parameter set (PDEFAULT.PAR and its six run data files).
+// The plot fixtures (stored screen hashes and pictures).
 inline fs::path FixtureDir() { return fs::path(VORTANX_SOURCE_DIR) / "src/plot/testdata"; }
+// The stored run of the default parameter set: PDEFAULT.PAR and the engine's golden run files.
 inline void CopyDefaultRun(const fs::path& dir) {
-  for (const char* ext : {".PAR", ".DVT", ".DIC", ".DPR", ".DVL", ".DDX", ".DLX"})
-    fs::copy_file(FixtureDir() / (std::string("PDEFAULT") + ext),
-                  dir / (std::string("PDEFAULT") + ext), fs::copy_options::overwrite_existing);
+  WriteFile(dir / kDefaultParameterFileName, kDefaultParameterLine);
+  const fs::path golden = fs::path(VORTANX_SOURCE_DIR) / "src/sim/testdata";
+  for (const char* ext : kRunDataExtensions)
+    fs::copy_file(golden / (std::string("PDEFAULT") + ext), dir / (std::string("PDEFAULT") + ext),
+                  fs::copy_options::overwrite_existing);
 }
 
 // A row (1-based) of a snapshot text.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "params/default_set.h"
 #include "platform/workspace.h"
 #include "sim/testing_output.h"
 
@@ -42,14 +43,14 @@ std::string WithoutRunTimes(const std::string& text) {
 class BatchTest : public ::testing::Test {
  protected:
   BatchTest() : workspace(dir.path()) {
-    workspace.Write("PDEFAULT.PAR", simtest::kPDefaultLine);
+    workspace.Write("PDEFAULT.PAR", kDefaultParameterLine);
     // A second set: the default with a time span of 20 us.
-    std::string shortSet = simtest::kPDefaultLine;
+    std::string shortSet = kDefaultParameterLine;
     shortSet.replace(shortSet.find("PDEFAULT"), 8, "SHORT");
     shortSet.replace(shortSet.find(",100,1E-20"), 10, ",20,1E-20");
     workspace.Write("SHORT.PAR", shortSet);
     // An overdamped circuit: RBank .05, RCoil .5.
-    std::string damped = simtest::kPDefaultLine;
+    std::string damped = kDefaultParameterLine;
     damped.replace(damped.find("PDEFAULT"), 8, "DAMPED");
     damped.replace(damped.find(",.005,.05,10,"), 13, ",.05,.05,10,");
     damped.replace(damped.find(",.01,2,"), 7, ",.5,2,");
@@ -88,7 +89,7 @@ TEST_F(BatchTest, RunsTheDefaultSet) {
   EXPECT_EQ(out.str().find("Press any key"), std::string::npos);
   for (const char* ext : {".DVT", ".DIC", ".DPR", ".DVL", ".DDX", ".DLX"}) {
     EXPECT_EQ(FileText(workspace.PathOf(std::string("PDEFAULT") + ext)),
-              FileText(simtest::SourcePath(std::string("src/sim/testdata/PDEFAULT") + ext)))
+              FileText(simtest::GoldenRunPath(ext)))
         << ext;
   }
 }

@@ -5,14 +5,14 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/item_file.h"
+#include "params/default_set.h"
 #include "platform/program_error.h"
 #include "sim/testing_output.h"
 
 namespace vortanx {
 namespace {
 
-ParameterSet DefaultSet() { return ParameterSetFromText(simtest::kPDefaultLine); }
+ParameterSet DefaultSet() { return DefaultParameterSet(); }
 
 Run DefaultRun() {
   Run run;

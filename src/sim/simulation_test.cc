@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/item_file.h"
+#include "params/default_set.h"
 #include "platform/number_text.h"
 #include "platform/program_error.h"
 #include "sim/testing_output.h"
@@ -22,7 +22,7 @@ using simtest::TempDir;
 
 constexpr const char* kExtensions[] = {".DVT", ".DIC", ".DPR", ".DVL", ".DDX", ".DLX"};
 
-ParameterSet DefaultSet() { return ParameterSetFromText(simtest::kPDefaultLine); }
+ParameterSet DefaultSet() { return DefaultParameterSet(); }
 
 RunSettings Settings(int DisplayOption, int LinePrinterOn = 0, int PrintInterval = 1) {
   RunSettings s;
@@ -75,8 +75,7 @@ TEST_F(SimulationTest, GoldenRunOfTheDefaultSet) {
 
   for (const char* ext : kExtensions) {
     const std::vector<std::string> lines = RunFile("PDEFAULT", ext);
-    const std::vector<std::string> golden =
-        CrLfLines(FileText(simtest::SourcePath(std::string("src/sim/testdata/PDEFAULT") + ext)));
+    const std::vector<std::string> golden = CrLfLines(FileText(simtest::GoldenRunPath(ext)));
     ASSERT_EQ(golden.size(), 205u) << ext;
     ASSERT_EQ(lines.size(), golden.size()) << ext;
     for (std::size_t i = 0; i < lines.size(); ++i)
@@ -281,13 +280,8 @@ TEST(StepLoopTest, EndingsOfCraftedRunStates) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ItemReader reader(simtest::kPDefaultLine);
-    ParameterSet set;
-    set.SetName = reader.ReadText();
-    set.Description = reader.ReadText();
-    for (int k = 1; k <= kValueCount; ++k) set.Value(k) = reader.ReadSingle();
     vortanx::Run r;
-    SetUpRun(r, set);
+    SetUpRun(r, DefaultParameterSet());
     ComputeGeometry(r);
     SetStartValues(r);
     r.DT = c.DT;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "params/default_set.h"
 #include "platform/temp_dir.h"
 #include "sim/run_output.h"
 
@@ -80,9 +81,9 @@ inline std::string SourcePath(const std::string& relative) {
   return std::string(VORTANX_SOURCE_DIR) + "/" + relative;
 }
 
-// The shipped default forming set-up.
-inline constexpr const char* kPDefaultLine =
-    "\"PDEFAULT\",\"Default forming set-up\",5000,100,.005,.05,10,.04,.005,1.7E-08,.01,2,.05,"
-    ".05,.001,2700,2.8E-08,2E+08,0,.25,.01,.5,100,1E-20\r\n";
+// The golden run of the default set: its six run data files as the engine writes them.
+inline std::string GoldenRunPath(std::string_view extension) {
+  return SourcePath("src/sim/testdata/PDEFAULT" + std::string(extension));
+}
 
 }  // namespace vortanx::simtest
