@@ -1,5 +1,7 @@
 #include "app/error_handler.h"
 
+#include "platform/toolkit/alert_box.h"
+
 namespace vortanx {
 
 ErrorOutcome OutcomeOf(int code) {
@@ -74,7 +76,7 @@ ErrorOutcome HandleError(Program& program, const ProgramError& error) {
     message = "An unexpected FATAL error has occurred.  Error Code = " + std::to_string(code) +
               "|" + second;
   }
-  tk.AlertBox(1, message, 5, 10, 9, 65);
+  AlertBox(tk, 1, message, 5, 10, 9, 65);
   return outcome;
 }
 

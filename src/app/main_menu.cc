@@ -61,12 +61,12 @@ void ShowGraphicTitle(Program& p) {
   platform.LeaveGraphics();
 }
 
-void DefineMenuBar(WindowToolkit& tk) {
-  for (const auto& e : kMenuBar) tk.SetMenuItem(e.menu, e.item, 1, e.text, e.accessPos);
-  tk.MenuShortcutKey(1, 5, kCtrlX);
-  tk.MenuColors(0, 3, 14, 8, 12, 0, 14);
-  tk.MenuLayout();
-  tk.DrawMenuBar();
+void DefineMenuBar(MenuBar& bar) {
+  for (const auto& e : kMenuBar) bar.SetMenuItem(e.menu, e.item, 1, e.text, e.accessPos);
+  bar.MenuShortcutKey(1, 5, kCtrlX);
+  bar.MenuColors(0, 3, 14, 8, 12, 0, 14);
+  bar.MenuLayout();
+  bar.DrawMenuBar();
 }
 
 // One pass of the command loop: waits for a menu command and carries it out. Returns true
@@ -74,14 +74,14 @@ void DefineMenuBar(WindowToolkit& tk) {
 bool CommandPass(Program& p) {
   WindowToolkit& tk = p.toolkit;
   if (p.haveCurrentSet) p.current = ReadParameterFile(p.workspace(), p.ParameterFileName);
-  tk.MenuReset();
+  p.menuBar.MenuReset();
   tk.WindowToolkitReset();
   tk.MouseShow();
-  DefineMenuBar(tk);
+  DefineMenuBar(p.menuBar);
   tk.MouseShow();
-  while (tk.MenuKeyRead() != "menu") {
+  while (p.menuBar.MenuKeyRead() != "menu") {
   }
-  const MenuChoice choice = tk.MenuEventQuery();
+  const MenuChoice choice = p.menuBar.MenuEventQuery();
   switch (choice.menu * 10 + choice.item) {
     case 11:  // "Parameter File"
       ParameterEntryForm(p);

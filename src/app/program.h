@@ -10,18 +10,20 @@
 #include "params/entry_units.h"
 #include "params/parameter_set.h"
 #include "platform/platform.h"
+#include "platform/toolkit/menu_bar.h"
 #include "platform/toolkit/window_toolkit.h"
 #include "sim/run_data.h"
 
 namespace vortanx {
 
 struct Program {
-  explicit Program(Platform& p) : platform(p), toolkit(p) {}
+  explicit Program(Platform& p) : platform(p), toolkit(p), menuBar(p) {}
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
   Platform& platform;
   WindowToolkit toolkit;
+  MenuBar menuBar;
 
   StartupSettings startup;
   SetupOptions setup;

@@ -68,7 +68,7 @@ void RunCurrentSet(Program& p) {
 
 void RunProgramCommand(Program& p) {
   WindowToolkit& tk = p.toolkit;
-  tk.MenuReset();
+  p.menuBar.MenuReset();
   tk.WindowToolkitReset();
   tk.MouseShow();
   tk.OpenWindow(3, 4, 4, 10, 75, 0, 3, 4, 3, 14, false, false, false, true, 1, "PROGRAM RUN");

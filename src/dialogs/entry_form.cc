@@ -10,6 +10,7 @@
 #include "dialogs/setup_dialog.h"
 #include "params/limits.h"
 #include "platform/item_file.h"
+#include "platform/toolkit/alert_box.h"
 
 namespace vortanx {
 namespace {
@@ -160,8 +161,8 @@ class EntryForm {
           if (focusField_ >= kFirstLimitField && focusField_ <= kLastLimitField)
             ShowLimits(tk_, focusField_);
           else
-            tk_.AlertBox(1, "First select parameter - then request display of limits", 6, 5, 8, 59,
-                         "OK");
+            AlertBox(tk_, 1, "First select parameter - then request display of limits", 6, 5, 8, 59,
+                     "OK");
           break;
         default:
           break;
@@ -174,7 +175,7 @@ class EntryForm {
 
  private:
   void Open() {
-    tk_.MenuReset();
+    p_.menuBar.MenuReset();
     tk_.WindowToolkitReset();
     tk_.MouseShow();
     tk_.OpenWindow(kFormWindow, 3, 2, 22, 79, 0, 3, 4, 3, 14, false, false, false, true, 1,
@@ -281,7 +282,7 @@ class EntryForm {
     if (DataPointsAccepted(ParseNumberText(Text(kTimeSpanField)),
                            ParseNumberText(Text(kTimeStepField))))
       return true;
-    tk_.AlertBox(1, kDataPointsMessage, 10, 10, 18, 50, "OK");
+    AlertBox(tk_, 1, kDataPointsMessage, 10, 10, 18, 50, "OK");
     FocusField(kTimeStepField);
     return false;
   }
@@ -312,8 +313,8 @@ class EntryForm {
     const std::string typedName = Text(kNameField);
     const std::string name = TrimRight(typedName);
     if (name.empty()) {
-      const int choice = tk_.AlertBox(4, "No parameter file name entered.", 10, 30, 12, 75, "OOPS",
-                                      "Use TEMP File");
+      const int choice = AlertBox(tk_, 4, "No parameter file name entered.", 10, 30, 12, 75, "OOPS",
+                                  "Use TEMP File");
       if (choice == 1) FocusField(kNameField);
       if (choice != 2) return;
       UseTempFile();
@@ -324,13 +325,13 @@ class EntryForm {
     // A parameter file keeps its texts between double quotes; one inside cannot be stored.
     const bool quoteInName = !StorableText(typedName);
     if (quoteInName || !StorableText(description)) {
-      tk_.AlertBox(4, "A double quote cannot be stored in a parameter file.|Please remove it.", 10,
-                   14, 13, 75, "OK");
+      AlertBox(tk_, 4, "A double quote cannot be stored in a parameter file.|Please remove it.", 10,
+               14, 13, 75, "OK");
       FocusField(quoteInName ? kNameField : kDescriptionField);
       return;
     }
     if (Upper(name) == "PDEFAULT") {
-      const int choice = tk_.AlertBox(4, "Overwrite PDEFAULT File?", 10, 30, 12, 75, "No", "Yes");
+      const int choice = AlertBox(tk_, 4, "Overwrite PDEFAULT File?", 10, 30, 12, 75, "No", "Yes");
       if (choice == 1) FocusField(kNameField);
       if (choice != 2) return;
       p_.ParameterFileName = Upper(name) + ".PAR";

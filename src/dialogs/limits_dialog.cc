@@ -1,17 +1,18 @@
 #include "dialogs/limits_dialog.h"
 
 #include "params/limits.h"
+#include "platform/toolkit/alert_box.h"
 
 namespace vortanx {
 
 void ShowLimits(WindowToolkit& tk, int field) {
-  tk.AlertBox(1, LimitsDisplayMessage(field), 20, 2, 24, 35, "OK");
+  AlertBox(tk, 1, LimitsDisplayMessage(field), 20, 2, 24, 35, "OK");
 }
 
 bool CheckLimits(WindowToolkit& tk, int field, float value) {
   if (WithinLimits(field, value)) return true;
   constexpr int kOops = 1;
-  return tk.AlertBox(1, OutsideLimitsMessage(field), 19, 2, 24, 35, "Oops", "Override") != kOops;
+  return AlertBox(tk, 1, OutsideLimitsMessage(field), 19, 2, 24, 35, "Oops", "Override") != kOops;
 }
 
 }  // namespace vortanx

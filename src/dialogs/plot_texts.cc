@@ -29,7 +29,7 @@ std::vector<std::string> RunTextWindow(Program& p, int windowId,
                                        const std::vector<NameField>& names) {
   WindowToolkit& tk = p.toolkit;
   tk.WindowToolkitReset();
-  tk.MenuReset();
+  p.menuBar.MenuReset();
   tk.MouseShow();
   tk.OpenWindow(windowId, 12, 10, 20, 73, 0, 3, 0, 3, 14, false, false, false, true, 1,
                 "TEXT FOR PLOT");

@@ -66,7 +66,7 @@ void OpenNameField(WindowToolkit& tk, const std::string& text) {
 void PlotVariablesDialog(Program& p) {
   WindowToolkit& tk = p.toolkit;
   tk.WindowToolkitReset();
-  tk.MenuReset();
+  p.menuBar.MenuReset();
   tk.MouseShow();
   tk.OpenWindow(kWindow, 4, 3, 16, 77, 0, 3, 4, 3, 14, false, false, false, true, 1,
                 "PLOT VARIABLES");

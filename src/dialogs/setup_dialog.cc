@@ -1,6 +1,7 @@
 #include "dialogs/setup_dialog.h"
 
 #include "app/run_program.h"
+#include "platform/toolkit/alert_box.h"
 
 namespace vortanx {
 namespace {
@@ -151,7 +152,7 @@ class SetupDialog {
  private:
   void Open() {
     tk_.WindowToolkitReset();
-    tk_.MenuReset();
+    p_.menuBar.MenuReset();
     tk_.MouseShow();
     tk_.OpenWindow(kSetupWindow, 4, 3, 23, 77, 0, 3, 4, 3, 14, false, false, false, true, 1,
                    "PROGRAM SETUP");
@@ -206,20 +207,20 @@ class SetupDialog {
   bool PrinterPresent() const { return p_.startup.LinePrinterName != "None"; }
 
   void NoPrinterAlert() {
-    tk_.AlertBox(4,
-                 "Original SetUp File shows 'Line Printer = None'|If line printer now available, "
-                 "rerun SetUp.",
-                 16, 7, 18, 60);
+    AlertBox(tk_, 4,
+             "Original SetUp File shows 'Line Printer = None'|If line printer now available, "
+             "rerun SetUp.",
+             16, 7, 18, 60);
   }
   void NoDisplayAlert() {
-    tk_.AlertBox(4, "Cannot line print data with no display option.", 16, 7, 18, 60);
+    AlertBox(tk_, 4, "Cannot line print data with no display option.", 16, 7, 18, 60);
   }
   void PrintIntervalAlert() {
-    const int choice = tk_.AlertBox(1,
-                                    "       To avoid line printing data for every time step,|"
-                                    "              you may make alternative selection.||"
-                                    "                 Select LPRT print out interval",
-                                    15, 10, 20, 72, "ALL STEPS", "EVERY FIFTH", "EVERY TENTH");
+    const int choice = AlertBox(tk_, 1,
+                                "       To avoid line printing data for every time step,|"
+                                "              you may make alternative selection.||"
+                                "                 Select LPRT print out interval",
+                                15, 10, 20, 72, "ALL STEPS", "EVERY FIFTH", "EVERY TENTH");
     constexpr int kIntervals[] = {0, 1, 5, 10};
     if (choice >= 1 && choice <= 3) p_.setup.PrintInterval = kIntervals[choice];
   }

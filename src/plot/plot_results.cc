@@ -7,6 +7,7 @@
 #include "platform/number_text.h"
 #include "platform/program_error.h"
 #include "platform/rounding.h"
+#include "platform/toolkit/alert_box.h"
 #include "plot/plot_curves.h"
 #include "plot/plot_frame.h"
 
@@ -119,7 +120,7 @@ void RefuseRunFile(Program& p, const RunFileRefused& refused) {
     message += what;
   }
   message += "|  Press any key to return.";
-  p.toolkit.AlertBox(1, message, 5, 10, 10, 65);
+  AlertBox(p.toolkit, 1, message, 5, 10, 10, 65);
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
-// The window toolkit: text-mode windows, buttons, edit fields, alert boxes and a menu bar on
-// the text screen, with keyboard and mouse input.
+// The window toolkit: text-mode windows with buttons and edit fields on the text screen, with
+// keyboard and mouse input. The alert box (alert_box.h) and the menu bar (menu_bar.h) are
+// built beside it.
 //
-// Operations carry the names the dialogs use (open window, open button, do window event,
-// alert box, set menu item, ...). Each dialog resets the tables, opens one modal window, opens
-// its buttons and edit fields, and loops on DoWindowEvent, moving the focus itself. Positions
-// of buttons and edit fields count from the window's first inside row and column (1, 1).
-// Windows restore what was under them when closed.
+// Operations carry the names the dialogs use (open window, open button, do window event, ...).
+// Each dialog resets the tables, opens one modal window, opens its buttons and edit fields, and
+// loops on DoWindowEvent, moving the focus itself. Positions of buttons and edit fields count
+// from the window's first inside row and column (1, 1). Windows restore what was under them
+// when closed, and give the windows below them back their buttons and edit fields.
 #pragma once
 
 #include <array>
@@ -14,8 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/text_screen.h"
 #include "platform/platform.h"
+#include "platform/text_screen.h"
+#include "platform/toolkit/screen_area.h"
 
 namespace vortanx {
 
@@ -63,18 +65,11 @@ struct WindowEvent {
   int scroll = 0;     // scroll bar: kScrollFirstArrow, kScrollLastArrow or track position 1-10
 };
 
-struct MenuChoice {
-  int menu = 0;
-  int item = 0;
-};
-
 class WindowToolkit {
  public:
   static constexpr int kMaxWindows = 10;
   static constexpr int kMaxButtons = 50;
   static constexpr int kMaxEditFields = 25;
-  static constexpr int kMaxMenus = 10;
-  static constexpr int kMaxMenuItems = 20;
 
   explicit WindowToolkit(Platform& platform) : platform_(platform) {}
   WindowToolkit(const WindowToolkit&) = delete;
@@ -85,8 +80,6 @@ class WindowToolkit {
 
   // Forgets all windows, buttons and edit fields (the screen is left as it is).
   void WindowToolkitReset();
-  // Forgets the menu bar.
-  void MenuReset();
 
   // --- windows ---
   // Opens a window whose inside spans rows top..bottom and columns left..right of the screen;
@@ -130,32 +123,10 @@ class WindowToolkit {
   // The details of the last event.
   const WindowEvent& WindowEventQuery() const { return lastEvent_; }
 
-  // A modal alert: message lines separated by "|", inside rows top..bottom, columns
-  // left..right, up to three push buttons (none gives "OK"). Returns the chosen button's
-  // number; Escape returns the number of a "CANCEL" button, or 0.
-  int AlertBox(int style, std::string_view message, int top, int left, int bottom, int right,
-               std::string_view button1 = {}, std::string_view button2 = {},
-               std::string_view button3 = {});
-
-  // --- menu bar (row 1) ---
-  // Item 0 is the menu's title; accessPos is the 1-based position of the access key.
-  void SetMenuItem(int menu, int item, int state, std::string_view text, int accessPos);
-  // Binds a key (character code, e.g. 24 for Ctrl+X) to a menu item.
-  void MenuShortcutKey(int menu, int item, int keyCode);
-  // Bar, bar text, access key, disabled, selected text, selected background, selected key.
-  void MenuColors(int barFg, int barBg, int accessFg, int disabledFg, int selectedFg,
-                  int selectedBg, int selectedAccessFg);
-  void MenuLayout();
-  void DrawMenuBar();
-  // Waits for input with the menu bar active: Alt with a title's access key or F10 opens a
-  // menu, arrows move, Enter or an item's access key chooses, Escape closes, clicks work on
-  // titles and items. Returns "menu" when an item was chosen, "" when a menu was closed
-  // without choice, else the key's text (one character, or a key name).
-  std::string MenuKeyRead();
-  MenuChoice MenuEventQuery() const { return menuChoice_; }
-
-  void MouseShow() { mouseVisible_ = true; }
-  void MouseHide() { mouseVisible_ = false; }
+  // Mouse show and mouse hide. The terminal shows its own pointer all the time, so these do
+  // nothing; the dialogs call them where they want the pointer shown or hidden.
+  void MouseShow() {}
+  void MouseHide() {}
 
  private:
   struct Button {
@@ -184,23 +155,11 @@ class WindowToolkit {
     std::string title;
     int curRow = 1, curCol = 1;
     int textFg = 0, textBg = 7;
-    std::vector<Cell> saved;  // the screen under the window and its border
-    int savedTop = 0, savedLeft = 0, savedBottom = 0, savedRight = 0;
+    SavedArea under;  // the screen under the window and its border
     // The button and edit-field tables as they stood when the window opened; closing it puts
     // them back, so a window opened over a dialog leaves the dialog's buttons and fields whole.
     std::vector<Button> savedButtons;
     std::vector<EditField> savedFields;
-  };
-  struct MenuItem {
-    bool defined = false;
-    int state = 1;
-    std::string text;
-    int accessPos = 0;
-    int shortcut = 0;
-  };
-  struct Menu {
-    std::array<MenuItem, kMaxMenuItems + 1> items;
-    int barCol = 0;  // column of the title on row 1
   };
 
   Window* Current();
@@ -213,25 +172,13 @@ class WindowToolkit {
   bool EditKey(EditField& f, const InputEvent& e);
   std::optional<WindowEvent> ClickEvent(int row, int col);
   int WindowHighlight() const;
-  int CurrentWindowRow() const;
-  char AccessKey(const MenuItem& item) const;
-  // Runs an open menu until a choice or Escape; true when an item was chosen.
-  bool RunMenu(int menu);
-  void DrawMenuTitle(int menu, bool selected);
-  int MenuAtColumn(int col) const;
-  int ItemCount(int menu) const;
-  void DrawPulldown(int menu, int selectedItem);
 
   Platform& platform_;
   std::vector<Window> windows_;
   std::array<Button, kMaxButtons + 1> buttons_{};
   std::array<EditField, kMaxEditFields + 1> fields_{};
-  std::array<Menu, kMaxMenus + 1> menus_{};
-  int menuColors_[7] = {0, 3, 14, 8, 12, 0, 14};
-  MenuChoice menuChoice_;
   WindowEvent lastEvent_;
   bool insertMode_ = true;
-  bool mouseVisible_ = false;
 };
 
 }  // namespace vortanx

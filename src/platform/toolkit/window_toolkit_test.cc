@@ -2,53 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
-#include "platform/headless_backend.h"
+#include "platform/toolkit/toolkit_test_session.h"
 
 namespace vortanx {
 namespace {
-
-// A toolkit over a headless platform that plays `script`.
-struct Session {
-  explicit Session(const std::string& script)
-      : backend(script, std::filesystem::temp_directory_path()),
-        platform(backend, Workspace(std::filesystem::temp_directory_path())),
-        tk(platform) {}
-  HeadlessBackend backend;
-  Platform platform;
-  WindowToolkit tk;
-};
-
-TEST(AlertBox, FocusMovesAndEscapeGivesCancel) {
-  const struct {
-    const char* keys;
-    int chosen;
-  } cases[] = {
-      {"Enter\n", 1},           {"Tab\nEnter\n", 2},           {"Tab\nTab\nSpace\n", 3},
-      {"ShiftTab\nEnter\n", 3}, {"Tab\nTab\nTab\nEnter\n", 1}, {"Esc\n", 2},
-  };
-  for (const auto& c : cases) {
-    Session s(c.keys);
-    EXPECT_EQ(s.tk.AlertBox(1, "Line one|Line two", 5, 10, 9, 65, "Yes", "CANCEL", "No"), c.chosen)
-        << c.keys;
-  }
-  Session noCancel("Esc\n");
-  EXPECT_EQ(noCancel.tk.AlertBox(1, "x", 5, 10, 9, 65), 0);
-}
-
-TEST(AlertBox, ShowsItsLinesAndRestoresTheScreen) {
-  Session s("snap alert_lines\nEnter\n");
-  s.platform.text().Color(7, 0);
-  s.platform.text().Clear();
-  s.platform.text().Print("under");
-  const std::string before = s.platform.text().ToUtf8();
-  EXPECT_EQ(s.tk.AlertBox(1, "File not found.|  Press any key to restart.", 5, 10, 9, 65), 1);
-  EXPECT_EQ(s.platform.text().ToUtf8(), before);
-  // A click on the button chooses it too.
-  Session click("click 9 37\n");
-  EXPECT_EQ(click.tk.AlertBox(1, "x", 5, 10, 9, 65), 1);
-}
 
 TEST(EditField, EditingKeysLengthAndScrolling) {
   const struct {
@@ -63,7 +20,7 @@ TEST(EditField, EditingKeysLengthAndScrolling) {
       {"Left\nLeft\ntype -\nEnd\ntype +\nEnter\n", "PD-EF+"},
   };
   for (const auto& c : cases) {
-    Session s(c.keys);
+    ToolkitSession s(c.keys);
     s.tk.OpenWindow(1, 4, 4, 10, 75, 0, 3, 4, 3, 14, false, false, false, true, 1, "T");
     s.tk.OpenEditField(1, "PDEF", 2, 50, 15, 7, 9, 8);
     WindowEvent e;
@@ -72,14 +29,14 @@ TEST(EditField, EditingKeysLengthAndScrolling) {
     EXPECT_EQ(s.tk.EditFieldText(1), c.text) << c.keys;
   }
   // A long text scrolls inside a narrow field: the end stays visible.
-  Session s("type 0123456789\nEnter\n");
+  ToolkitSession s("type 0123456789\nEnter\n");
   s.tk.OpenEditField(2, "", 3, 10, 15, 7, 5, 50);
   s.tk.DoWindowEvent(0, 2);
   EXPECT_EQ(s.platform.text().RowText(3).substr(9, 5), "6789 ");
 }
 
 TEST(DoWindowEvent, ClicksOnButtonsAreasAndScrollBars) {
-  Session s(
+  ToolkitSession s(
       "click 5 10\nclick 7 20\nclick 6 70\nclick 17 70\nclick 10 70\nclick 16 70\nTab\nSpace\n");
   s.tk.OpenWindow(6, 4, 4, 20, 75, 0, 7, 0, 7, 15, false, false, false, true, 1, "");
   s.tk.OpenButton(1, 1, "SELECT", 2, 5, kPushButton);
@@ -110,7 +67,7 @@ TEST(DoWindowEvent, ClicksOnButtonsAreasAndScrollBars) {
 }
 
 TEST(Windows, ClosingRestoresWhatWasUnder) {
-  Session s("");
+  ToolkitSession s("");
   TextScreen& screen = s.platform.text();
   screen.Color(3, 7);
   screen.Clear();
@@ -127,7 +84,7 @@ TEST(Windows, ClosingRestoresWhatWasUnder) {
 }
 
 TEST(Windows, ClosingGivesTheWindowBelowItsButtonsAndFieldsBack) {
-  Session s("click 4 10\n");
+  ToolkitSession s("click 4 10\n");
   s.tk.OpenWindow(1, 3, 2, 22, 79, 0, 3, 4, 3, 14, false, false, false, true, 1, "PARAMETER FILE");
   s.tk.OpenButton(1, 2, "SAVE", 2, 8, kPushButton);
   s.tk.OpenEditField(1, "PDEFAULT", 1, 39, 15, 7, 9, 8);
