@@ -43,15 +43,31 @@ void DrawZeroLine(GraphicsScreen& g, int stepCount) {
   if (stepCount <= 0) return;
   // Points every half step of curve 1 up to twice its span; those right of the screen are
   // clipped, so the loop ends where they begin.
+  g.SetCellStyle(CellStyle::kFaint);
   for (int i = 0; i <= 4 * stepCount; ++i) {
     const float x = static_cast<float>(kPlotLeft + (i / 2.0) * kPlotWidth / stepCount);
     if (x > g.Width()) break;
     g.PSet(x, kZeroLineY);
   }
+  g.SetCellStyle(CellStyle::kPlain);
 }
+
+namespace {
+void DrawCurvePoints(GraphicsScreen& g, int k, const CurveScale& scale,
+                     const RunData::Series& samples, float axisSpan);
+}  // namespace
 
 void DrawCurve(GraphicsScreen& g, int k, const CurveScale& scale, const RunData::Series& samples,
                float axisSpan) {
+  g.SetCellStyle(CurveCellStyle(k));
+  DrawCurvePoints(g, k, scale, samples, axisSpan);
+  g.SetCellStyle(CellStyle::kPlain);
+}
+
+namespace {
+
+void DrawCurvePoints(GraphicsScreen& g, int k, const CurveScale& scale,
+                     const RunData::Series& samples, float axisSpan) {
   const int n = StepCount(scale.TimeSpan, scale.TimeStep);
   const int every = SymbolEvery(n);
   const std::optional<float> startY = CurveY(scale.StartValue, scale.Bottom, scale.Top);
@@ -85,6 +101,8 @@ void DrawCurve(GraphicsScreen& g, int k, const CurveScale& scale, const RunData:
     }
   }
 }
+
+}  // namespace
 
 void DrawCurves(GraphicsScreen& g, const CurveSet& set) {
   if (set.ZeroLineOn) DrawZeroLine(g, StepCount(set.curves[0].TimeSpan, set.curves[0].TimeStep));

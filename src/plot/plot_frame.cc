@@ -66,6 +66,7 @@ std::string VariableLabel(int variable, const UnitLabels& labels,
 // The sample lines of the legend, at pixel rows 63, 76 and 91, with two symbols each.
 void DrawLegendLines(GraphicsScreen& g) {
   constexpr int kRows[3] = {63, 76, 91};
+  g.SetCellStyle(CurveCellStyle(1));
   g.Line(410, kRows[0], 425, kRows[0]);
   g.PSet(430, kRows[0]);
   g.Draw(kCurveSymbols[0]);
@@ -74,12 +75,14 @@ void DrawLegendLines(GraphicsScreen& g) {
   g.Draw(kCurveSymbols[0]);
   g.Line(460, kRows[0], 470, kRows[0]);
   for (int k = 1; k < 3; ++k) {
+    g.SetCellStyle(CurveCellStyle(k + 1));
     g.Line(410, kRows[k], 430, kRows[k]);
     g.Draw(kCurveSymbols[k]);
     g.LineTo(455, kRows[k]);
     g.Draw(kCurveSymbols[k]);
     g.LineTo(470, kRows[k]);
   }
+  g.SetCellStyle(CellStyle::kPlain);
 }
 
 void PrintAt(GraphicsScreen& g, int row, int col, std::string_view text) {
@@ -160,15 +163,20 @@ void DrawPlotFrame(GraphicsScreen& g, const FrameSettings& settings, const Frame
   // The axes, then the dotted grid with its ticks.
   g.Line(kPlotLeft, kPlotTop, kPlotLeft, kPlotBottom);
   g.LineTo(kPlotRight, kPlotBottom);
+  // The grid dots are faint in the cell view, where they would merge into solid lines.
   for (int x = kPlotLeft; x <= kPlotRight; x += 44) {
     g.Line(x, kPlotBottom - 2, x, kPlotBottom);
     g.PSet(x, kPlotTop);
+    g.SetCellStyle(CellStyle::kFaint);
     for (int y = kPlotTop; y <= kPlotBottom; y += 2) g.PSet(x, y);
+    g.SetCellStyle(CellStyle::kPlain);
   }
   for (int y = kPlotTop; y <= kPlotBottom; y += 28) {
     g.Line(kPlotLeft, y, kPlotLeft + 2, y);
     g.PSet(kPlotLeft, y);
+    g.SetCellStyle(CellStyle::kFaint);
     for (int x = kPlotLeft; x <= kPlotRight; x += 4) g.PSet(x, y);
+    g.SetCellStyle(CellStyle::kPlain);
   }
 
   PrintAt(g, 4, 47, "Legend");

@@ -23,6 +23,12 @@ inline constexpr int kPlotLeft = 199, kPlotRight = 639, kPlotTop = 20, kPlotBott
 inline constexpr std::array<const char*, 3> kCurveSymbols = {
     "L3E3F3G3H3R1E2F2G2H2R1E1F1G1H1R1", "H2R1F4L1H2E2R1G4L1E2", "U1L2D2R4U2L2D1L1R2L1"};
 
+// The cell style of curve k (1 to 3) and of its legend sample: in the terminal's cell view the
+// curves are told apart by colour.
+inline constexpr CellStyle CurveCellStyle(int k) {
+  return k == 1 ? CellStyle::kCurve1 : k == 2 ? CellStyle::kCurve2 : CellStyle::kCurve3;
+}
+
 // The set number of a comparison screen.
 inline constexpr int kComparisonSet = 5;
 

@@ -53,12 +53,14 @@ void GraphicsScreen::SelectMode(int mode) {
   if (!info) IllegalFunctionCall();
   info_ = *info;
   pixels_.assign(static_cast<std::size_t>(info_.width) * info_.height, 0);
+  styles_.assign(pixels_.size(), CellStyle::kPlain);
   vx1_ = 0, vy1_ = 0, vx2_ = info_.width - 1, vy2_ = info_.height - 1;
   fg_ = info_.colours == 2 ? 1 : info_.colours == 4 ? 3 : 15;
   bg_ = 0;
   drawColour_ = fg_;
   drawAngle_ = 0;
   drawScale_ = 4;
+  style_ = CellStyle::kPlain;
   UpdateShown();
   Clear();
 }
@@ -93,6 +95,7 @@ std::uint8_t GraphicsScreen::ColourValue(int colour) const {
 
 void GraphicsScreen::Clear() {
   std::fill(pixels_.begin(), pixels_.end(), 0);
+  std::fill(styles_.begin(), styles_.end(), CellStyle::kPlain);
   text_ = TextScreen();
   used_.fill(false);
   row_ = col_ = 1;
@@ -109,14 +112,20 @@ void GraphicsScreen::View(int x1, int y1, int x2, int y2, int fill, int border) 
   vy1_ = std::clamp(y1, 0, h - 1), vy2_ = std::clamp(y2, 0, h - 1);
   if (fill >= 0) {
     const std::uint8_t c = ColourValue(fill);
-    for (int y = vy1_; y <= vy2_; ++y)
+    for (int y = vy1_; y <= vy2_; ++y) {
       std::fill_n(&pixels_[static_cast<std::size_t>(y) * w + vx1_], vx2_ - vx1_ + 1, c);
+      std::fill_n(&styles_[static_cast<std::size_t>(y) * w + vx1_], vx2_ - vx1_ + 1,
+                  CellStyle::kPlain);
+    }
   }
   if (border >= 0) {
     // The frame runs one pixel outside the asked-for rectangle, where that is on the screen.
     const std::uint8_t c = ColourValue(border);
     auto put = [&](int x, int y) {
-      if (x >= 0 && y >= 0 && x < w && y < h) pixels_[static_cast<std::size_t>(y) * w + x] = c;
+      if (x >= 0 && y >= 0 && x < w && y < h) {
+        pixels_[static_cast<std::size_t>(y) * w + x] = c;
+        styles_[static_cast<std::size_t>(y) * w + x] = CellStyle::kPlain;
+      }
     };
     for (int x = std::max(x1 - 1, 0); x <= std::min(x2 + 1, w - 1); ++x) {
       put(x, y1 - 1);
@@ -144,7 +153,9 @@ void GraphicsScreen::Color(int fg, int bg) {
 void GraphicsScreen::Plot(int x, int y, std::uint8_t colour) {
   const int sx = x + vx1_, sy = y + vy1_;
   if (sx < vx1_ || sx > vx2_ || sy < vy1_ || sy > vy2_) return;
-  pixels_[static_cast<std::size_t>(sy) * info_.width + sx] = colour;
+  const std::size_t i = static_cast<std::size_t>(sy) * info_.width + sx;
+  pixels_[i] = colour;
+  styles_[i] = style_;
 }
 
 void GraphicsScreen::RawLine(int x1, int y1, int x2, int y2, std::uint8_t colour) {
@@ -416,7 +427,9 @@ void GraphicsScreen::DrawGlyph(int row, int col, unsigned char ch) {
   const std::uint8_t* glyph = ConsoleFont(chh).Cp437(ch);
   const std::uint8_t fg = ColourValue(fg_);
   for (int r = 0; r < chh && y0 + r < info_.height; ++r) {
-    std::uint8_t* out = &pixels_[static_cast<std::size_t>(y0 + r) * info_.width + x0];
+    const std::size_t at = static_cast<std::size_t>(y0 + r) * info_.width + x0;
+    std::uint8_t* out = &pixels_[at];
+    std::fill_n(&styles_[at], std::min(cw, info_.width - x0), CellStyle::kPlain);
     const int bits = glyph[r];
     for (int px = 0; px < cw && x0 + px < info_.width; ++px)
       out[px] = (bits & (0x80 >> px)) ? fg : 0;
@@ -431,6 +444,11 @@ void GraphicsScreen::ScrollText() {
               pixels_.begin() + static_cast<std::ptrdiff_t>(textBottom) * w, pixels_.begin());
   std::fill(pixels_.begin() + static_cast<std::ptrdiff_t>(std::max(textBottom - chh, 0)) * w,
             pixels_.begin() + static_cast<std::ptrdiff_t>(textBottom) * w, 0);
+  if (textBottom > chh)
+    std::copy(styles_.begin() + static_cast<std::ptrdiff_t>(chh) * w,
+              styles_.begin() + static_cast<std::ptrdiff_t>(textBottom) * w, styles_.begin());
+  std::fill(styles_.begin() + static_cast<std::ptrdiff_t>(std::max(textBottom - chh, 0)) * w,
+            styles_.begin() + static_cast<std::ptrdiff_t>(textBottom) * w, CellStyle::kPlain);
   TextScreen moved;
   for (int r = 1; r < TextScreen::kRows; ++r)
     for (int c = 1; c <= TextScreen::kCols; ++c) {

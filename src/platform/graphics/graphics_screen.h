@@ -40,6 +40,12 @@
 
 namespace vortanx {
 
+// How the terminal's cell view, whose braille dots are far coarser than pixels, shows what is
+// drawn: as drawn, fainter (a dotted grid, which would otherwise look as solid as a curve), or
+// in a colour of its own for curve 1, 2 or 3 (whose symbols are lost at that size). It changes
+// no pixel: the PNG, the printout and the sixel and kitty images never see it.
+enum class CellStyle : std::uint8_t { kPlain, kFaint, kCurve1, kCurve2, kCurve3 };
+
 struct GraphicsModeInfo {
   int mode = 9;
   int width = 640, height = 350;
@@ -148,6 +154,13 @@ class GraphicsScreen {
   const TextScreen& Text() const { return text_; }
   bool TextCellUsed(int row, int col) const;
 
+  // The cell style of what the drawing operations (points, lines, circles, draw strings) draw
+  // from now on; fills and text are always kPlain. SelectMode resets it to kPlain.
+  void SetCellStyle(CellStyle style) { style_ = style; }
+  CellStyle CurrentCellStyle() const { return style_; }
+  // The cell style of every pixel, row-major like Pixels().
+  const std::vector<CellStyle>& CellStyles() const { return styles_; }
+
   // Counts every change, so a backend can tell whether the screen needs drawing again.
   std::uint64_t Version() const { return version_; }
 
@@ -163,6 +176,8 @@ class GraphicsScreen {
 
   GraphicsModeInfo info_;
   std::vector<std::uint8_t> pixels_;
+  std::vector<CellStyle> styles_;
+  CellStyle style_ = CellStyle::kPlain;
   std::array<std::uint8_t, 16> shown_{};
   int vx1_ = 0, vy1_ = 0, vx2_ = 0, vy2_ = 0;
   int fg_ = 15, bg_ = 0;

@@ -76,9 +76,105 @@ GraphicsProtocol ChooseGraphicsProtocol(const char* envOverride,
   return GraphicsProtocol::kCells;
 }
 
-std::string EncodeSixel(const GraphicsScreen& screen) {
+std::optional<PictureLayout> LayoutPicture(const TerminalGeometry& t) {
+  if (t.cols <= 0 || t.rows <= 0) return std::nullopt;
+  int cw = t.cellWidth, ch = t.cellHeight;
+  if (cw <= 0 || ch <= 0) {
+    if (t.windowWidth <= 0 || t.windowHeight <= 0) return std::nullopt;
+    cw = t.windowWidth / t.cols;
+    ch = t.windowHeight / t.rows;
+    if (cw <= 0 || ch <= 0) return std::nullopt;
+  }
+  // The cells' area, cut to the window and to the largest image.
+  long areaW = static_cast<long>(t.cols) * cw, areaH = static_cast<long>(t.rows) * ch;
+  if (t.windowWidth > 0) areaW = std::min<long>(areaW, t.windowWidth);
+  if (t.windowHeight > 0) areaH = std::min<long>(areaH, t.windowHeight);
+  if (t.imageMayScroll) areaH = std::min<long>(areaH, static_cast<long>(t.rows - 1) * ch);
+  long availW = areaW, availH = areaH;
+  if (t.maxImageWidth > 0) availW = std::min<long>(availW, t.maxImageWidth);
+  if (t.maxImageHeight > 0) availH = std::min<long>(availH, t.maxImageHeight);
+  if (availW <= 0 || availH <= 0) return std::nullopt;
+  // The shape of the 80 x 25 text area: width : height = 80 cw : 25 ch.
+  const long shapeW = static_cast<long>(TextScreen::kCols) * cw;
+  const long shapeH = static_cast<long>(TextScreen::kRows) * ch;
+  long pw = availW, ph = availW * shapeH / shapeW;
+  if (ph > availH) {
+    ph = availH;
+    pw = availH * shapeW / shapeH;
+  }
+  PictureLayout out;
+  out.pictureWidth = static_cast<int>(pw);
+  out.pictureHeight = static_cast<int>(ph);
+  out.left = static_cast<int>(std::min((areaW - pw) / 2, availW - pw));
+  out.top = static_cast<int>(std::min((areaH - ph) / 2, availH - ph));
+  out.width = out.left + out.pictureWidth;
+  out.height = out.top + out.pictureHeight;
+  return out;
+}
+
+TerminalPicture NativePicture(const GraphicsScreen& screen) {
+  TerminalPicture out;
+  out.width = screen.Width();
+  out.height = screen.Height();
+  const std::vector<std::uint8_t>& pixels = screen.Pixels();
+  out.colours.resize(pixels.size());
+  for (std::size_t i = 0; i < pixels.size(); ++i) out.colours[i] = screen.Shown(pixels[i]);
+  return out;
+}
+
+TerminalPicture RenderPicture(const GraphicsScreen& screen, const PictureLayout& layout) {
   const int w = screen.Width(), h = screen.Height();
   const std::vector<std::uint8_t>& pixels = screen.Pixels();
+  std::array<std::uint8_t, 16> shown;
+  for (int i = 0; i < 16; ++i) shown[i] = screen.Shown(static_cast<std::uint8_t>(i));
+  const std::uint8_t background = shown[0];
+  TerminalPicture out;
+  out.width = std::max(0, layout.width);
+  out.height = std::max(0, layout.height);
+  out.colours.assign(static_cast<std::size_t>(out.width) * out.height, background);
+  const int pw = layout.pictureWidth, ph = layout.pictureHeight;
+  if (pw <= 0 || ph <= 0) return out;
+  // The screen pixels [from, to) each picture column and row covers (at least one).
+  auto spans = [](int n, int size) {
+    std::vector<std::pair<int, int>> s(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      const int from = static_cast<int>(static_cast<long>(i) * size / n);
+      const int to = static_cast<int>(static_cast<long>(i + 1) * size / n);
+      s[static_cast<std::size_t>(i)] = {from, std::max(to, from + 1)};
+    }
+    return s;
+  };
+  const auto xs = spans(pw, w), ys = spans(ph, h);
+  for (int py = 0; py < ph; ++py) {
+    const int oy = layout.top + py;
+    if (oy < 0 || oy >= out.height) continue;
+    const auto [y0, y1] = ys[static_cast<std::size_t>(py)];
+    for (int px = 0; px < pw; ++px) {
+      const int ox = layout.left + px;
+      if (ox < 0 || ox >= out.width) continue;
+      const auto [x0, x1] = xs[static_cast<std::size_t>(px)];
+      std::uint8_t colour = background;
+      if (x1 - x0 == 1 && y1 - y0 == 1) {
+        colour = shown[pixels[static_cast<std::size_t>(y0) * w + x0] & 15];
+      } else {
+        std::array<int, 16> counts{};
+        for (int y = y0; y < y1; ++y)
+          for (int x = x0; x < x1; ++x)
+            ++counts[shown[pixels[static_cast<std::size_t>(y) * w + x] & 15]];
+        int best = -1;
+        for (int c = 0; c < 16; ++c)
+          if (c != background && counts[c] > 0 && (best < 0 || counts[c] > counts[best])) best = c;
+        if (best >= 0) colour = static_cast<std::uint8_t>(best);
+      }
+      out.colours[static_cast<std::size_t>(oy) * out.width + ox] = colour;
+    }
+  }
+  return out;
+}
+
+std::string EncodeSixel(const TerminalPicture& picture) {
+  const int w = picture.width, h = picture.height;
+  const std::vector<std::uint8_t>& colours = picture.colours;
   std::string out;
   out.reserve(static_cast<std::size_t>(w) * h / 4);
   // P2 = 1: pixels not painted keep their colour; every pixel is painted anyway.
@@ -97,16 +193,14 @@ std::string EncodeSixel(const GraphicsScreen& screen) {
     out += ';';
     AppendNumber(out, static_cast<int>((rgb & 255) * 100 / 255));
   }
-  std::array<std::uint8_t, 16> shown;
-  for (int i = 0; i < 16; ++i) shown[i] = screen.Shown(static_cast<std::uint8_t>(i));
   std::vector<std::uint8_t> bits(static_cast<std::size_t>(16) * w);
   for (int y0 = 0; y0 < h; y0 += 6) {
     std::fill(bits.begin(), bits.end(), 0);
     std::uint32_t present = 0;
     for (int dy = 0; dy < 6 && y0 + dy < h; ++dy) {
-      const std::uint8_t* row = &pixels[static_cast<std::size_t>(y0 + dy) * w];
+      const std::uint8_t* row = &colours[static_cast<std::size_t>(y0 + dy) * w];
       for (int x = 0; x < w; ++x) {
-        const int c = shown[row[x] & 15];
+        const int c = row[x] & 15;
         bits[static_cast<std::size_t>(c) * w + x] |= static_cast<std::uint8_t>(1 << dy);
         present |= 1u << c;
       }
@@ -141,12 +235,13 @@ std::string EncodeSixel(const GraphicsScreen& screen) {
   return out;
 }
 
-std::string EncodeKitty(const GraphicsScreen& screen) {
-  const int w = screen.Width(), h = screen.Height();
-  const std::vector<std::uint8_t>& pixels = screen.Pixels();
-  std::vector<unsigned char> rgb(pixels.size() * 3);
-  for (std::size_t i = 0; i < pixels.size(); ++i) {
-    const std::uint32_t c = kPcPalette[screen.Shown(pixels[i])];
+std::string EncodeSixel(const GraphicsScreen& screen) { return EncodeSixel(NativePicture(screen)); }
+
+std::string EncodeKitty(const TerminalPicture& picture, int cols, int rows) {
+  const int w = picture.width, h = picture.height;
+  std::vector<unsigned char> rgb(picture.colours.size() * 3);
+  for (std::size_t i = 0; i < picture.colours.size(); ++i) {
+    const std::uint32_t c = kPcPalette[picture.colours[i] & 15];
     rgb[3 * i] = static_cast<unsigned char>(c >> 16);
     rgb[3 * i + 1] = static_cast<unsigned char>(c >> 8);
     rgb[3 * i + 2] = static_cast<unsigned char>(c);
@@ -169,7 +264,15 @@ std::string EncodeKitty(const GraphicsScreen& screen) {
       AppendNumber(out, w);
       out += ",v=";
       AppendNumber(out, h);
-      out += ",i=1,p=1,c=80,r=25,C=1,q=2,";
+      out += ",i=1,p=1,";
+      if (cols > 0 && rows > 0) {
+        out += "c=";
+        AppendNumber(out, cols);
+        out += ",r=";
+        AppendNumber(out, rows);
+        out += ',';
+      }
+      out += "C=1,q=2,";
     }
     out += last ? "m=0;" : "m=1;";
     out.append(data, at, kChunk);
@@ -178,65 +281,149 @@ std::string EncodeKitty(const GraphicsScreen& screen) {
   return out;
 }
 
+std::string EncodeKitty(const GraphicsScreen& screen) {
+  return EncodeKitty(NativePicture(screen), TextScreen::kCols, TextScreen::kRows);
+}
+
 std::string KittyDeleteImage() { return "\x1b_Ga=d,d=I,i=1,q=2\x1b\\"; }
 
-void RenderCells(const GraphicsScreen& screen, std::vector<CellGlyph>& out) {
-  constexpr int kRows = TextScreen::kRows, kCols = TextScreen::kCols;
+CellArea GraphicsCellArea(int cols, int rows) {
+  constexpr int kCols = TextScreen::kCols, kRows = TextScreen::kRows;
+  CellArea a;
+  if (cols < kCols || rows < kRows) return a;
+  // The largest cols' x rows' of shape 80 : 25 that fits.
+  if (static_cast<long>(cols) * kRows <= static_cast<long>(rows) * kCols) {
+    a.cols = cols;
+    a.rows = static_cast<int>(static_cast<long>(cols) * kRows / kCols);
+  } else {
+    a.rows = rows;
+    a.cols = static_cast<int>(static_cast<long>(rows) * kCols / kRows);
+  }
+  a.row = (rows - a.rows) / 2;
+  a.col = (cols - a.cols) / 2;
+  return a;
+}
+
+namespace {
+
+bool IsLight(std::uint8_t colour) { return colour == 7 || colour >= 9; }
+
+// The colour of curve 1, 2 or 3 in the cell view: red, green, magenta, light on a dark
+// background and dark on a light one.
+std::uint8_t CurveColour(CellStyle style, std::uint8_t background) {
+  static constexpr std::uint8_t kOnDark[3] = {12, 10, 13}, kOnLight[3] = {4, 2, 5};
+  const int k = static_cast<int>(style) - static_cast<int>(CellStyle::kCurve1);
+  return IsLight(background) ? kOnLight[k] : kOnDark[k];
+}
+
+std::uint8_t FaintColour(std::uint8_t background) { return background == 8 ? 7 : 8; }
+
+// The dots of a faint cell that are kept: a checkerboard, so a line of dots reads as dotted.
+constexpr std::uint8_t kFaintMask = 0x01 | 0x04 | 0x10 | 0x80;
+
+}  // namespace
+
+void RenderCells(const GraphicsScreen& screen, int cols, int rows, std::vector<CellGlyph>& out) {
   const int w = screen.Width(), h = screen.Height();
   const std::vector<std::uint8_t>& pixels = screen.Pixels();
+  const std::vector<CellStyle>& styles = screen.CellStyles();
   std::array<std::uint8_t, 16> shown;
   for (int i = 0; i < 16; ++i) shown[i] = screen.Shown(static_cast<std::uint8_t>(i));
   const std::uint8_t background = shown[0];
-  out.assign(kRows * kCols, CellGlyph{U' ', background, background});
+  out.assign(static_cast<std::size_t>(rows) * cols, CellGlyph{U' ', background, background});
+  if (cols <= 0 || rows <= 0) return;
 
-  // Braille dot bits by (column, row) of the 2 x 4 dot grid.
+  // Braille dot bits by (row, column) of the 2 x 4 dot grid.
   static constexpr std::uint8_t kDot[4][2] = {
       {0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
-  std::vector<int> colX(w), subX(w);
+  std::vector<int> colX(static_cast<std::size_t>(w)), subX(static_cast<std::size_t>(w));
   for (int x = 0; x < w; ++x) {
-    colX[x] = x * kCols / w;
-    subX[x] = x * kCols * 2 / w % 2;
+    colX[x] = static_cast<int>(static_cast<long>(x) * cols / w);
+    subX[x] = static_cast<int>(static_cast<long>(x) * cols * 2 / w % 2);
   }
-  for (int r = 0; r < kRows; ++r) {
-    const int y0 = r * h / kRows, y1 = (r + 1) * h / kRows;
-    std::array<std::uint8_t, kCols> dots{};
-    std::array<std::array<std::uint16_t, 16>, kCols> counts{};
+  struct Tally {
+    std::uint8_t dots = 0, faintDots = 0;
+    int covered = 0, area = 0;
+    std::array<std::uint16_t, 16> counts{};
+  };
+  std::vector<Tally> tally(static_cast<std::size_t>(cols));
+  for (int r = 0; r < rows; ++r) {
+    const int y0 = static_cast<int>(static_cast<long>(r) * h / rows);
+    const int y1 = static_cast<int>(static_cast<long>(r + 1) * h / rows);
+    std::fill(tally.begin(), tally.end(), Tally{});
     for (int y = y0; y < y1; ++y) {
       const int sub = (y - y0) * 4 / (y1 - y0);
-      const std::uint8_t* row = &pixels[static_cast<std::size_t>(y) * w];
+      const std::size_t rowAt = static_cast<std::size_t>(y) * w;
       for (int x = 0; x < w; ++x) {
-        const std::uint8_t c = shown[row[x] & 15];
+        Tally& t = tally[static_cast<std::size_t>(colX[x])];
+        ++t.area;
+        const std::uint8_t c = shown[pixels[rowAt + x] & 15];
         if (c == background) continue;
-        dots[colX[x]] |= kDot[sub][subX[x]];
-        ++counts[colX[x]][c];
+        const CellStyle style = styles[rowAt + x];
+        const std::uint8_t dot = kDot[sub][subX[x]];
+        if (style == CellStyle::kFaint) {
+          t.faintDots |= dot;
+          continue;
+        }
+        t.dots |= dot;
+        ++t.covered;
+        ++t.counts[style == CellStyle::kPlain ? c : CurveColour(style, background)];
       }
     }
-    for (int c = 0; c < kCols; ++c) {
-      if (!dots[c]) continue;
-      CellGlyph& g = out[r * kCols + c];
-      int best = 0;
-      for (int k = 1; k < 16; ++k)
-        if (counts[c][k] > counts[c][best]) best = k;
-      g.fg = static_cast<std::uint8_t>(best);
-      g.ch = dots[c] == 0xFF ? U'\u2588' : static_cast<char32_t>(0x2800 + dots[c]);
+    for (int c = 0; c < cols; ++c) {
+      const Tally& t = tally[static_cast<std::size_t>(c)];
+      CellGlyph& g = out[static_cast<std::size_t>(r) * cols + c];
+      if (t.dots) {
+        int best = 0;
+        for (int k = 1; k < 16; ++k)
+          if (t.counts[k] > t.counts[best]) best = k;
+        g.fg = static_cast<std::uint8_t>(best);
+        // A full block only for a cell that is nearly all covered (a filled area); a curve's
+        // symbol that touches every dot stays a pattern of dots.
+        const bool filled = t.dots == 0xFF && t.covered * 4 >= t.area * 3;
+        g.ch = filled ? U'\u2588' : static_cast<char32_t>(0x2800 + t.dots);
+      } else if (t.faintDots) {
+        const std::uint8_t kept = t.faintDots & kFaintMask;
+        g.fg = FaintColour(background);
+        g.ch = static_cast<char32_t>(0x2800 + (kept ? kept : t.faintDots));
+      }
     }
   }
 
-  // Printed text over the picture, as real characters in the cells it covers.
+  // Printed text over the picture, as real characters: each run of printed cells of a text row
+  // starts where its first cell begins and keeps its characters together.
   const TextScreen& text = screen.Text();
   const int cw = screen.CellWidth(), chh = screen.CellHeight();
-  for (int r = 1; r <= kRows; ++r)
-    for (int c = 1; c <= kCols; ++c) {
-      if (!screen.TextCellUsed(r, c)) continue;
-      const int x0 = (c - 1) * cw, y0 = (r - 1) * chh;
-      if (x0 >= w || y0 >= h) continue;
-      const int tr = y0 * kRows / h, tc = x0 * kCols / w;
-      const int tcEnd = std::min(kCols, ((x0 + cw) * kCols + w - 1) / w);
-      const Cell& cell = text.At(r, c);
-      for (int t = tc; t < std::max(tcEnd, tc + 1); ++t)
-        out[tr * kCols + t] = CellGlyph{t == tc ? Cp437ToUnicode(cell.ch) : U' ',
-                                        screen.ShownColour(cell.fg), background};
+  for (int r = 1; r <= TextScreen::kRows; ++r) {
+    const int y0 = (r - 1) * chh;
+    if (y0 >= h) continue;
+    // The cell row that holds the middle of the text row.
+    const int tr =
+        static_cast<int>(std::min<long>(static_cast<long>(y0) + chh / 2, h - 1) * rows / h);
+    CellGlyph* line = &out[static_cast<std::size_t>(tr) * cols];
+    for (int c = 1; c <= TextScreen::kCols;) {
+      if (!screen.TextCellUsed(r, c) || (c - 1) * cw >= w) {
+        ++c;
+        continue;
+      }
+      int end = c;
+      while (end <= TextScreen::kCols && screen.TextCellUsed(r, end) && (end - 1) * cw < w) ++end;
+      const int from = static_cast<int>(static_cast<long>(c - 1) * cw * cols / w);
+      const long pixelEnd = std::min<long>(static_cast<long>(end - 1) * cw, w);
+      const int to = std::min<int>(cols, static_cast<int>((pixelEnd * cols + w - 1) / w));
+      for (int t = from, k = c; t < std::max(to, from + 1) && t < cols; ++t, ++k) {
+        const bool printed = k < end;
+        const Cell& cell = text.At(r, printed ? k : c);
+        line[t] = CellGlyph{printed ? Cp437ToUnicode(cell.ch) : U' ', screen.ShownColour(cell.fg),
+                            background};
+      }
+      c = end;
     }
+  }
+}
+
+void RenderCells(const GraphicsScreen& screen, std::vector<CellGlyph>& out) {
+  RenderCells(screen, TextScreen::kCols, TextScreen::kRows, out);
 }
 
 }  // namespace vortanx

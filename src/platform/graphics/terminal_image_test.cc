@@ -200,5 +200,148 @@ TEST(TerminalImage, CellsShowDotsBlocksAndPrintedText) {
   EXPECT_EQ(at(1, 4), (CellGlyph{U' ', 15, 0}));
 }
 
+TEST(TerminalImage, PictureFitsTheTerminalAtTheTextAreasShape) {
+  const struct {
+    const char* what;
+    TerminalGeometry terminal;
+    std::optional<PictureLayout> want;
+  } cases[] = {
+      // xterm's default font at 80x25: the text area exactly, not 640 x 350.
+      {"80x25 6x13", {80, 25, 6, 13, 484, 329}, PictureLayout{480, 325, 0, 0, 480, 325}},
+      {"80x25 window only", {80, 25, 0, 0, 480, 325}, PictureLayout{480, 325, 0, 0, 480, 325}},
+      {"80x25 10x20", {80, 25, 10, 20}, PictureLayout{800, 500, 0, 0, 800, 500}},
+      // Wider than the shape: full height, centred across.
+      {"160x50 6x13", {160, 50, 6, 13}, PictureLayout{960, 650, 0, 0, 960, 650}},
+      {"120x40 6x13", {120, 40, 6, 13}, PictureLayout{720, 503, 0, 16, 720, 487}},
+      {"200x50 8x16", {200, 50, 8, 16}, PictureLayout{1440, 800, 160, 0, 1280, 800}},
+      // Never past the window, nor past the largest image the terminal takes.
+      {"window smaller", {100, 30, 10, 20, 700, 500}, PictureLayout{700, 468, 0, 31, 700, 437}},
+      {"xterm's 1000x1000",
+       {160, 50, 10, 20, 0, 0, 1000, 1000},
+       PictureLayout{1000, 812, 0, 187, 1000, 625}},
+      // A sixel image that would scroll the screen ends a row above the bottom.
+      {"may scroll", {80, 25, 6, 13, 0, 0, 0, 0, true}, PictureLayout{470, 312, 10, 0, 460, 312}},
+      {"nothing known", {80, 25}, std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LayoutPicture(c.terminal), c.want) << c.what;
+}
+
+TEST(TerminalImage, ScaledPictureKeepsThinLinesAndSitsInItsPlace) {
+  GraphicsScreen g;  // 640 x 350
+  g.Color(15, 1);
+  g.Line(0, 100, 639, 100, 14);  // one pixel high
+  g.Line(317, 0, 317, 349, 12);  // one pixel wide
+  PictureLayout smaller{480 + 10, 325 + 4, 10, 4, 480, 325};
+  const TerminalPicture p = RenderPicture(g, smaller);
+  ASSERT_EQ(p.width, 490);
+  ASSERT_EQ(p.height, 329);
+  auto count = [&](int colour) {
+    return std::count(p.colours.begin(), p.colours.end(), static_cast<std::uint8_t>(colour));
+  };
+  // Each line survives whole: one row of 480 (less the crossing) and one column of 325.
+  EXPECT_EQ(count(14), 480 - 1);
+  EXPECT_EQ(count(12), 325);
+  EXPECT_EQ(count(1), 490 * 329 - (480 - 1) - 325);
+  // The margin above and to the left is background.
+  for (int x = 0; x < p.width; ++x) EXPECT_EQ(p.colours[x], 1) << x;
+  for (int y = 0; y < p.height; ++y) EXPECT_EQ(p.colours[y * p.width], 1) << y;
+  // Twice as large: every pixel becomes two by two.
+  const TerminalPicture big = RenderPicture(g, PictureLayout{1280, 700, 0, 0, 1280, 700});
+  for (int y = 0; y < 700; y += 7)
+    for (int x = 0; x < 1280; x += 5)
+      ASSERT_EQ(big.colours[y * 1280 + x], g.Shown(g.Pixel(x / 2, y / 2))) << x << "," << y;
+}
+
+TEST(TerminalImage, SixelOfAScaledPictureHasItsSize) {
+  const GraphicsScreen g = Sample(9);
+  const TerminalPicture p = RenderPicture(g, PictureLayout{480, 325, 0, 0, 480, 325});
+  const std::string s = EncodeSixel(p);
+  EXPECT_NE(s.find("\"1;1;480;325"), std::string::npos);
+  const std::vector<int> px = DecodeSixel(s, 480, 325);
+  for (std::size_t i = 0; i < px.size(); ++i) ASSERT_EQ(px[i], p.colours[i]) << i;
+  // Shown at its own pixel size in kitty: no cell counts.
+  const std::string k = EncodeKitty(p, 0, 0);
+  EXPECT_NE(k.find("s=480,v=325,"), std::string::npos);
+  EXPECT_EQ(k.find("c="), std::string::npos);
+}
+
+TEST(TerminalImage, CellAreaIsTheLargestOfTheTextAreasShapeCentred) {
+  const struct {
+    int cols, rows;
+    CellArea want;
+  } cases[] = {
+      {80, 25, {0, 0, 25, 80}},    {120, 40, {1, 0, 37, 120}}, {160, 50, {0, 0, 50, 160}},
+      {200, 50, {0, 20, 50, 160}}, {81, 60, {17, 0, 25, 81}},  {60, 20, {0, 0, 25, 80}},
+      {240, 75, {0, 0, 75, 240}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(GraphicsCellArea(c.cols, c.rows), c.want) << c.cols << "x" << c.rows;
+}
+
+TEST(TerminalImage, CellsShowTheGridFaintAndTheCurvesInTheirColours) {
+  GraphicsScreen g;
+  g.Color(1, 7);  // the plot screen's blue on light grey
+  // A dotted vertical grid line in cell column 3 (x 20) and a dotted horizontal one in row 5.
+  g.SetCellStyle(CellStyle::kFaint);
+  for (int y = 0; y < 350; y += 2) g.PSet(20, y);
+  for (int x = 0; x < 640; x += 4) g.PSet(x, 62);
+  // Curves 1 and 3 drawn the same way in the same colour on rows 10 and 12; curve 2 on row 11
+  // crosses the vertical grid line.
+  g.SetCellStyle(CellStyle::kCurve1);
+  g.Line(80, 140, 200, 140);
+  g.SetCellStyle(CellStyle::kCurve2);
+  g.Line(0, 154, 200, 154);
+  g.SetCellStyle(CellStyle::kCurve3);
+  g.Line(80, 168, 200, 168);
+  g.SetCellStyle(CellStyle::kPlain);
+  // A curve symbol touching all eight dots of cell (20, 20) without filling it.
+  g.PSet(152, 266);
+  g.Draw("R7D13L7U13");
+  std::vector<CellGlyph> cells;
+  RenderCells(g, cells);
+  auto at = [&](int row, int col) { return cells[(row - 1) * 80 + (col - 1)]; };
+  // The grid: every other dot, in dark grey (x 20 is the right dot column of cell column 3,
+  // y 62 the second dot row of cell row 5).
+  EXPECT_EQ(at(8, 3), (CellGlyph{char32_t(0x2800 + 0x10 + 0x80), 8, 7}));
+  EXPECT_EQ(at(5, 40), (CellGlyph{char32_t(0x2800 + 0x10), 8, 7}));
+  // The curves in red, green and magenta (dark shades on the light background); curve 2 keeps
+  // its own dots where it crosses the grid.
+  EXPECT_EQ(at(11, 13).fg, 4);
+  EXPECT_EQ(at(12, 13).fg, 2);
+  EXPECT_EQ(at(13, 13).fg, 5);
+  EXPECT_EQ(at(11, 13).ch, at(13, 13).ch);
+  EXPECT_EQ(at(12, 3), (CellGlyph{char32_t(0x2800 + 0x01 + 0x08), 2, 7}));
+  // A pattern of dots, not a full block; a filled cell is a full block.
+  EXPECT_EQ(at(20, 20), (CellGlyph{char32_t(0x28FF), 1, 7}));
+  g.View(0, 0, 7, 13, 14);
+  RenderCells(g, cells);
+  EXPECT_EQ(at(1, 1), (CellGlyph{U'\u2588', 14, 7}));
+  // On a dark background the curves are the light shades.
+  g.SelectMode(9);
+  g.SetCellStyle(CellStyle::kCurve1);
+  g.Line(80, 140, 200, 140, 3);
+  RenderCells(g, cells);
+  EXPECT_EQ(at(11, 13).fg, 12);
+}
+
+TEST(TerminalImage, MoreCellsKeepTheTextTogether) {
+  GraphicsScreen g;
+  g.Color(14, 0);
+  g.Locate(25, 2);
+  g.Print("X-Exit");
+  g.Line(0, 0, 639, 0, 12);
+  std::vector<CellGlyph> cells;
+  RenderCells(g, 120, 37, cells);
+  ASSERT_EQ(cells.size(), 120u * 37);
+  // The top line spans all 120 columns.
+  for (int c = 0; c < 120; ++c) ASSERT_NE(cells[c].ch, U' ') << c;
+  // Row 25 of the screen is the last cell row; the text starts at column 8 * 1.5 = 12 (0-based)
+  // and keeps its letters side by side.
+  std::u32string row;
+  for (int c = 0; c < 120; ++c) row += cells[36 * 120 + c].ch;
+  EXPECT_EQ(row.find(U"X-Exit"), 1u);
+  EXPECT_EQ(cells[36 * 120 + 1].fg, 14);
+}
+
 }  // namespace
 }  // namespace vortanx
