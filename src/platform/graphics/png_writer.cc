@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -10,6 +11,11 @@
 
 namespace vortanx {
 namespace {
+
+// Appends what libpng writes to the string its io pointer names.
+void AppendToString(png_structp p, png_bytep data, png_size_t length) {
+  static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<char*>(data), length);
+}
 
 // Encodes a picture of PC colour numbers (0-15) as a 4-bit indexed PNG.
 std::string EncodeIndexed(const std::vector<std::uint8_t>& colours, int width, int height) {
@@ -22,12 +28,7 @@ std::string EncodeIndexed(const std::vector<std::uint8_t>& colours, int width, i
     png_destroy_write_struct(&png, &info);
     throw std::runtime_error("PNG encoder failed");
   }
-  png_set_write_fn(
-      png, &out,
-      [](png_structp p, png_bytep data, png_size_t length) {
-        static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<char*>(data), length);
-      },
-      [](png_structp) {});
+  png_set_write_fn(png, &out, AppendToString, [](png_structp) {});
   png_set_IHDR(png, info, width, height, 4, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color palette[16];
@@ -56,6 +57,34 @@ std::string EncodeIndexed(const std::vector<std::uint8_t>& colours, int width, i
 }
 
 }  // namespace
+
+std::string EncodeBilevelPng(const std::vector<std::uint8_t>& ink, int width, int height) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (!png) throw std::runtime_error("PNG encoder: out of memory");
+  png_infop info = png_create_info_struct(png);
+  std::string out;
+  std::vector<png_byte> row((width + 7) / 8);
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    throw std::runtime_error("PNG encoder failed");
+  }
+  png_set_write_fn(png, &out, AppendToString, [](png_structp) {});
+  png_set_IHDR(png, info, width, height, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_set_compression_level(png, 3);
+  png_write_info(png, info);
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* src = &ink[static_cast<std::size_t>(y) * width];
+    std::fill(row.begin(), row.end(), png_byte{0xFF});  // grey level 1 is white paper
+    for (int x = 0; x < width; ++x)
+      if (src[x]) row[x / 8] &= static_cast<png_byte>(~(0x80 >> (x % 8)));
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
 
 std::string EncodePng(const GraphicsScreen& screen) {
   const std::vector<std::uint8_t>& pixels = screen.Pixels();

@@ -53,6 +53,17 @@ TEST(PngWriter, GraphicsScreenAtNativeSizeAsShown) {
   }
 }
 
+TEST(PngWriter, BilevelPictureBlackOnWhite) {
+  // 13 pixels wide: the last byte of each row is partly padding.
+  std::vector<std::uint8_t> ink(13 * 3, 0);
+  ink[0] = ink[12] = ink[13 + 7] = ink[2 * 13 + 8] = 1;
+  const Rgb png = Decode(EncodeBilevelPng(ink, 13, 3));
+  ASSERT_EQ(png.w, 13);
+  ASSERT_EQ(png.h, 3);
+  for (std::size_t i = 0; i < ink.size(); ++i)
+    EXPECT_EQ(png.px[i], ink[i] ? 0x000000u : 0xFFFFFFu) << i;
+}
+
 TEST(PngWriter, TextScreenDrawnWithTheConsoleFont) {
   TextScreen t;
   t.Color(14, 1);
