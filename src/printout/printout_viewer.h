@@ -1,0 +1,20 @@
+// The printer-file viewer: a printer file shown as the pages a 9-pin ESC/P printer would print,
+// one PNG picture per page (see printer_paper.h for what it understands and the geometry).
+#pragma once
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+
+namespace vortanx {
+
+// Renders printer file `file` as `prefix`-1.png, `prefix`-2.png, ... (an empty prefix: the file's
+// path without its extension), each written atomically, and says "wrote NAME" for each on `out`
+// ("FILE: nothing printed" for a file without a page). What the printer would not understand is
+// reported on `err` as "vortanx printout: FILE: byte N: ...", at most 20 lines and a count of the
+// rest. Returns 0; 1 when the file cannot be read, the console font is missing or a picture cannot
+// be written (one line on `err`).
+int ViewPrinterFile(const std::filesystem::path& file, std::string prefix, std::ostream& out,
+                    std::ostream& err);
+
+}  // namespace vortanx
