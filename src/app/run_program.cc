@@ -1,5 +1,6 @@
 #include "app/run_program.h"
 
+#include "dialogs/dialog.h"
 #include "dialogs/file_list.h"
 #include "plot/plot_results.h"
 
@@ -8,6 +9,11 @@ namespace {
 
 enum { kFileList = 1, kGotoRun = 2, kExit = 3 };
 constexpr int kNameField = 1;
+constexpr DialogWindow kRunWindow{3, 4, 4, 10, 75, "PROGRAM RUN"};
+constexpr const char* kLines[] = {"", "             Type FileName for Run, Press ENTER", ""};
+// Tab goes from the name field through the buttons and back.
+constexpr FocusStop kCycle[] = {FieldStop(kNameField), ButtonStop(kFileList), ButtonStop(kGotoRun),
+                                ButtonStop(kExit)};
 
 void OpenNameField(WindowToolkit& tk, const std::string& text) {
   tk.OpenEditField(kNameField, text, 2, 50, 15, 7, 9, 8);
@@ -68,33 +74,18 @@ void RunCurrentSet(Program& p) {
 
 void RunProgramCommand(Program& p) {
   WindowToolkit& tk = p.toolkit;
-  p.menuBar.MenuReset();
-  tk.WindowToolkitReset();
-  tk.MouseShow();
-  tk.OpenWindow(3, 4, 4, 10, 75, 0, 3, 4, 3, 14, false, false, false, true, 1, "PROGRAM RUN");
-  tk.LocateInWindow(1, 1);
-  tk.PrintInWindow("", 1);
-  tk.PrintInWindow("             Type FileName for Run, Press ENTER", 1);
-  tk.PrintInWindow("", 1);
+  OpenDialog(p, kRunWindow, kLines);
   OpenNameField(tk, WithoutParExtension(p.ParameterFileName));
   tk.OpenButton(kFileList, 1, "Display File Descriptions", 4, 23, kPushButton);
   tk.OpenButton(kGotoRun, 1, "GOTO RUN", 7, 22, kPushButton);
   tk.OpenButton(kExit, 1, "EXIT", 7, 45, kPushButton);
 
-  int focusButton = 0, focusField = kNameField;
-  auto focusOn = [&](int button) {
-    focusButton = button;
-    focusField = button == 0 ? kNameField : 0;
-  };
-  // The cycle: edit field 1 -> button 1 -> button 2 -> button 3 -> edit field 1.
-  auto step = [&](int direction) {
-    const int position = focusField ? 0 : focusButton;
-    focusOn((position + direction + 4) % 4);
-  };
+  Focus focus{0, kNameField};
   enum class Action { kNone, kFileList, kRun, kLeave } action = Action::kNone;
   while (action != Action::kRun && action != Action::kLeave) {
     action = Action::kNone;
-    const WindowEvent e = tk.DoWindowEvent(focusButton, focusField);
+    const WindowEvent e = tk.DoWindowEvent(focus.button, focus.field);
+    if (TabFocus(kCycle, focus, e.kind)) continue;
     switch (e.kind) {
       case kEventButton:
         action = e.button == kFileList  ? Action::kFileList
@@ -103,21 +94,15 @@ void RunProgramCommand(Program& p) {
                                         : Action::kNone;
         break;
       case kEventEditField:
-        focusOn(0);
+        focus = {0, kNameField};
         break;
       case kEventEnter:
-        if (focusField)
-          focusOn(kGotoRun);
+        if (focus.field)
+          focus = {kGotoRun};
         else
-          action = focusButton == kFileList  ? Action::kFileList
-                   : focusButton == kGotoRun ? Action::kRun
-                                             : Action::kLeave;
-        break;
-      case kEventTab:
-        step(1);
-        break;
-      case kEventShiftTab:
-        step(-1);
+          action = focus.button == kFileList  ? Action::kFileList
+                   : focus.button == kGotoRun ? Action::kRun
+                                              : Action::kLeave;
         break;
       case kEventEscape:
         action = Action::kLeave;
@@ -128,21 +113,19 @@ void RunProgramCommand(Program& p) {
     if (action == Action::kFileList) {
       if (ParameterFileList(p) != 0) {
         OpenNameField(tk, p.current.SetName);
-        focusOn(kGotoRun);
+        focus = {kGotoRun};
       } else {
-        focusOn(0);
+        focus = {0, kNameField};
       }
     }
   }
   if (action == Action::kRun) {
     p.ParameterFileName = tk.EditFieldText(kNameField) + ".PAR";
-    tk.CloseWindow(3);
+    tk.CloseWindow(kRunWindow.id);
     tk.MouseHide();
     RunCurrentSet(p);
   }
-  tk.CloseEditField(0);
-  tk.CloseWindow(3);
-  tk.MouseHide();
+  CloseDialog(p, kRunWindow.id);
 }
 
 }  // namespace vortanx

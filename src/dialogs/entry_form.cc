@@ -1,10 +1,11 @@
 #include "dialogs/entry_form.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
-#include <iterator>
 #include <string>
 
+#include "dialogs/dialog.h"
 #include "dialogs/file_list.h"
 #include "dialogs/limits_dialog.h"
 #include "dialogs/setup_dialog.h"
@@ -15,7 +16,7 @@
 namespace vortanx {
 namespace {
 
-constexpr int kFormWindow = 1;
+constexpr DialogWindow kFormWindow{1, 3, 2, 22, 79, "PARAMETER FILE"};
 enum { kListButton = 1, kSaveButton = 2, kSetupButton = 3, kExitButton = 4 };
 constexpr int kTemplateField = 1, kTimeStepField = 21, kTimeSpanField = 22, kNameField = 24,
               kDescriptionField = 25, kFieldCount = 25;
@@ -65,16 +66,16 @@ constexpr ButtonPlace kButtons[] = {
     {"EXIT", 21, 50, 1},
 };
 
-// The focus cycle of Tab: a button (field 0) or an edit field (button 0).
-struct Focus {
-  int button, field;
-};
-constexpr Focus kCycle[] = {
-    {0, 1},  {1, 0},  {0, 2},  {0, 3},  {0, 4},  {0, 5},  {0, 6},  {0, 7},  {0, 8},  {0, 9},
-    {0, 10}, {0, 11}, {0, 12}, {0, 13}, {0, 14}, {0, 15}, {0, 16}, {0, 17}, {0, 18}, {0, 19},
-    {0, 20}, {0, 21}, {0, 22}, {0, 23}, {0, 24}, {0, 25}, {2, 0},  {3, 0},  {4, 0},
-};
-constexpr int kCycleLength = static_cast<int>(std::size(kCycle));
+// The Tab order: the template name, its list button, the value fields, the save-as name and
+// the description, then the buttons along the bottom.
+constexpr std::array<FocusStop, 29> MakeCycle() {
+  std::array<FocusStop, 29> cycle{FieldStop(kTemplateField), ButtonStop(kListButton)};
+  for (int field = 2; field <= kFieldCount; ++field) cycle[field] = FieldStop(field);
+  for (int button = kSaveButton; button <= kExitButton; ++button)
+    cycle[kFieldCount + button - 1] = ButtonStop(button);
+  return cycle;
+}
+constexpr auto kCycle = MakeCycle();
 
 constexpr const char* kTempName = "TEMP";
 constexpr const char* kTempFile = "TEMP.PAR";
@@ -129,7 +130,8 @@ class EntryForm {
   void Run() {
     Open();
     while (!leave_) {
-      const WindowEvent e = tk_.DoWindowEvent(focusButton_, focusField_);
+      const WindowEvent e = tk_.DoWindowEvent(focus_.button, focus_.field);
+      if (TabFocus(kCycle, focus_, e.kind)) continue;
       switch (e.kind) {
         case kEventButton:
           Act(e.button);
@@ -138,28 +140,22 @@ class EntryForm {
           FocusField(e.editField);
           break;
         case kEventEnter:
-          if (focusButton_ != 0)
-            Act(focusButton_);
-          else if (focusField_ == kTemplateField)
+          if (focus_.button != 0)
+            Act(focus_.button);
+          else if (focus_.field == kTemplateField)
             TemplateLoad();
-          else if (focusField_ == kDescriptionField)
+          else if (focus_.field == kDescriptionField)
             FocusButton(kSaveButton);
-          else if (focusField_ >= 2)
-            FocusField(focusField_ + 1);
-          break;
-        case kEventTab:
-          Step(1);
-          break;
-        case kEventShiftTab:
-          Step(-1);
+          else if (focus_.field >= 2)
+            FocusField(focus_.field + 1);
           break;
         case kEventEscape:
-          tk_.CloseWindow(kFormWindow);
+          tk_.CloseWindow(kFormWindow.id);
           leave_ = true;
           break;
         case kEventUp:
-          if (focusField_ >= kFirstLimitField && focusField_ <= kLastLimitField)
-            ShowLimits(tk_, focusField_);
+          if (focus_.field >= kFirstLimitField && focus_.field <= kLastLimitField)
+            ShowLimits(tk_, focus_.field);
           else
             AlertBox(tk_, 1, "First select parameter - then request display of limits", 6, 5, 8, 59,
                      "OK");
@@ -168,20 +164,12 @@ class EntryForm {
           break;
       }
     }
-    tk_.CloseEditField(0);
-    tk_.CloseWindow(0);
-    tk_.MouseHide();
+    CloseDialog(p_);
   }
 
  private:
   void Open() {
-    p_.menuBar.MenuReset();
-    tk_.WindowToolkitReset();
-    tk_.MouseShow();
-    tk_.OpenWindow(kFormWindow, 3, 2, 22, 79, 0, 3, 4, 3, 14, false, false, false, true, 1,
-                   "PARAMETER FILE");
-    tk_.LocateInWindow(1, 1);
-    for (const std::string& row : FormRows(p_.entryUnits)) tk_.PrintInWindow(row, 1);
+    OpenDialog(p_, kFormWindow, FormRows(p_.entryUnits));
     tk_.DrawBoxInWindow(3, 17, 8, 33);
     tk_.DrawBoxInWindow(9, 15, 16, 36);
     tk_.DrawBoxInWindow(3, 56, 9, 78);
@@ -200,7 +188,6 @@ class EntryForm {
       OpenField(k + 1, DisplayText(p_.entryUnits, p_.current, k));
     OpenField(kNameField, "");
     OpenField(kDescriptionField, p_.current.Description);
-    leave_ = false;
   }
 
   void OpenField(int id, const std::string& text) {
@@ -213,23 +200,8 @@ class EntryForm {
     tk_.OpenButton(id, b.state, b.text, b.row, b.col, kPushButton);
   }
 
-  void FocusField(int field) {
-    focusButton_ = 0;
-    focusField_ = field;
-  }
-  void FocusButton(int button) {
-    focusButton_ = button;
-    focusField_ = 0;
-  }
-
-  void Step(int direction) {
-    int at = 0;
-    for (int i = 0; i < kCycleLength; ++i)
-      if (kCycle[i].button == focusButton_ && kCycle[i].field == focusField_) at = i;
-    const Focus& next = kCycle[(at + direction + kCycleLength) % kCycleLength];
-    focusButton_ = next.button;
-    focusField_ = next.field;
-  }
+  void FocusField(int field) { focus_ = {0, field}; }
+  void FocusButton(int button) { focus_ = {button, 0}; }
 
   void Act(int button) {
     switch (button) {
@@ -362,15 +334,14 @@ class EntryForm {
   }
 
   void ToSetup() {
-    tk_.CloseWindow(kFormWindow);
+    tk_.CloseWindow(kFormWindow.id);
     ProgramSetupDialog(p_);
     leave_ = true;
   }
 
   Program& p_;
   WindowToolkit& tk_;
-  int focusButton_ = 0;
-  int focusField_ = kTemplateField;
+  Focus focus_{0, kTemplateField};
   bool leave_ = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "dialogs/dialog.h"
 #include "platform/rounding.h"
 
 namespace vortanx {
@@ -16,6 +17,9 @@ enum {
   kListArea = 5,
   kBottomEdge = 6
 };
+
+// Tab goes from the list to "SELECT", "EXIT" and back to the list.
+constexpr FocusStop kCycle[] = {{}, ButtonStop(kSelectButton), ButtonStop(kExitButton)};
 
 int RoundedInt(double value) { return static_cast<int>(RoundHalfEven(value)); }
 
@@ -150,7 +154,7 @@ int FileListWindow(Program& p, const std::vector<std::string>& rows, int rowCoun
 
   FileListMotion m;
   m.rows = rowCount;
-  int focus = 0;  // 0 the list, 2 "SELECT", 3 "EXIT"
+  Focus focus;  // no button: the list
   DrawList(tk, rows, m, w);
   auto moved = [&](bool redraw) {
     if (!redraw) return;
@@ -159,7 +163,8 @@ int FileListWindow(Program& p, const std::vector<std::string>& rows, int rowCoun
   };
   int result = -1;
   while (result < 0) {
-    const WindowEvent e = tk.DoWindowEvent(focus, 0);
+    const WindowEvent e = tk.DoWindowEvent(focus.button, 0);
+    if (TabFocus(kCycle, focus, e.kind)) continue;
     switch (e.kind) {
       case kEventButton:
         switch (e.button) {
@@ -192,18 +197,18 @@ int FileListWindow(Program& p, const std::vector<std::string>& rows, int rowCoun
         break;
       case kEventEnter:
       case kEventSpace:
-        result = focus == kExitButton ? 0 : m.Chosen();
+        result = focus.button == kExitButton ? 0 : m.Chosen();
         break;
       case kEventEscape:
         result = 0;
         break;
       case kEventUp:
       case kEventLeft:
-        if (focus == 0) moved(m.LineUp());
+        if (focus.button == 0) moved(m.LineUp());
         break;
       case kEventDown:
       case kEventRight:
-        if (focus == 0) moved(m.LineDown());
+        if (focus.button == 0) moved(m.LineDown());
         break;
       case kEventHome:
         moved(m.JumpTo(1));
@@ -216,12 +221,6 @@ int FileListWindow(Program& p, const std::vector<std::string>& rows, int rowCoun
         break;
       case kEventPgDn:
         moved(m.PageDown());
-        break;
-      case kEventTab:
-        focus = focus == 0 ? kSelectButton : focus == kSelectButton ? kExitButton : 0;
-        break;
-      case kEventShiftTab:
-        focus = focus == 0 ? kExitButton : focus == kExitButton ? kSelectButton : 0;
         break;
       default:
         break;

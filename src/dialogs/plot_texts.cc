@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/toolkit/window_toolkit.h"
+#include "dialogs/dialog.h"
 
 namespace vortanx {
 namespace {
@@ -20,99 +20,94 @@ struct NameField {
   std::string text;
 };
 
-// Runs one "TEXT FOR PLOT" window: `fixedLines` printed from row 1, the text fields 1 to k
-// from row 4 down, the name fields (never active) after them. Returns the text fields' texts
+// One "TEXT FOR PLOT" window: `fixedLines` printed from row 1, the text fields 1 to k from
+// row 4 down, the name fields (never active) after them. Run() returns the text fields' texts
 // as they were when the window opened (Escape) or when the user accepted them.
+class TextWindow {
+ public:
+  TextWindow(Program& p, int windowId, const std::vector<std::string>& fixedLines,
+             const std::vector<std::string>& texts, const std::vector<NameField>& names)
+      : p_(p), tk_(p.toolkit), k_(static_cast<int>(texts.size())) {
+    OpenDialog(p_, {windowId, 12, 10, 20, 73, "TEXT FOR PLOT", 0}, fixedLines);
+    for (int i = 1; i <= k_; ++i)
+      tk_.OpenEditField(i, texts[i - 1], kFirstTextRow + i - 1, kTextColumn, 15, 7, 51, 50);
+    for (std::size_t j = 0; j < names.size(); ++j)
+      tk_.OpenEditField(k_ + 1 + static_cast<int>(j), names[j].text, names[j].row, kNameColumn, 1,
+                        3, 9, 8);
+    tk_.OpenButton(kYes, 2, "YES", 2, 45, kOptionButton);
+    tk_.OpenButton(kNo, 1, "NO", 2, 55, kOptionButton);
+    tk_.OpenButton(kAccept, 1, "Accept Revised Text", 9, 22, kPushButton);
+    // Tab goes YES, NO, the text fields, "Accept Revised Text"; Shift+Tab does nothing.
+    cycle_ = {ButtonStop(kYes), ButtonStop(kNo)};
+    for (int i = 1; i <= k_; ++i) cycle_.push_back(FieldStop(i));
+    cycle_.push_back(ButtonStop(kAccept));
+    result_ = FieldTexts();
+  }
+
+  std::vector<std::string> Run() {
+    while (!done_) {
+      const WindowEvent e = tk_.DoWindowEvent(focus_.button, focus_.field);
+      switch (e.kind) {
+        case kEventButton:
+          if (e.button == kYes || e.button == kAccept) {
+            Accept();
+          } else if (e.button == kNo) {
+            SelectNo();
+            focus_.field = 1;  // the focus button stays as it was
+          }
+          break;
+        case kEventEnter:
+          if (focus_.button == kAccept) {
+            Accept();
+          } else if (focus_.field != 0) {
+            StepFocus(cycle_, focus_, 1);  // the next text field, after the last the button
+          } else if (focus_.button == kNo) {
+            SelectNo();
+            focus_ = {0, 1};
+          } else if (focus_.button == kYes) {
+            Accept();
+          }
+          break;
+        case kEventTab:
+          StepFocus(cycle_, focus_, 1);
+          break;
+        case kEventEscape:
+          done_ = true;
+          break;
+        default:
+          break;
+      }
+    }
+    CloseDialog(p_);
+    return result_;
+  }
+
+ private:
+  std::vector<std::string> FieldTexts() const {
+    std::vector<std::string> out;
+    for (int i = 1; i <= k_; ++i) out.push_back(tk_.EditFieldText(i));
+    return out;
+  }
+  void Accept() {
+    result_ = FieldTexts();
+    done_ = true;
+  }
+  void SelectNo() { SelectInGroup(tk_, {kYes, kNo}, kNo); }
+
+  Program& p_;
+  WindowToolkit& tk_;
+  const int k_;  // the number of text fields
+  std::vector<FocusStop> cycle_;
+  std::vector<std::string> result_;
+  Focus focus_{kYes};
+  bool done_ = false;
+};
+
 std::vector<std::string> RunTextWindow(Program& p, int windowId,
                                        const std::vector<std::string>& fixedLines,
                                        const std::vector<std::string>& texts,
                                        const std::vector<NameField>& names) {
-  WindowToolkit& tk = p.toolkit;
-  tk.WindowToolkitReset();
-  p.menuBar.MenuReset();
-  tk.MouseShow();
-  tk.OpenWindow(windowId, 12, 10, 20, 73, 0, 3, 0, 3, 14, false, false, false, true, 1,
-                "TEXT FOR PLOT");
-  tk.LocateInWindow(1, 1);
-  for (const std::string& line : fixedLines) tk.PrintInWindow(line, 1);
-  const int k = static_cast<int>(texts.size());
-  for (int i = 1; i <= k; ++i)
-    tk.OpenEditField(i, texts[i - 1], kFirstTextRow + i - 1, kTextColumn, 15, 7, 51, 50);
-  for (std::size_t j = 0; j < names.size(); ++j)
-    tk.OpenEditField(k + 1 + static_cast<int>(j), names[j].text, names[j].row, kNameColumn, 1, 3, 9,
-                     8);
-  tk.OpenButton(kYes, 2, "YES", 2, 45, kOptionButton);
-  tk.OpenButton(kNo, 1, "NO", 2, 55, kOptionButton);
-  tk.OpenButton(kAccept, 1, "Accept Revised Text", 9, 22, kPushButton);
-
-  auto fieldTexts = [&] {
-    std::vector<std::string> out;
-    for (int i = 1; i <= k; ++i) out.push_back(tk.EditFieldText(i));
-    return out;
-  };
-  std::vector<std::string> result = fieldTexts();
-  int focus = kYes, field = 0;
-  auto selectNo = [&] {
-    tk.SetButtonState(kYes, 1);
-    tk.SetButtonState(kNo, 2);
-  };
-  bool done = false;
-  while (!done) {
-    const WindowEvent e = tk.DoWindowEvent(focus, field);
-    switch (e.kind) {
-      case kEventButton:
-        if (e.button == kYes || e.button == kAccept) {
-          result = fieldTexts();
-          done = true;
-        } else if (e.button == kNo) {
-          selectNo();
-          field = 1;
-        }
-        break;
-      case kEventEnter:
-        if (focus == kAccept) {
-          result = fieldTexts();
-          done = true;
-        } else if (field >= 1 && field < k) {
-          ++field;
-        } else if (field == k) {
-          field = 0;
-          focus = kAccept;
-        } else if (focus == kNo) {
-          selectNo();
-          focus = 0;
-          field = 1;
-        } else if (focus == kYes) {
-          result = fieldTexts();
-          done = true;
-        }
-        break;
-      case kEventTab:
-        if (field >= 1 && field < k) {
-          ++field;
-        } else if (field == k) {
-          field = 0;
-          focus = kAccept;
-        } else if (focus == kAccept) {
-          focus = kYes;
-        } else if (focus == kNo) {
-          focus = 0;
-          field = 1;
-        } else if (focus == kYes) {
-          focus = kNo;
-        }
-        break;
-      case kEventEscape:
-        done = true;
-        break;
-      default:
-        break;
-    }
-  }
-  tk.CloseEditField(0);
-  tk.CloseWindow(0);
-  tk.MouseHide();
-  return result;
+  return TextWindow(p, windowId, fixedLines, texts, names).Run();
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #include "dialogs/plot_variables.h"
 
+#include <array>
+#include <iterator>
 #include <string>
 
+#include "dialogs/dialog.h"
 #include "dialogs/file_list.h"
-#include "platform/toolkit/window_toolkit.h"
 #include "plot/plot_results.h"
 
 namespace vortanx {
@@ -19,7 +21,7 @@ enum {
   kGotoPlot = 13,
   kExit = 14,
 };
-constexpr int kWindow = 4;
+constexpr DialogWindow kWindow{4, 4, 3, 16, 77, "PLOT VARIABLES"};
 constexpr int kNameField = 1;
 
 struct ButtonSpec {
@@ -44,18 +46,32 @@ constexpr ButtonSpec kButtons[] = {
     {14, 1, "EXIT", 12, 50, kPushButton},
 };
 
-// An option button's group (first and last id) and the focus after selecting it.
-struct Group {
-  int first, last, next;
-};
-constexpr Group kGroups[] = {
-    {kSI, kEnglish, kSet1Yes}, {5, 6, 7}, {7, 8, 9}, {9, 10, 11}, {11, kSet4No, kGotoPlot}};
+// The option groups (the units, plot sets 1 to 4) and the focus after a selection in each.
+constexpr OptionGroup kGroups[] = {{kSI, kEnglish}, {5, 6}, {7, 8}, {9, 10}, {11, kSet4No}};
+constexpr int kFocusAfter[] = {kSet1Yes, 7, 9, 11, kGotoPlot};
+static_assert(std::size(kFocusAfter) == std::size(kGroups));
 
-const Group* GroupOf(int button) {
-  for (const Group& g : kGroups)
-    if (button >= g.first && button <= g.last) return &g;
-  return nullptr;
+// Tab goes from the name field through the buttons in id order.
+constexpr std::array<FocusStop, kExit + 1> MakeCycle() {
+  std::array<FocusStop, kExit + 1> cycle{FieldStop(kNameField)};
+  for (int b = kPlotFiles; b <= kExit; ++b) cycle[b] = ButtonStop(b);
+  return cycle;
 }
+constexpr auto kCycle = MakeCycle();
+
+const char* const kLines[] = {
+    "",
+    "  Type FileName - Press <ENTER>",
+    "",
+    "  Select Units for Plots",
+    "",
+    "  Select Variables to be Plotted  (Choose one or more sets)",
+    "     Bank Voltage, Coil Current & Magnetic Pressure",
+    "     Coil Current, Magnetic Pressure & Workpiece Velocity",
+    "     Magnetic Pressure, Workpiece Velocity & Deformation",
+    "     Workpiece Velocity, Deformation & Coil Inductance",
+    "",
+};
 
 void OpenNameField(WindowToolkit& tk, const std::string& text) {
   tk.OpenEditField(kNameField, text, 2, 32, 15, 7, 9, 8);
@@ -65,43 +81,20 @@ void OpenNameField(WindowToolkit& tk, const std::string& text) {
 
 void PlotVariablesDialog(Program& p) {
   WindowToolkit& tk = p.toolkit;
-  tk.WindowToolkitReset();
-  p.menuBar.MenuReset();
-  tk.MouseShow();
-  tk.OpenWindow(kWindow, 4, 3, 16, 77, 0, 3, 4, 3, 14, false, false, false, true, 1,
-                "PLOT VARIABLES");
-  tk.LocateInWindow(1, 1);
-  const char* const lines[] = {
-      "",
-      "  Type FileName - Press <ENTER>",
-      "",
-      "  Select Units for Plots",
-      "",
-      "  Select Variables to be Plotted  (Choose one or more sets)",
-      "     Bank Voltage, Coil Current & Magnetic Pressure",
-      "     Coil Current, Magnetic Pressure & Workpiece Velocity",
-      "     Magnetic Pressure, Workpiece Velocity & Deformation",
-      "     Workpiece Velocity, Deformation & Coil Inductance",
-      "",
-  };
-  for (const char* line : lines) tk.PrintInWindow(line, 1);
+  OpenDialog(p, kWindow, kLines);
   OpenNameField(tk, WithoutParExtension(p.ParameterFileName));
   for (const ButtonSpec& b : kButtons) tk.OpenButton(b.id, b.state, b.text, b.row, b.col, b.kind);
 
-  int focus = 0, field = kNameField;
-  auto focusOn = [&](int button) {
-    focus = button;
-    field = 0;
-  };
+  Focus focus{0, kNameField};
   enum class Outcome { kOpen, kPlot, kLeave } outcome = Outcome::kOpen;
   // The reaction to a button, the same for a click and for Enter on it.
   auto react = [&](int button) {
     if (button == kPlotFiles) {
       if (PlotFileList(p) > 0) OpenNameField(tk, p.current.SetName);
-      field = kNameField;  // the focus button stays as it was
-    } else if (const Group* g = GroupOf(button)) {
-      for (int b = g->first; b <= g->last; ++b) tk.SetButtonState(b, b == button ? 2 : 1);
-      focusOn(g->next);
+      focus.field = kNameField;  // the focus button stays as it was
+    } else if (const OptionGroup* g = GroupOf(kGroups, button)) {
+      SelectInGroup(tk, *g, button);
+      focus = {kFocusAfter[g - kGroups]};
     } else if (button == kGotoPlot) {
       outcome = Outcome::kPlot;
     } else if (button == kExit) {
@@ -109,35 +102,20 @@ void PlotVariablesDialog(Program& p) {
     }
   };
   while (outcome == Outcome::kOpen) {
-    const WindowEvent e = tk.DoWindowEvent(focus, field);
+    const WindowEvent e = tk.DoWindowEvent(focus.button, focus.field);
+    if (TabFocus(kCycle, focus, e.kind)) continue;
     switch (e.kind) {
       case kEventButton:
         react(e.button);
         break;
       case kEventEditField:
-        focusOn(0), field = kNameField;
+        focus = {0, kNameField};
         break;
       case kEventEnter:
-        if (focus != 0)
-          react(focus);
-        else if (field == kNameField)
-          focusOn(kSI);
-        break;
-      case kEventTab:
-        if (field == kNameField)
-          focusOn(kPlotFiles);
-        else if (focus == kExit)
-          focusOn(0), field = kNameField;
-        else
-          focusOn(focus + 1);
-        break;
-      case kEventShiftTab:
-        if (field == kNameField)
-          focusOn(kExit);
-        else if (focus == kPlotFiles)
-          focusOn(0), field = kNameField;
-        else
-          focusOn(focus - 1);
+        if (focus.button != 0)
+          react(focus.button);
+        else if (focus.field == kNameField)
+          focus = {kSI};
         break;
       case kEventEscape:
         outcome = Outcome::kLeave;
@@ -153,9 +131,7 @@ void PlotVariablesDialog(Program& p) {
     if (tk.ButtonState(kEnglish) == 2) p.setup.PlotUnits = "English";
     for (int s = 1; s <= 4; ++s) p.setup.PlotSetOn[s - 1] = tk.ButtonState(3 + 2 * s) == 2 ? -1 : 0;
   }
-  tk.CloseEditField(0);
-  tk.CloseWindow(0);
-  tk.MouseHide();
+  CloseDialog(p);
   if (outcome == Outcome::kPlot) PlotResults(p);
 }
 

@@ -1,12 +1,13 @@
 #include "dialogs/setup_dialog.h"
 
 #include "app/run_program.h"
+#include "dialogs/dialog.h"
 #include "platform/toolkit/alert_box.h"
 
 namespace vortanx {
 namespace {
 
-constexpr int kSetupWindow = 2;
+constexpr DialogWindow kSetupWindow{2, 4, 3, 23, 77, "PROGRAM SETUP"};
 constexpr int kButtonCount = 22;
 enum {
   kAcceptYes = 1,
@@ -30,33 +31,39 @@ struct SetupButton {
   int kind;
   const char* text;
   int row, col, state;
-  int group;  // the option group; each group holds one selected button
 };
 constexpr SetupButton kButtons[kButtonCount + 1] = {
     {},
-    {kOptionButton, "YES", 2, 35, 2, 1},
-    {kOptionButton, "NO", 2, 45, 1, 1},
-    {kOptionButton, "SI", 4, 35, 1, 2},
-    {kOptionButton, "MKS", 4, 45, 1, 2},
-    {kOptionButton, "ENGLISH", 4, 55, 1, 2},
-    {kOptionButton, "YES", 6, 45, 1, 3},
-    {kOptionButton, "NO", 6, 55, 2, 3},
-    {kOptionButton, "", 9, 5, 2, 4},
-    {kOptionButton, "", 10, 5, 1, 4},
-    {kOptionButton, "", 11, 5, 1, 4},
-    {kOptionButton, "YES", 14, 60, 1, 5},
-    {kOptionButton, "NO", 14, 70, 1, 5},
-    {kOptionButton, "YES", 15, 60, 1, 6},
-    {kOptionButton, "NO", 15, 70, 1, 6},
-    {kOptionButton, "YES", 16, 60, 1, 7},
-    {kOptionButton, "NO", 16, 70, 1, 7},
-    {kOptionButton, "YES", 17, 60, 1, 8},
-    {kOptionButton, "NO", 17, 70, 1, 8},
-    {kOptionButton, "YES", 19, 50, 1, 9},
-    {kOptionButton, "NO", 19, 60, 1, 9},
-    {kPushButton, "GOTO RUN", 21, 15, 2, 10},
-    {kPushButton, "EXIT", 21, 50, 1, 11},
+    {kOptionButton, "YES", 2, 35, 2},
+    {kOptionButton, "NO", 2, 45, 1},
+    {kOptionButton, "SI", 4, 35, 1},
+    {kOptionButton, "MKS", 4, 45, 1},
+    {kOptionButton, "ENGLISH", 4, 55, 1},
+    {kOptionButton, "YES", 6, 45, 1},
+    {kOptionButton, "NO", 6, 55, 2},
+    {kOptionButton, "", 9, 5, 2},
+    {kOptionButton, "", 10, 5, 1},
+    {kOptionButton, "", 11, 5, 1},
+    {kOptionButton, "YES", 14, 60, 1},
+    {kOptionButton, "NO", 14, 70, 1},
+    {kOptionButton, "YES", 15, 60, 1},
+    {kOptionButton, "NO", 15, 70, 1},
+    {kOptionButton, "YES", 16, 60, 1},
+    {kOptionButton, "NO", 16, 70, 1},
+    {kOptionButton, "YES", 17, 60, 1},
+    {kOptionButton, "NO", 17, 70, 1},
+    {kOptionButton, "YES", 19, 50, 1},
+    {kOptionButton, "NO", 19, 60, 1},
+    {kPushButton, "GOTO RUN", 21, 15, 2},
+    {kPushButton, "EXIT", 21, 50, 1},
 };
+
+// The option groups: accept default setup, plot units, line printer, display option, plot
+// sets 1 to 4, graphics printout. Each holds one selected button.
+constexpr OptionGroup kGroups[] = {{1, 2},   {3, 5},   {6, 7},   {8, 10}, {11, 12},
+                                   {13, 14}, {15, 16}, {17, 18}, {19, 20}};
+// Tab goes round the buttons in id order.
+constexpr auto kCycle = ButtonStops<kButtonCount>(1);
 
 constexpr const char* kLines[] = {
     " 1.  Select Option - Press <ENTER>  ",
@@ -123,22 +130,17 @@ class SetupDialog {
     Open();
     bool run = false;
     while (!leave_) {
-      const WindowEvent e = tk_.DoWindowEvent(focus_, 0);
+      const WindowEvent e = tk_.DoWindowEvent(focus_.button, 0);
+      if (TabFocus(kCycle, focus_, e.kind)) continue;
       switch (e.kind) {
         case kEventButton:
           if (e.button >= 1 && e.button <= kButtonCount) run = React(e.button, false);
           break;
         case kEventEnter:
-          run = React(focus_, true);
-          break;
-        case kEventTab:
-          focus_ = focus_ % kButtonCount + 1;
-          break;
-        case kEventShiftTab:
-          focus_ = (focus_ + kButtonCount - 2) % kButtonCount + 1;
+          run = React(focus_.button, true);
           break;
         case kEventEscape:
-          tk_.CloseWindow(kSetupWindow);
+          tk_.CloseWindow(kSetupWindow.id);
           leave_ = true;
           break;
         default:
@@ -151,13 +153,7 @@ class SetupDialog {
 
  private:
   void Open() {
-    tk_.WindowToolkitReset();
-    p_.menuBar.MenuReset();
-    tk_.MouseShow();
-    tk_.OpenWindow(kSetupWindow, 4, 3, 23, 77, 0, 3, 4, 3, 14, false, false, false, true, 1,
-                   "PROGRAM SETUP");
-    tk_.LocateInWindow(1, 1);
-    for (const char* line : kLines) tk_.PrintInWindow(line, 1);
+    OpenDialog(p_, kSetupWindow, kLines);
     for (int id = 1; id <= kButtonCount; ++id) {
       const SetupButton& b = kButtons[id];
       tk_.OpenButton(id, b.state, b.text, b.row, b.col, b.kind);
@@ -197,12 +193,8 @@ class SetupDialog {
     Select(graphicsPrintout_ == -1 ? kGraphicsYes : kGraphicsNo);
   }
 
-  // Sets `id` to state 2 and the other buttons of its group to state 1.
-  void Select(int id) {
-    for (int other = 1; other <= kButtonCount; ++other)
-      if (kButtons[other].group == kButtons[id].group)
-        tk_.SetButtonState(other, other == id ? 2 : 1);
-  }
+  // Sets option button `id` to state 2 and the other buttons of its group to state 1.
+  void Select(int id) { SelectInGroup(tk_, *GroupOf(kGroups, id), id); }
   bool Selected(int id) const { return tk_.ButtonState(id) == 2; }
   bool PrinterPresent() const { return p_.startup.LinePrinterName != "None"; }
 
@@ -236,7 +228,7 @@ class SetupDialog {
       case Rule::kPrinterYes:
         if (!PrinterPresent()) {
           NoPrinterAlert();
-          focus_ = kPrinterNo;
+          focus_ = {kPrinterNo};
           return false;
         }
         Select(kPrinterYes);
@@ -245,7 +237,7 @@ class SetupDialog {
       case Rule::kNoDisplayOption:
         if (Selected(kPrinterYes)) {
           NoDisplayAlert();
-          focus_ = kPrinterNo;
+          focus_ = {kPrinterNo};
           if (!enter) Select(kDisplay2);  // a click selects it all the same
           return false;
         }
@@ -257,23 +249,23 @@ class SetupDialog {
         } else {
           NoPrinterAlert();
           Select(kGraphicsNo);
-          focus_ = kGotoRun;
+          focus_ = {kGotoRun};
         }
         break;
       case Rule::kGotoRun:
         if (Selected(kPrinterYes) && Selected(kDisplay2)) {
           NoDisplayAlert();
-          focus_ = enter ? kPrinterYes : kPrinterNo;
+          focus_ = {enter ? kPrinterYes : kPrinterNo};
           return false;
         }
         leave_ = true;
         return true;
       case Rule::kExit:
-        tk_.CloseWindow(kSetupWindow);
+        tk_.CloseWindow(kSetupWindow.id);
         leave_ = true;
         return false;
     }
-    if (focus != 0) focus_ = focus;
+    if (focus != 0) focus_ = {focus};
     return false;
   }
 
@@ -304,7 +296,7 @@ class SetupDialog {
     stored.PlotSetOn = p_.setup.PlotSetOn;
     stored.GraphicsPrintoutOn = graphicsPrintout_;
     WriteStoredSetup(p_.workspace(), stored);
-    tk_.CloseWindow(kSetupWindow);
+    tk_.CloseWindow(kSetupWindow.id);
     // A current set still named PDEFAULT means no parameter file was chosen yet: ask for one.
     if (p_.current.SetName != "PDEFAULT")
       RunCurrentSet(p_);
@@ -314,7 +306,7 @@ class SetupDialog {
 
   Program& p_;
   WindowToolkit& tk_;
-  int focus_ = 1;
+  Focus focus_{1};
   bool leave_ = false;
   int graphicsPrintout_ = 0;
 };

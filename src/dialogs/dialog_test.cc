@@ -1,0 +1,46 @@
+#include "dialogs/dialog.h"
+
+#include <gtest/gtest.h>
+
+namespace vortanx {
+namespace {
+
+TEST(StepFocus, GoesRoundTheCycleBothWays) {
+  // A name field, a list button, two more fields, then the list (no button, no field) and a
+  // last button.
+  constexpr FocusStop kCycle[] = {FieldStop(1), ButtonStop(1), FieldStop(2),
+                                  FieldStop(3), FocusStop{},   ButtonStop(4)};
+  const struct {
+    Focus from;
+    int direction;
+    Focus to;
+  } cases[] = {
+      {{0, 1}, 1, {1, 0}},   // field to button: no field active
+      {{1, 0}, 1, {0, 2}},   // button to field: no button highlighted
+      {{0, 2}, 1, {0, 3}},   // field to field
+      {{4, 3}, 1, {0, 0}},   // onto the list
+      {{0, 0}, 1, {4, 0}},   // from the list
+      {{4, 0}, 1, {0, 1}},   // round the end
+      {{0, 1}, -1, {4, 0}},  // round the start
+      {{1, 0}, -1, {0, 1}},
+      {{4, 2}, 1, {4, 3}},   // field to field keeps the button that was highlighted
+      {{4, 2}, -1, {1, 0}},  // the active field, not the button, is where the focus stands
+      {{9, 0}, 1, {1, 0}},   // a focus on no stop counts as standing on the first
+  };
+  for (const auto& c : cases) {
+    Focus focus = c.from;
+    StepFocus(kCycle, focus, c.direction);
+    EXPECT_EQ(focus.button, c.to.button) << c.from.button << "," << c.from.field;
+    EXPECT_EQ(focus.field, c.to.field) << c.from.button << "," << c.from.field;
+  }
+}
+
+TEST(OptionGroups, FindTheGroupOfAButton) {
+  constexpr OptionGroup kGroups[] = {{1, 2}, {3, 5}};
+  EXPECT_EQ(GroupOf(kGroups, 4), &kGroups[1]);
+  EXPECT_EQ(GroupOf(kGroups, 1), &kGroups[0]);
+  EXPECT_EQ(GroupOf(kGroups, 6), nullptr);
+}
+
+}  // namespace
+}  // namespace vortanx
