@@ -1,12 +1,20 @@
-// ProgramError: the one way a run-time fault leaves the place where it arises.
+// ProgramError: the one way a run-time fault leaves the place where it arises, and the one
+// table of what the user is told about it.
 //
 // Every file, device, memory or arithmetic fault is thrown as a ProgramError carrying the
 // error code the user sees; the command loop is the only place that catches it and hands it to
-// the error handler (restart, printer or fatal). Destructors close files and windows on the way.
+// the error handler (restart, printer or fatal), and each command-line entry turns it into one
+// line. Destructors close files and windows on the way.
+//
+// The category is explicit: only the engine's checked arithmetic (a stored value out of range,
+// a division by zero, a square root or power that has no value, a run of too many time steps)
+// throws a calculation fault, which ends the run and restarts at the main screen. Every other
+// error follows the table of its code, whatever its detail says.
 #pragma once
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace vortanx {
 
@@ -35,13 +43,45 @@ class ProgramError : public std::runtime_error {
         code_(code),
         detail_(std::move(detail)) {}
 
+  // A fault of the engine's checked arithmetic during a run; `detail` says what went wrong in
+  // plain ASCII words without "|".
+  static ProgramError CalculationFault(int code, std::string detail) {
+    ProgramError e(code, std::move(detail));
+    e.calculation_ = true;
+    return e;
+  }
+
   int code() const { return code_; }
-  // What went wrong in words, for alerts and the batch command ("" when only the code is known).
+  // What went wrong in words, for alerts and the command line ("" when only the code is known).
   const std::string& detail() const { return detail_; }
+  bool isCalculationFault() const { return calculation_; }
 
  private:
   int code_;
   std::string detail_;
+  bool calculation_ = false;
 };
+
+// How the program goes on after an error.
+enum class ErrorOutcome {
+  kRestart,  // continue at the main screen set-up
+  kPrinter,  // open the program setup dialog, then the main screen set-up
+  kFatal,    // end the program
+};
+
+// The outcome of an error code by the handler's table (calculation faults aside).
+ErrorOutcome OutcomeOf(int code);
+
+// What the user is told about an error, and how the program goes on.
+struct ErrorReport {
+  ErrorOutcome outcome;
+  std::vector<std::string> lines;  // the alert's lines, first to last
+  std::string line;                // the same in one line, for the command line
+};
+
+// The report of `error`: a calculation fault says "The calculation stopped:" with its detail
+// and restarts; every other error follows the table of its code. The command-line line is the
+// detail when the error has one, else the table's words.
+ErrorReport ReportOf(const ProgramError& error);
 
 }  // namespace vortanx

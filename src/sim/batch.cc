@@ -29,24 +29,8 @@ constexpr char kBlock = static_cast<char>(219);
 constexpr const char* kUsage =
     "usage: vortanx run NAME[.PAR]... [--dir DIR] [--display] [--printer] [--jobs N]";
 
-// The words of a fault as the user is told them.
-std::string FaultText(const ProgramError& e) {
-  if (!e.detail().empty()) return e.detail();
-  switch (e.code()) {
-    case kBadFileName:
-      return "Bad filename or number.";
-    case kFileNotFound:
-      return "File not found.";
-    case kInputPastEnd:
-      return "Input past end of file.";
-    case kDeviceTimeout:
-    case kDeviceFault:
-    case kDeviceUnavailable:
-      return "LinePrinter not available.";
-    default:
-      return "error " + std::to_string(e.code());
-  }
-}
+// The words of a fault as the user is told them: the error handler's table in one line.
+std::string FaultText(const ProgramError& e) { return ReportOf(e).line; }
 
 struct Job {
   std::string fileName;

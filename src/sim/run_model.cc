@@ -3,8 +3,10 @@
 #include <cmath>
 #include <string>
 
+#include "platform/number_text.h"
 #include "platform/program_error.h"
 #include "platform/rounding.h"
+#include "sim/run_data.h"
 
 namespace vortanx {
 namespace {
@@ -22,18 +24,18 @@ std::string Named(std::string_view what) { return std::string(what); }
 
 // Square root, raising an illegal function call for a negative argument.
 double Sqrt(double a, std::string_view what) {
-  if (a < 0) throw ProgramError(kIllegalFunctionCall, Named(what));
+  if (a < 0) throw ProgramError::CalculationFault(kIllegalFunctionCall, Named(what));
   return std::sqrt(a);
 }
 
 }  // namespace
 
 void ThrowOverflow(std::string_view what) {
-  throw ProgramError(kOverflow, "Overflow: " + Named(what) + " is out of range");
+  throw ProgramError::CalculationFault(kOverflow, "Overflow: " + Named(what) + " is out of range");
 }
 
 void ThrowDivisionByZero(std::string_view what) {
-  throw ProgramError(kDivisionByZero, "Division by zero in " + Named(what));
+  throw ProgramError::CalculationFault(kDivisionByZero, "Division by zero in " + Named(what));
 }
 
 void SetUpRun(Run& r, const ParameterSet& p) {
@@ -63,7 +65,7 @@ void SetUpRun(Run& r, const ParameterSet& p) {
   r.TimeSpan = p.TimeSpan;
   r.InitFactor = p.InitFactor;
 
-  r.DataPoints = DataPoints(p);
+  r.DataPoints = RunDataPoints(r.TimeSpan, r.TimeStep);
   r.V0 = r.VBank;
   r.RTOT = Store(double(r.RBank) + r.RCoil, "RTOT");
   r.LBank = Store(r.LBank * kMicro, "LBank");
@@ -98,10 +100,21 @@ void ComputeGeometry(Run& r) {
   r.MASS = Store(double(r.Density) * r.VOLW, "MASS");
 }
 
+int RunDataPoints(float TimeSpan, float TimeStep) {
+  const double steps = RoundHalfEven(Div(TimeSpan, TimeStep, "DataPoints (the time step is 0)"));
+  if (!(steps >= -32768 && steps <= 32767))
+    throw ProgramError::CalculationFault(
+        kOverflow, "Overflow: too many data points (TimeSpan / TimeStep is " +
+                       NumberItem(static_cast<float>(steps)) + ", a run holds at most " +
+                       std::to_string(kMostRunSteps) + ")");
+  return static_cast<int>(steps);
+}
+
 int StartScaleExponent(float TimeStep) {
   const double hundredSteps = 100 * double(TimeStep);
   if (hundredSteps <= 0)
-    throw ProgramError(kIllegalFunctionCall, "Logarithm of a time step that is not positive");
+    throw ProgramError::CalculationFault(kIllegalFunctionCall,
+                                         "Logarithm of a time step that is not positive");
   return RoundToInt16(10 * std::log10(hundredSteps) - 2);
 }
 
@@ -215,8 +228,8 @@ bool EvaluateTrial(Run& r) {
   const double THKX = Store(Div(r.VOLW, r.TubeLength * DMX * PI, "THKX"), "THKX");
   const double n = r.HardeningExponent;
   if (r.Strain < 0 && n != std::floor(n))
-    throw ProgramError(kIllegalFunctionCall,
-                       "Negative strain raised to a fractional hardening exponent");
+    throw ProgramError::CalculationFault(
+        kIllegalFunctionCall, "Negative strain raised to a fractional hardening exponent");
   r.PYIELD =
       Store(Div(std::pow(double(r.Strain), n) * THKX * r.Strength, DMX, "PYIELD (DMX is 0)") * 2,
             "PYIELD");

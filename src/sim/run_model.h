@@ -4,7 +4,8 @@
 // the float values, in the written order of its operations, and rounded once to float where
 // its result is stored (Store). An arithmetic fault is raised where it arises: the square root
 // of a negative number as ProgramError 5, a division by zero as 11, a result that overflows a
-// float or is not finite as 6, each with a detail text that names the quantity.
+// float or is not finite as 6, each with a detail text that names the quantity. All of them are
+// calculation faults (ProgramError::CalculationFault): they end the run, not the program.
 #pragma once
 
 #include <cmath>
@@ -86,6 +87,10 @@ inline double Div(double a, double b, std::string_view what) {
 void SetUpRun(Run& run, const ParameterSet& set);
 // DCOIL, IDT, RIN, DMEAN, VOLW and MASS (computed after the verification list).
 void ComputeGeometry(Run& run);
+
+// DataPoints: TimeSpan / TimeStep rounded half to even, a 16-bit integer. Throws a
+// calculation fault: 11 for a time step of 0, 6 "too many data points" beyond 32767.
+int RunDataPoints(float TimeSpan, float TimeStep);
 
 // The start scale exponent k of the increment search: 10 log10(100 TimeStep) - 2, rounded
 // half to even (TimeStep in us).

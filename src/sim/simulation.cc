@@ -82,8 +82,10 @@ RunResult RunSimulation(const Workspace& workspace, std::string_view ParameterFi
   SetUpRun(r, result.set);
   result.DataPoints = r.DataPoints;
   if (r.DataPoints > kMostRunSteps)
-    throw ProgramError(9, "Subscript out of range: " + std::to_string(r.DataPoints) +
-                              " time steps, a run holds at most " + std::to_string(kMostRunSteps));
+    throw ProgramError::CalculationFault(
+        kSubscriptOutOfRange,
+        "Subscript out of range: too many data points (" + std::to_string(r.DataPoints) +
+            " time steps, a run holds at most " + std::to_string(kMostRunSteps) + ")");
   ShowVerification(r, result.set, flags, output);
   output.WaitKey("Press any key to continue...\n");
 

@@ -380,6 +380,7 @@ TEST_F(SimulationTest, ArithmeticFaultsWriteNothing) {
   const std::vector<Case> cases = {
       {{{3, 0.05f}, {9, 0.5f}}, kIllegalFunctionCall, "Overdamped circuit"},
       {{{20, 0.05f}}, 9, "1005"},  // 2000 time steps do not fit the run data
+      {{{20, 1}, {21, 40000}}, kOverflow, "too many data points"},  // beyond a 16-bit count
   };
   for (const Case& c : cases) {
     ParameterSet set = DefaultSet();
@@ -393,6 +394,7 @@ TEST_F(SimulationTest, ArithmeticFaultsWriteNothing) {
     } catch (const ProgramError& e) {
       EXPECT_EQ(e.code(), c.code);
       EXPECT_NE(e.detail().find(c.detail), std::string::npos) << e.detail();
+      EXPECT_TRUE(e.isCalculationFault());
     }
     EXPECT_EQ(FileText(workspace.PathOf("PDEFAULT.DDX")), "old\r\n");
     EXPECT_EQ(workspace.List("*.D*"), std::vector<std::string>{"PDEFAULT.DDX"});

@@ -1,0 +1,50 @@
+#include "app/error_handler.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/headless_session.h"
+#include "app/settings.h"
+#include "platform/temp_dir.h"
+
+namespace vortanx {
+namespace {
+
+std::string ReadSnap(const std::filesystem::path& dir, const std::string& name) {
+  std::ifstream in(dir / (name + ".txt"), std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A fault at start-up is no calculation: an unusable StartUp.set ends the program with the
+// fatal alert of its code, whatever words the fault carries.
+TEST(ErrorHandler, StartUpFaultsFollowTheTableNotTheCalculation) {
+  const struct {
+    const char* startup;
+    const char* first;
+  } cases[] = {
+      // Screen mode 3 has no graphics: the graphic title's mode switch is an illegal call.
+      {"\"SI\",3,640,350,\"LPT1\",\"\",\"128K\"\r\n",
+       "An unexpected FATAL error has occurred.  Error Code = 5"},
+      // A width beyond a 16-bit integer overflows when it is read.
+      {"\"SI\",9,70000,350,\"LPT1\",\"Skip\",\"128K\"\r\n",
+       "An unexpected FATAL error has occurred.  Error Code = 6"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.startup);
+    TempDir dir;
+    InitWorkspace(Workspace(dir.path()));
+    Workspace(dir.path()).Write("StartUp.set", c.startup);
+    EXPECT_EQ(RunProgramHeadless(dir.path(), "snap alert\nEnter\n"), 1);
+    const std::string alert = ReadSnap(dir.path(), "alert");
+    EXPECT_NE(alert.find(c.first), std::string::npos) << alert;
+    EXPECT_EQ(alert.find("The calculation stopped"), std::string::npos) << alert;
+  }
+}
+
+}  // namespace
+}  // namespace vortanx

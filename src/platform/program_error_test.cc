@@ -1,0 +1,55 @@
+#include "platform/program_error.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vortanx {
+namespace {
+
+// The alert and the command line tell the same words from the one table.
+TEST(ErrorReport, OneTableForTheAlertAndTheCommandLine) {
+  const struct {
+    ProgramError error;
+    ErrorOutcome outcome;
+    std::vector<std::string> lines;
+    const char* line;
+  } cases[] = {
+      {ProgramError(kFileNotFound),
+       ErrorOutcome::kRestart,
+       {"File not found.", "  Press any key to restart."},
+       "File not found."},
+      {ProgramError(kDeviceFault, "Device fault"),
+       ErrorOutcome::kPrinter,
+       {"LinePrinter not available.", "  Press any key to restart."},
+       "Device fault"},
+      {ProgramError(kDiskFull),
+       ErrorOutcome::kFatal,
+       {"An unexpected FATAL error has occurred.  Error Code = 61", "Disk full."},
+       "Disk full."},
+      // Codes 5 and 6 outside a run are fatal, detail or not.
+      {ProgramError(kOverflow, "Overflow"),
+       ErrorOutcome::kFatal,
+       {"An unexpected FATAL error has occurred.  Error Code = 6", ""},
+       "Overflow"},
+      {ProgramError(kIllegalFunctionCall),
+       ErrorOutcome::kFatal,
+       {"An unexpected FATAL error has occurred.  Error Code = 5", ""},
+       "Error code 5."},
+      {ProgramError::CalculationFault(kDivisionByZero, "Division by zero in VL"),
+       ErrorOutcome::kRestart,
+       {"The calculation stopped:", "Division by zero in VL", "  Press any key to restart."},
+       "The calculation stopped: Division by zero in VL"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const ErrorReport report = ReportOf(c.error);
+    EXPECT_EQ(report.outcome, c.outcome);
+    EXPECT_EQ(report.lines, c.lines);
+    EXPECT_EQ(report.line, c.line);
+  }
+}
+
+}  // namespace
+}  // namespace vortanx
