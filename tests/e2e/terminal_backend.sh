@@ -19,10 +19,10 @@ if e2e_screen | LC_ALL=C.UTF-8 grep -qP '[\x{2800}-\x{28FF}]'; then
 fi
 
 e2e_resize 60 20
-e2e_wait_for "please enlarge"
+e2e_wait_for "Please enlarge"
 e2e_resize 80 25
 e2e_wait_for "MENU<Alt/Arrows>"
-e2e_wait_gone "please enlarge"
+e2e_wait_gone "Please enlarge"
 
 # A click on the UNITS title opens its menu.
 col=$(e2e_screen | awk 'NR == 1 { print index($0, "UNITS") + 1 }')

@@ -1,6 +1,7 @@
 #include "platform/terminal/key_decoder.h"
 
 #include <string>
+#include <vector>
 
 #include "platform/cp437.h"
 #include "platform/terminal/curses_include.h"
@@ -193,15 +194,26 @@ Decoded DecodeEscape(std::span<const RawInput> in, bool complete) {
       ++i;
     }
     std::string params;
+    // Other parameter bytes ('?', '>', ...) and intermediate bytes ('$', ' ', ...) belong to
+    // the terminal's replies to a query (a late answer, say), never to a key: the whole
+    // sequence is dropped.
+    bool reply = false;
     for (; i < in.size(); ++i) {
       if (in[i].keyCode) return Use(i);  // broken sequence: drop what came before the key
       const char32_t b = in[i].value;
       if (IsDigit(b) || b == ';') {
-        if (params.size() > 32) return Use(i + 1);
+        if (params.size() > 64) return Use(i + 1);
         params += static_cast<char>(b);
         continue;
       }
+      if (!ss3 && b >= 0x20 && b <= 0x3F) {
+        if (params.size() > 64) return Use(i + 1);
+        reply = true;
+        params += '?';
+        continue;
+      }
       if (b >= 0x40 && b <= 0x7E) {
+        if (reply) return Use(i + 1);
         if (sgrMouse) return Use(i + 1, FromSgrMouse(params, b));
         return Use(i + 1, FromSequence(ss3, params, b));
       }
@@ -234,10 +246,39 @@ Decoded DecodeInput(std::span<const RawInput> in, bool complete) {
 
 namespace vortanx {
 
+namespace {
+
+// "a;b;c" as numbers; empty when a part is not a number.
+std::vector<int> Numbers(const std::string& params) {
+  std::vector<int> out;
+  int v = 0;
+  bool digits = false;
+  for (char c : params) {
+    if (c == ';') {
+      if (!digits) return {};
+      out.push_back(v);
+      v = 0;
+      digits = false;
+    } else {
+      if (v > 100000) return {};
+      v = v * 10 + (c - '0');
+      digits = true;
+    }
+  }
+  if (!digits) return {};
+  out.push_back(v);
+  return out;
+}
+
+}  // namespace
+
 QueryReplies SplitQueryReplies(std::span<const RawInput> in) {
   QueryReplies out;
   auto isChar = [&](std::size_t i, char32_t c) {
     return i < in.size() && !in[i].keyCode && in[i].value == c;
+  };
+  auto isDigitAt = [&](std::size_t i) {
+    return i < in.size() && !in[i].keyCode && in[i].value >= '0' && in[i].value <= '9';
   };
   std::size_t i = 0;
   while (i < in.size()) {
@@ -257,18 +298,32 @@ QueryReplies SplitQueryReplies(std::span<const RawInput> in) {
         continue;
       }
     }
-    if (isChar(i, 0x1B) && isChar(i + 1, '[') && isChar(i + 2, '?')) {
-      // DA1 reply: ESC [ ? digits and ';' ... c
-      std::size_t j = i + 3;
-      std::string reply = "\x1b[?";
-      while (j < in.size() && !in[j].keyCode &&
-             ((in[j].value >= '0' && in[j].value <= '9') || in[j].value == ';')) {
-        reply += static_cast<char>(in[j].value);
-        ++j;
-      }
-      if (isChar(j, 'c')) {
+    if (isChar(i, 0x1B) && isChar(i + 1, '[')) {
+      // A CSI reply: ESC [ [?] digits and ';' [$] final.
+      std::size_t j = i + 2;
+      const bool question = isChar(j, '?');
+      if (question) ++j;
+      std::string params;
+      while (isDigitAt(j) || isChar(j, ';')) params += static_cast<char>(in[j++].value);
+      const bool dollar = isChar(j, '$');
+      if (dollar) ++j;
+      const std::vector<int> v = Numbers(params);
+      bool taken = true;
+      if (question && !dollar && isChar(j, 'c')) {
         out.deviceAttributesSeen = true;
-        out.deviceAttributes = reply + "c";
+        out.deviceAttributes = "\x1b[?" + params + "c";
+      } else if (question && dollar && isChar(j, 'y') && v.size() == 2) {
+        if (v[0] == 80) out.sixelScrollingMode = v[1];  // DECRPM of DECSDM
+      } else if (question && !dollar && isChar(j, 'S') && v.size() == 4 && v[0] == 2) {
+        if (v[1] == 0) out.maxImageWidth = v[2], out.maxImageHeight = v[3];  // XTSMGRAPHICS
+      } else if (!question && !dollar && isChar(j, 't') && v.size() == 3 &&
+                 (v[0] == 4 || v[0] == 6)) {
+        if (v[0] == 4) out.windowHeight = v[1], out.windowWidth = v[2];
+        if (v[0] == 6) out.cellHeight = v[1], out.cellWidth = v[2];
+      } else {
+        taken = false;
+      }
+      if (taken) {
         i = j + 1;
         continue;
       }

@@ -42,13 +42,19 @@ Decoded DecodeInput(std::span<const RawInput> in, bool complete);
 
 namespace vortanx {
 
-// The terminal's answers to the graphics queries (see platform/graphics/terminal_image.h),
-// picked out of the input read after asking.
+// The terminal's answers to the graphics queries (see terminal_backend.cc), picked out of the
+// input read after asking. A size the terminal did not report stays 0.
 struct QueryReplies {
-  bool deviceAttributesSeen = false;  // the DA1 reply came: no more replies to wait for
-  std::string deviceAttributes;       // that reply, "ESC [ ? ... c"
-  bool kittyReplied = false;          // the kitty graphics query was answered
-  std::vector<RawInput> rest;         // everything else (keys typed meanwhile), in order
+  bool deviceAttributesSeen = false;          // the DA1 reply came: no more replies to wait for
+  std::string deviceAttributes;               // that reply, "ESC [ ? ... c"
+  bool kittyReplied = false;                  // the kitty graphics query was answered
+  int windowWidth = 0, windowHeight = 0;      // "ESC [ 4 ; height ; width t"
+  int cellWidth = 0, cellHeight = 0;          // "ESC [ 6 ; height ; width t"
+  int maxImageWidth = 0, maxImageHeight = 0;  // "ESC [ ? 2 ; 0 ; width ; height S"
+  // The sixel display mode (DECSDM, 80) as "ESC [ ? 80 ; state $ y" reports it: 1 set, 2 reset,
+  // 3 permanently set, 4 permanently reset, 0 not recognised; -1 when not answered.
+  int sixelScrollingMode = -1;
+  std::vector<RawInput> rest;  // everything else (keys typed meanwhile), in order
 };
 
 QueryReplies SplitQueryReplies(std::span<const RawInput> in);

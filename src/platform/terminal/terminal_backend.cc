@@ -2,6 +2,7 @@
 
 #include <langinfo.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -41,8 +42,24 @@ constexpr int kQueryTimeoutMs = 400;
 
 constexpr const char* kMouseOn = "\x1b[?1000h\x1b[?1006h";
 constexpr const char* kMouseOff = "\x1b[?1006l\x1b[?1000l";
-constexpr const char* kSmallNotice =
-    "Vortanx needs a terminal of at least 80x25; please enlarge it";
+// Meta sends Escape (xterm's mode 1036), so that Alt+letter arrives as Escape and the letter
+// rather than as the letter with its eighth bit set; the terminal's own setting is saved first
+// (XTSAVE) and restored at the end (XTRESTORE).
+constexpr const char* kMetaOn = "\x1b[?1036s\x1b[?1036h";
+constexpr const char* kMetaRestore = "\x1b[?1036r";
+// Sixel display mode (DECSDM) set: an image starts at the top-left and never scrolls.
+constexpr const char* kSixelScrollingOff = "\x1b[?80h";
+constexpr const char* kSixelScrollingOn = "\x1b[?80l";
+
+// The questions to the terminal, each answered with a reply that key_decoder.h picks out:
+// the kitty graphics query, the text area's and a cell's size in pixels (XTWINOPS 14 and 16),
+// the sixel display mode (DECRQM 80) and the largest sixel image (XTSMGRAPHICS). Every
+// question is followed by the primary device attributes (DA1), which every terminal answers
+// (listing sixel support), so its reply ends the waiting.
+constexpr const char* kKittyQuery = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+constexpr const char* kSizeQueries = "\x1b[14t\x1b[16t";
+constexpr const char* kSixelQueries = "\x1b[?80$p\x1b[?2;1;0S";
+constexpr const char* kDeviceAttributesQuery = "\x1b[c";
 
 // ---- Restoring the terminal from anywhere, signal handlers included -----------------------
 //
@@ -97,16 +114,17 @@ extern "C" void OnCrashSignal(int sig, siginfo_t* info, void*) {
   if (info == nullptr || info->si_code <= 0) ::raise(sig);
 }
 
-// Ctrl+Z: ncurses suspends and resumes the screen (its own handler); the mouse reports that
-// were switched on here are switched off around the stop and on again after it.
+// Ctrl+Z: ncurses suspends and resumes the screen (its own handler); the mouse reports and the
+// meta mode that were switched on here are switched off around the stop and on again after it.
 struct sigaction gOldStopAction;
-char gResumeBytes[256];  // mouse reports and keypad mode on again
+char gResumeBytes[256];  // mouse reports, keypad mode and meta sends Escape on again
 std::size_t gResumeLength = 0;
 bool gStopWrapped = false;
 
 extern "C" void OnStopSignal(int sig) {
   const int savedErrno = errno;
   WriteAll(STDOUT_FILENO, kMouseOff, std::strlen(kMouseOff));
+  WriteAll(STDOUT_FILENO, kMetaRestore, std::strlen(kMetaRestore));
   gOldStopAction.sa_handler(sig);
   WriteAll(STDOUT_FILENO, gResumeBytes, gResumeLength);
   errno = savedErrno;
@@ -222,11 +240,19 @@ struct TerminalBackend::State {
   int cursorRow = -1, cursorCol = -1;
   bool cursorVisible = false;
   int cursorState = -1;  // the last curs_set value
+  // The terminal's size and the top-left cell of the 80x25 text screen, centred in it.
+  int termRows = kRows, termCols = kCols;
+  int rowOffset = 0, colOffset = 0;
 
   bool inGraphics = false;
+  bool graphicsDue = false;  // the graphics screen is to be sent when the program next waits
   std::uint64_t graphicsVersion = 0;
   bool protocolChosen = false;
   GraphicsProtocol protocol = GraphicsProtocol::kCells;
+  TerminalGeometry geometry;
+  bool geometryStale = true;             // asked again after a resize, before the next image
+  bool sixelScrollingTurnedOff = false;  // DECSDM set here, reset at the end
+  bool resizedWhileAsking = false;
   std::vector<CellGlyph> cells;
 
   void SetCursor(int visibility) {
@@ -264,24 +290,31 @@ struct TerminalBackend::State {
 
   bool TooSmall() const { return ::getmaxy(stdscr) < kRows || ::getmaxx(stdscr) < kCols; }
 
+  void Layout() {
+    termRows = ::getmaxy(stdscr);
+    termCols = ::getmaxx(stdscr);
+    rowOffset = std::max(0, (termRows - kRows) / 2);
+    colOffset = std::max(0, (termCols - kCols) / 2);
+  }
+
   void ShowNotice() {
+    showingNotice = true;
+    if (inGraphics) {
+      if (protocol == GraphicsProtocol::kKitty) WriteAll(STDOUT_FILENO, KittyDeleteImage());
+      graphicsDue = true;
+    }
     ::wattrset(stdscr, A_NORMAL);
     ::werase(stdscr);
-    const int width = std::max(1, ::getmaxx(stdscr));
-    const std::string_view notice = kSmallNotice;
-    int row = 0;
-    for (std::size_t at = 0; at < notice.size() && row < ::getmaxy(stdscr); ++row) {
-      std::size_t n = std::min<std::size_t>(width, notice.size() - at);
-      // Break at a blank when the rest does not fit.
-      if (at + n < notice.size()) {
-        const std::size_t blank = notice.substr(at, n).rfind(' ');
-        if (blank != std::string_view::npos && blank > 0) n = blank + 1;
-      }
-      const std::string line(notice.substr(at, n));
-      ::mvwaddnstr(stdscr, row, 0, line.c_str(), static_cast<int>(line.size()));
-      at += n;
+    const int rows = ::getmaxy(stdscr), cols = ::getmaxx(stdscr);
+    const std::vector<std::string> lines = SmallTerminalNotice(cols, rows);
+    const int top = std::max(0, (rows - static_cast<int>(lines.size())) / 2);
+    for (std::size_t i = 0; i < lines.size() && top + static_cast<int>(i) < rows; ++i) {
+      const int left = std::max(0, (cols - static_cast<int>(lines[i].size())) / 2);
+      ::mvwaddnstr(stdscr, top + static_cast<int>(i), left, lines[i].c_str(),
+                   std::min(cols - left, static_cast<int>(lines[i].size())));
     }
     SetCursor(0);
+    ::clearok(stdscr, TRUE);
     ::wrefresh(stdscr);
   }
 
@@ -290,11 +323,15 @@ struct TerminalBackend::State {
     const bool cursorChanged =
         text.CursorVisible() != cursorVisible || text.Row() != cursorRow || text.Col() != cursorCol;
     if (!cellsChanged && !cursorChanged) return;
+    if (redrawAll) {
+      ::wattrset(stdscr, A_NORMAL);
+      ::werase(stdscr);
+    }
     if (cellsChanged) {
       for (int r = 1; r <= kRows; ++r) {
         for (int c = 1; c <= kCols; ++c) {
           const Cell& cell = text.At(r, c);
-          PutCell(r - 1, c - 1, glyph[cell.ch], cell.fg, cell.bg);
+          PutCell(rowOffset + r - 1, colOffset + c - 1, glyph[cell.ch], cell.fg, cell.bg);
         }
       }
     }
@@ -302,7 +339,7 @@ struct TerminalBackend::State {
     cursorVisible = text.CursorVisible();
     cursorRow = text.Row();
     cursorCol = text.Col();
-    ::wmove(stdscr, cursorRow - 1, cursorCol - 1);
+    ::wmove(stdscr, rowOffset + cursorRow - 1, colOffset + cursorCol - 1);
     SetCursor(cursorVisible ? 1 : 0);
     if (redrawAll) ::clearok(stdscr, TRUE);
     ::wrefresh(stdscr);
@@ -310,17 +347,11 @@ struct TerminalBackend::State {
     drawnOnce = true;
   }
 
-  // Asks the terminal which image protocol it speaks (once).
-  void ChooseProtocol() {
-    protocolChosen = true;
-    const char* env = std::getenv("VORTANX_GRAPHICS");
-    if (env != nullptr && (EqualsIgnoringCase(env, "sixel") || EqualsIgnoringCase(env, "kitty") ||
-                           EqualsIgnoringCase(env, "cells"))) {
-      protocol = ChooseGraphicsProtocol(env, {}, false);
-      return;
-    }
+  // Sends `queries` and the DA1 query and reads the replies until the DA1 reply or a timeout.
+  // Keys typed meanwhile are kept for decoding.
+  QueryReplies Ask(const std::string& queries) {
     ::wrefresh(stdscr);
-    WriteAll(STDOUT_FILENO, "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c");
+    WriteAll(STDOUT_FILENO, queries + kDeviceAttributesQuery);
     std::vector<RawInput> got;
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(kQueryTimeoutMs);
@@ -335,7 +366,7 @@ struct TerminalBackend::State {
       const int rc = ::wget_wch(stdscr, &ch);
       if (rc == ERR) continue;
       if (rc == KEY_CODE_YES && ch == KEY_RESIZE) {
-        redrawAll = true;
+        resizedWhileAsking = true;
         continue;
       }
       got.push_back(RawInput{rc == KEY_CODE_YES, static_cast<char32_t>(ch)});
@@ -346,62 +377,149 @@ struct TerminalBackend::State {
     }
     replies = SplitQueryReplies(got);
     pending.insert(pending.end(), replies.rest.begin(), replies.rest.end());
-    protocol = ChooseGraphicsProtocol(env, replies.deviceAttributes, replies.kittyReplied);
-    if (protocol == GraphicsProtocol::kKitty) UpdateRestoreBytes();
+    return replies;
+  }
+
+  void TakeGeometry(const QueryReplies& r) {
+    geometry.cols = termCols;
+    geometry.rows = termRows;
+    geometry.cellWidth = r.cellWidth;
+    geometry.cellHeight = r.cellHeight;
+    geometry.windowWidth = r.windowWidth;
+    geometry.windowHeight = r.windowHeight;
+    struct winsize ws {};
+    if (geometry.windowWidth <= 0 && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 &&
+        ws.ws_xpixel > 0 && ws.ws_ypixel > 0) {
+      geometry.windowWidth = ws.ws_xpixel;
+      geometry.windowHeight = ws.ws_ypixel;
+    }
+    if (r.maxImageWidth > 0) {
+      geometry.maxImageWidth = r.maxImageWidth;
+      geometry.maxImageHeight = r.maxImageHeight;
+    }
+    geometryStale = false;
+  }
+
+  // Asks the terminal which image protocol it speaks and its sizes (once).
+  void ChooseProtocol() {
+    protocolChosen = true;
+    const char* env = std::getenv("VORTANX_GRAPHICS");
+    const bool forced =
+        env != nullptr && (EqualsIgnoringCase(env, "sixel") || EqualsIgnoringCase(env, "kitty") ||
+                           EqualsIgnoringCase(env, "cells"));
+    if (forced) {
+      protocol = ChooseGraphicsProtocol(env, {}, false);
+      if (protocol == GraphicsProtocol::kCells) return;
+    }
+    const QueryReplies replies =
+        Ask(std::string(forced ? "" : kKittyQuery) + kSizeQueries + kSixelQueries);
+    if (!forced)
+      protocol = ChooseGraphicsProtocol(env, replies.deviceAttributes, replies.kittyReplied);
+    TakeGeometry(replies);
+    if (protocol == GraphicsProtocol::kSixel) {
+      const int mode = replies.sixelScrollingMode;
+      // Known to be set (1, 3) or to be settable (2): the image is anchored and cannot scroll.
+      geometry.imageMayScroll = !(mode == 1 || mode == 2 || mode == 3);
+      // Not answered: the terminal may have the mode all the same.
+      if (mode == 2 || mode == -1) {
+        WriteAll(STDOUT_FILENO, kSixelScrollingOff);
+        sixelScrollingTurnedOff = true;
+      }
+    }
+    UpdateRestoreBytes();
+  }
+
+  // The bytes that undo the modes set here (beyond those ncurses undoes).
+  std::string ModeRestoreBytes() const {
+    std::string bytes;
+    if (inGraphics && protocol == GraphicsProtocol::kKitty) bytes += KittyDeleteImage();
+    if (sixelScrollingTurnedOff) bytes += kSixelScrollingOn;
+    bytes += kMetaRestore;
+    bytes += kMouseOff;
+    return bytes;
   }
 
   void UpdateRestoreBytes() {
     std::string bytes;
+    // A kitty image may be up whenever a signal comes: delete it in any case.
     if (protocol == GraphicsProtocol::kKitty && protocolChosen) bytes += KittyDeleteImage();
+    if (sixelScrollingTurnedOff) bytes += kSixelScrollingOn;
+    bytes += kMetaRestore;
     bytes += kMouseOff;
     bytes += TerminfoString("rmkx");
     bytes += "\x1b[0m";
     bytes += TerminfoString("cnorm");
     bytes += TerminfoString("rmcup");
-    SetSignalBytes(bytes, kMouseOn + TerminfoString("smkx"));
+    SetSignalBytes(bytes, kMouseOn + TerminfoString("smkx") + kMetaOn);
   }
 
-  void DrawGraphics(const GraphicsScreen& g) {
+  // Graphics are sent when the program waits (SendGraphics), so a screen still being drawn is
+  // never sent; here the terminal is only made ready for it.
+  void PrepareGraphics(const GraphicsScreen& g) {
     if (!protocolChosen) ChooseProtocol();
-    const bool entering = !inGraphics;
-    if (!entering && !redrawAll && g.Version() == graphicsVersion) return;
+    if (!inGraphics || redrawAll) {
+      // A blank terminal in the graphics background colour under the picture.
+      for (int r = 0; r < termRows; ++r)
+        for (int c = 0; c < termCols; ++c) PutCell(r, c, L' ', 0, g.Shown(0));
+      if (redrawAll) ::clearok(stdscr, TRUE);
+      redrawAll = false;
+      graphicsDue = true;
+    }
     inGraphics = true;
+    if (g.Version() != graphicsVersion) graphicsDue = true;
+  }
+
+  void SendGraphics(const GraphicsScreen& g) {
+    if (!inGraphics || !graphicsDue || showingNotice) return;
+    graphicsDue = false;
     graphicsVersion = g.Version();
     SetCursor(0);
     if (protocol == GraphicsProtocol::kCells) {
-      RenderCells(g, cells);
-      for (int r = 0; r < kRows; ++r) {
-        for (int c = 0; c < kCols; ++c) {
-          const CellGlyph& cg = cells[static_cast<std::size_t>(r) * kCols + c];
+      const CellArea area = GraphicsCellArea(termCols, termRows);
+      RenderCells(g, area.cols, area.rows, cells);
+      for (int r = 0; r < area.rows; ++r) {
+        for (int c = 0; c < area.cols; ++c) {
+          const CellGlyph& cg = cells[static_cast<std::size_t>(r) * area.cols + c];
           wchar_t ch = static_cast<wchar_t>(cg.ch);
           if (::wcwidth(ch) != 1) ch = cg.ch == U' ' ? L' ' : L'*';
-          PutCell(r, c, ch, cg.fg, cg.bg);
+          PutCell(area.row + r, area.col + c, ch, cg.fg, cg.bg);
         }
       }
       ::wmove(stdscr, 0, 0);
-      if (redrawAll) ::clearok(stdscr, TRUE);
       ::wrefresh(stdscr);
-    } else {
-      if (entering || redrawAll) {
-        // A blank screen under the image, in the graphics background colour.
-        for (int r = 0; r < kRows; ++r) {
-          for (int c = 0; c < kCols; ++c) PutCell(r, c, L' ', 0, g.Shown(0));
-        }
-        ::wmove(stdscr, 0, 0);
-        if (redrawAll) ::clearok(stdscr, TRUE);
-        ::wrefresh(stdscr);
-      }
-      // Written around ncurses: the cursor goes back to the top-left, where ncurses left it.
-      std::string image = "\x1b[1;1H";
-      image += protocol == GraphicsProtocol::kSixel ? EncodeSixel(g) : EncodeKitty(g);
-      image += "\x1b[1;1H";
-      WriteAll(STDOUT_FILENO, image);
+      return;
     }
-    redrawAll = false;
+    if (geometryStale) {
+      geometry.cols = termCols;
+      geometry.rows = termRows;
+      const bool mayScroll = geometry.imageMayScroll;
+      TakeGeometry(Ask(kSizeQueries));
+      geometry.imageMayScroll = mayScroll;
+    }
+    ::wmove(stdscr, 0, 0);
+    ::wrefresh(stdscr);
+    // Written around ncurses: the cursor goes back to the top-left, where ncurses left it.
+    std::string image = "\x1b[1;1H";
+    if (const std::optional<PictureLayout> layout = LayoutPicture(geometry)) {
+      const TerminalPicture picture = RenderPicture(g, *layout);
+      image +=
+          protocol == GraphicsProtocol::kSixel ? EncodeSixel(picture) : EncodeKitty(picture, 0, 0);
+    } else if (protocol == GraphicsProtocol::kSixel) {
+      // Sizes unknown: the screen at its own size.
+      image += EncodeSixel(g);
+    } else {
+      // Sizes unknown: kitty scales the picture to the cells of the text area's shape.
+      const CellArea area = GraphicsCellArea(termCols, termRows);
+      image += "\x1b[" + std::to_string(area.row + 1) + ";" + std::to_string(area.col + 1) + "H";
+      image += EncodeKitty(NativePicture(g), area.cols, area.rows);
+    }
+    image += "\x1b[1;1H";
+    WriteAll(STDOUT_FILENO, image);
   }
 
   void LeaveGraphics() {
     inGraphics = false;
+    graphicsDue = false;
     if (protocol == GraphicsProtocol::kKitty) WriteAll(STDOUT_FILENO, KittyDeleteImage());
     // Clearing the whole terminal removes sixel pixels too; then every cell is drawn again.
     redrawAll = true;
@@ -411,25 +529,36 @@ struct TerminalBackend::State {
     if (!active) return;
     if (TooSmall()) {
       if (!showingNotice) ShowNotice();
-      showingNotice = true;
       return;
     }
     if (showingNotice) {
       showingNotice = false;
       redrawAll = true;
     }
+    Layout();
     if (d.graphics != nullptr) {
-      DrawGraphics(*d.graphics);
+      PrepareGraphics(*d.graphics);
     } else {
       if (inGraphics) LeaveGraphics();
       if (d.text != nullptr) DrawText(*d.text);
     }
   }
 
+  // Brings the terminal up to date, graphics included (the program is about to wait).
+  void Show(const Display& d) {
+    Present(d);
+    if (d.graphics != nullptr) SendGraphics(*d.graphics);
+    if (resizedWhileAsking) {
+      resizedWhileAsking = false;
+      OnResize(d);
+    }
+  }
+
   void OnResize(const Display& d) {
     redrawAll = true;
     showingNotice = false;
-    Present(d);
+    geometryStale = true;
+    Show(d);
   }
 
   // Reads one input within `ms` milliseconds (negative: no limit, 0: only what is waiting).
@@ -447,10 +576,8 @@ struct TerminalBackend::State {
   void Shutdown() {
     if (!active) return;
     active = false;
-    if (inGraphics && protocol == GraphicsProtocol::kKitty)
-      WriteAll(STDOUT_FILENO, KittyDeleteImage());
     ::wrefresh(stdscr);
-    WriteAll(STDOUT_FILENO, kMouseOff);
+    WriteAll(STDOUT_FILENO, ModeRestoreBytes());
     ::endwin();
     if (gHaveTermios) ::tcsetattr(STDIN_FILENO, TCSANOW, &gSavedTermios);
     gRestorePending = 0;
@@ -474,6 +601,35 @@ extern "C" void RestoreAtExit() {
 }
 
 }  // namespace
+
+std::vector<std::string> SmallTerminalNotice(int cols, int rows) {
+  const std::string text = "Vortanx needs a terminal of at least 80x25; this one is " +
+                           std::to_string(cols) + "x" + std::to_string(rows) +
+                           ". Please enlarge it.";
+  const std::size_t width = static_cast<std::size_t>(std::max(cols, 1));
+  std::vector<std::string> lines;
+  std::string line;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    std::string word = text.substr(at, end - at);
+    at = end + 1;
+    if (!line.empty() && line.size() + 1 + word.size() <= width) {
+      line += ' ' + word;
+      continue;
+    }
+    if (!line.empty()) lines.push_back(line);
+    // Only a word longer than the whole width is cut.
+    while (word.size() > width) {
+      lines.push_back(word.substr(0, width));
+      word.erase(0, width);
+    }
+    line = word;
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
 
 TerminalBackend::TerminalBackend() : state_(std::make_unique<State>()) {
   void* expected = nullptr;
@@ -509,6 +665,7 @@ TerminalBackend::TerminalBackend() : state_(std::make_unique<State>()) {
   s.SetCursor(0);
   ::wrefresh(stdscr);
   WriteAll(STDOUT_FILENO, kMouseOn);
+  WriteAll(STDOUT_FILENO, kMetaOn);
 
   s.UpdateRestoreBytes();
   gRestorePending = 1;
@@ -536,12 +693,14 @@ std::optional<InputEvent> TerminalBackend::NextEvent(const Display& display,
                                                      double timeoutSeconds) {
   State& s = *state_;
   if (!s.active) return std::nullopt;
-  s.Present(display);
+  s.Show(display);
   using Clock = std::chrono::steady_clock;
-  const auto deadline =
-      Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                         std::chrono::duration<double>(std::max(0.0, timeoutSeconds)));
+  auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                     std::chrono::duration<double>(std::max(0.0, timeoutSeconds)));
   for (;;) {
+    // While the too-small notice shows, input is thrown away (it would act on a screen the
+    // user cannot see) and a pause does not run: its time starts again once the screen shows.
+    if (s.showingNotice) s.pending.clear();
     if (!s.pending.empty()) {
       Decoded d = DecodeInput(s.pending, false);
       if (d.used == 0) {
@@ -555,33 +714,39 @@ std::optional<InputEvent> TerminalBackend::NextEvent(const Display& display,
         d = DecodeInput(s.pending, true);
       }
       s.pending.erase(s.pending.begin(), s.pending.begin() + static_cast<long>(d.used));
-      if (d.event) {
+      if (d.event && !s.showingNotice) {
         if (d.event->kind != InputEvent::Kind::kClick) return d.event;
-        // Clicks count only on the 80x25 screen while it is shown.
-        if (!s.showingNotice && d.event->row <= kRows && d.event->col <= kCols) return d.event;
+        // Clicks count only on the 80x25 screen.
+        InputEvent click = *d.event;
+        click.row -= s.rowOffset;
+        click.col -= s.colOffset;
+        if (click.row >= 1 && click.row <= kRows && click.col >= 1 && click.col <= kCols)
+          return click;
       }
       continue;
     }
     int ms = -1;
     if (timeoutSeconds == 0) {
       ms = 0;
-    } else if (timeoutSeconds > 0) {
+    } else if (timeoutSeconds > 0 && !s.showingNotice) {
       const double left = std::chrono::duration<double>(deadline - Clock::now()).count();
       if (left <= 0) return std::nullopt;
       ms = static_cast<int>(std::ceil(left * 1000));
     }
+    const bool underNotice = s.showingNotice;
+    const auto before = Clock::now();
     RawInput in;
     const auto r = s.ReadRaw(ms, in);
+    if (underNotice) deadline += Clock::now() - before;
     if (r == State::Read::kResize) {
       s.OnResize(display);
       continue;
     }
     if (r == State::Read::kNothing) {
-      if (timeoutSeconds < 0) continue;  // interrupted; keep waiting
       if (timeoutSeconds == 0) return std::nullopt;
-      continue;  // the deadline check above ends the pause
+      continue;  // interrupted, or the deadline check above ends the pause
     }
-    s.pending.push_back(in);
+    if (!s.showingNotice) s.pending.push_back(in);
   }
 }
 

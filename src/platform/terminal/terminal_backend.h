@@ -1,14 +1,24 @@
 // TerminalBackend: the program in a real terminal, on ncursesw.
 //
-// The 80x25 text screen is drawn at the terminal's top-left, code page 437 shown as Unicode, in
+// The 80x25 text screen is drawn centred in the terminal, code page 437 shown as Unicode, in
 // the 16 PC colours (see terminal_colors.h for terminals of fewer colours); the cursor shows
 // where the text screen has it when visible. The screen is drawn again only when it changed.
-// Keys come through key_decoder.h; mouse clicks are SGR mouse reports (mode 1006). A terminal
-// smaller than 80x25 shows a short notice until it is enlarged; a resize redraws.
+// Keys come through key_decoder.h, with the terminal's meta-sends-Escape mode on so that Alt
+// with a letter arrives as Escape and the letter; mouse clicks are SGR mouse reports (mode
+// 1006), counted only on the text screen and given in its own rows and columns.
+//
+// A terminal smaller than 80x25 shows a notice with its size (SmallTerminalNotice) until it is
+// enlarged. Meanwhile every key and click is thrown away, a wait with a time limit does not
+// count the time, and a wait that only polls returns at once; a resize redraws.
 //
 // The graphics screen is shown as a sixel or kitty image, or as coloured cells, as
 // ChooseGraphicsProtocol decides from VORTANX_GRAPHICS and the terminal's answers (asked when
-// graphics is first shown). Leaving graphics clears the image and redraws the text screen.
+// graphics is first shown, with the terminal's pixel sizes; the sizes are asked again after a
+// resize). It is as large as the terminal allows in the shape of the text area (see
+// terminal_image.h), and sent once per change, when the program next waits for input or
+// pauses: Present() alone never sends an image. Sixel scrolling is turned off (DECSDM) so the
+// image is anchored at the top-left. Leaving graphics clears the image and redraws the text
+// screen.
 //
 // The terminal is restored on every way out: Shutdown() or the destructor, exit(), SIGINT,
 // SIGTERM and SIGHUP (restored, then the process exits with status 128 + signal), and the crash
@@ -20,10 +30,15 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/backend.h"
 
 namespace vortanx {
+
+// The notice shown while the terminal is smaller than 80x25: lines of at most `cols`
+// characters, broken between words, saying the size needed and the terminal's own.
+std::vector<std::string> SmallTerminalNotice(int cols, int rows);
 
 class TerminalBackend : public Backend {
  public:
@@ -40,7 +55,8 @@ class TerminalBackend : public Backend {
   std::optional<InputEvent> NextEvent(const Display& display, double timeoutSeconds) override;
   double Now() override;
   std::string DateText() override;
-  // Restores the terminal: mouse reports off, images deleted, normal screen and modes back.
+  // Restores the terminal: mouse reports off, images deleted, meta and sixel modes as they
+  // were, normal screen and modes back.
   void Shutdown() override;
 
  private:

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,8 +15,10 @@
 #include <chrono>
 #include <clocale>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/graphics/graphics_screen.h"
 #include "platform/graphics/terminal_image.h"
@@ -30,13 +33,41 @@ struct PtyRun {
   int status = -1;     // waitpid status
 };
 
-// What the test's "terminal" does: answers and keys to type once some output has shown.
+// What the test's "terminal" does, step by step: once the output shows `after` (searched from
+// where the previous step's text showed), waits `delayMs`, then types, resizes or signals.
+struct Step {
+  std::string after;
+  int delayMs = 0;
+  std::string type;
+  int cols = 0, rows = 0;  // a resize when non-zero
+  int signal = 0;
+};
+Step TypeStep(std::string after, std::string bytes, int delayMs = 0) {
+  Step s;
+  s.after = std::move(after);
+  s.type = std::move(bytes);
+  s.delayMs = delayMs;
+  return s;
+}
+Step ResizeStep(std::string after, int cols, int rows, int delayMs = 0) {
+  Step s;
+  s.after = std::move(after);
+  s.cols = cols;
+  s.rows = rows;
+  s.delayMs = delayMs;
+  return s;
+}
+Step SignalStep(std::string after, int signal) {
+  Step s;
+  s.after = std::move(after);
+  s.signal = signal;
+  return s;
+}
+
 struct Script {
-  std::string queryReply;   // sent when the DA1 query "ESC [ c" shows
-  std::string typeAfter;    // when this output has shown ...
-  std::string typed;        // ... these bytes are typed
-  std::string signalAfter;  // when this output has shown ...
-  int signal = 0;           // ... the child gets this signal
+  // The answer to the n-th DA1 query "ESC [ c" (the last one answers any later query too).
+  std::vector<std::string> queryReplies;
+  std::vector<Step> steps;
 };
 
 // Runs `body` in a child on a new pseudo-terminal of `rows` x `cols` with TERM=xterm-256color
@@ -68,7 +99,7 @@ PtyRun RunInPty(const std::function<void(int report)>& body, const Script& scrip
   ::close(pipeFds[1]);
   ::fcntl(pipeFds[0], F_SETFL, O_NONBLOCK);
   PtyRun run;
-  bool replied = false, typed = false, signalled = false;
+  std::size_t replied = 0, step = 0, searchFrom = 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   for (;;) {
     if (std::chrono::steady_clock::now() > deadline) {
@@ -78,21 +109,37 @@ PtyRun RunInPty(const std::function<void(int report)>& body, const Script& scrip
     struct pollfd p {
       master, POLLIN, 0
     };
-    if (::poll(&p, 1, 50) > 0) {
+    if (::poll(&p, 1, 20) > 0) {
       char buf[65536];
       const ssize_t n = ::read(master, buf, sizeof buf);
       if (n <= 0) break;  // the child has ended (EIO)
       run.output.append(buf, static_cast<std::size_t>(n));
     }
-    if (!replied && !script.queryReply.empty() && run.output.find("\x1b[c") != std::string::npos) {
-      replied = ::write(master, script.queryReply.data(), script.queryReply.size()) > 0;
+    std::size_t queries = 0;
+    for (std::size_t at = run.output.find("\x1b[c"); at != std::string::npos;
+         at = run.output.find("\x1b[c", at + 1))
+      ++queries;
+    while (replied < queries && !script.queryReplies.empty()) {
+      const std::string& r = script.queryReplies[std::min(replied, script.queryReplies.size() - 1)];
+      if (::write(master, r.data(), r.size()) < 0) break;
+      ++replied;
     }
-    if (!typed && !script.typed.empty() && run.output.find(script.typeAfter) != std::string::npos) {
-      typed = ::write(master, script.typed.data(), script.typed.size()) > 0;
-    }
-    if (!signalled && script.signal != 0 &&
-        run.output.find(script.signalAfter) != std::string::npos) {
-      signalled = ::kill(pid, script.signal) == 0;
+    if (step < script.steps.size()) {
+      const Step& st = script.steps[step];
+      const std::size_t at = run.output.find(st.after, searchFrom);
+      if (at != std::string::npos) {
+        if (st.delayMs > 0) ::usleep(static_cast<useconds_t>(st.delayMs) * 1000);
+        if (!st.type.empty() && ::write(master, st.type.data(), st.type.size()) < 0) break;
+        if (st.cols > 0) {
+          struct winsize size {};
+          size.ws_row = static_cast<unsigned short>(st.rows);
+          size.ws_col = static_cast<unsigned short>(st.cols);
+          ::ioctl(master, TIOCSWINSZ, &size);
+        }
+        if (st.signal != 0) ::kill(pid, st.signal);
+        searchFrom = at + st.after.size();
+        ++step;
+      }
     }
   }
   ::waitpid(pid, &run.status, 0);
@@ -121,12 +168,13 @@ constexpr const char* kAltScreenOn = "\x1b[?1049h";
 constexpr const char* kAltScreenOff = "\x1b[?1049l";
 constexpr const char* kMouseOn = "\x1b[?1000h\x1b[?1006h";
 constexpr const char* kMouseOff = "\x1b[?1006l\x1b[?1000l";
+constexpr const char* kMetaOn = "\x1b[?1036s\x1b[?1036h";
+constexpr const char* kMetaRestore = "\x1b[?1036r";
 
 TEST(TerminalBackend, DrawsTheScreenReadsInputAndRestores) {
   Script script;
-  script.typeAfter = "READY";
   // A click on row 3, column 12, then Alt+U, Ctrl+X and a typed e-acute.
-  script.typed = "\x1b[<0;12;3M\x1b[<0;12;3m\x1bu\x18\xc3\xa9";
+  script.steps = {TypeStep("READY", "\x1b[<0;12;3M\x1b[<0;12;3m\x1bu\x18\xc3\xa9")};
   const PtyRun run = RunInPty(
       [](int report) {
         TerminalBackend backend;
@@ -157,17 +205,26 @@ TEST(TerminalBackend, DrawsTheScreenReadsInputAndRestores) {
   EXPECT_NE(run.output.find("READY \xe2\x95\x94\xe2\x95\x90\xe2\x95\x97"), std::string::npos);
   EXPECT_NE(run.output.find("38;5;227"), std::string::npos);
   EXPECT_NE(run.output.find("48;5;19"), std::string::npos);
-  // Alternate screen and mouse reports on at the start, off again at the end.
+  // Alternate screen, mouse reports and meta-sends-Escape (saved first) on at the start; off
+  // again, and the meta mode restored, at the end.
   const std::size_t on = run.output.find(kAltScreenOn);
   const std::size_t mouseOn = run.output.find(kMouseOn);
+  const std::size_t metaOn = run.output.find(kMetaOn);
+  const std::size_t metaRestore = run.output.rfind(kMetaRestore);
   const std::size_t mouseOff = run.output.rfind(kMouseOff);
   const std::size_t off = run.output.rfind(kAltScreenOff);
   ASSERT_NE(on, std::string::npos);
   ASSERT_NE(mouseOn, std::string::npos);
+  ASSERT_NE(metaOn, std::string::npos);
+  ASSERT_NE(metaRestore, std::string::npos);
   ASSERT_NE(mouseOff, std::string::npos);
   ASSERT_NE(off, std::string::npos);
   EXPECT_LT(on, mouseOn);
+  EXPECT_LT(mouseOn, metaOn);
+  EXPECT_LT(metaOn, run.output.find("READY"));
+  EXPECT_LT(run.output.find("READY"), metaRestore);
   EXPECT_LT(mouseOn, mouseOff);
+  EXPECT_LT(metaRestore, off);
   EXPECT_LT(mouseOff, off);
 }
 
@@ -188,23 +245,36 @@ TEST(TerminalBackend, SmallTerminalShowsANotice) {
 
 // Graphics in, then text again: the image protocol the terminal's answer chose, then the
 // whole text screen drawn again after clearing the terminal.
-PtyRun GraphicsRun(const std::string& reply) {
+// The graphics screen is entered blank, drawn, shown while the program waits (twice), then
+// left.
+PtyRun GraphicsRun(const std::string& reply, int rows = 25, int cols = 80) {
   Script script;
-  script.queryReply = reply;
+  script.queryReplies = {reply};
   return RunInPty(
       [](int) {
         TerminalBackend backend;
         TextScreen text;
         text.Print("TEXT SCREEN");
         GraphicsScreen graphics;
-        graphics.SelectMode(9);
-        graphics.Line(0, 0, 639, 349, 14);
         backend.Present(Display{&text, nullptr});
+        graphics.SelectMode(9);
         backend.Present(Display{&text, &graphics});
+        graphics.Line(0, 0, 639, 349, 14);
+        backend.Present(Display{&text, &graphics});
+        backend.NextEvent(Display{&text, &graphics}, 0);
+        backend.NextEvent(Display{&text, &graphics}, 0);
         backend.Present(Display{&text, nullptr});
         backend.Shutdown();
       },
-      script);
+      script, rows, cols);
+}
+
+std::size_t Count(const std::string& haystack, const std::string& needle) {
+  std::size_t n = 0;
+  for (std::size_t at = haystack.find(needle); at != std::string::npos;
+       at = haystack.find(needle, at + 1))
+    ++n;
+  return n;
 }
 
 TEST(TerminalBackend, SixelTerminalGetsASixelImage) {
@@ -214,8 +284,10 @@ TEST(TerminalBackend, SixelTerminalGetsASixelImage) {
   GraphicsScreen graphics;
   graphics.SelectMode(9);
   graphics.Line(0, 0, 639, 349, 14);
+  // The terminal told no sizes: the screen at its own size, sent once.
   const std::size_t image = run.output.find("\x1b[1;1H" + EncodeSixel(graphics));
   ASSERT_NE(image, std::string::npos);
+  EXPECT_EQ(Count(run.output, "\x1bP"), 1u);
   // Back to text: the terminal is cleared (which removes the pixels) and the text redrawn.
   const std::size_t clear = run.output.find("\x1b[2J", image);
   ASSERT_NE(clear, std::string::npos);
@@ -250,8 +322,7 @@ TEST(TerminalBackend, SignalsRestoreTheTerminal) {
   for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGSEGV}) {
     SCOPED_TRACE(sig);
     Script script;
-    script.signalAfter = "WAITING";
-    script.signal = sig;
+    script.steps = {SignalStep("WAITING", sig)};
     const PtyRun run = RunInPty(
         [](int) {
           TerminalBackend backend;
@@ -279,8 +350,162 @@ TEST(TerminalBackend, SignalsRestoreTheTerminal) {
     ASSERT_NE(waiting, std::string::npos);
     const std::size_t mouseOff = run.output.find(kMouseOff, waiting);
     ASSERT_NE(mouseOff, std::string::npos);
+    EXPECT_NE(run.output.find(kMetaRestore, waiting), std::string::npos);
     EXPECT_NE(run.output.find(kAltScreenOff, mouseOff), std::string::npos);
   }
+}
+
+// The sixel picture for what the terminal reports: the text area's shape, as large as the
+// window allows, sixel scrolling off where the terminal has the mode, and one image per screen.
+TEST(TerminalBackend, SixelPictureFitsThePixelSizeTheTerminalReports) {
+  const struct {
+    const char* what;
+    int cols, rows;
+    std::string reply;
+    const char* raster;
+    bool scrollingOff;
+  } cases[] = {
+      {"xterm's default font", 80, 25, "\x1b[4;325;480t\x1b[6;13;6t\x1b[?80;2$y\x1b[?62;4c",
+       "\"1;1;480;325", true},
+      {"a larger terminal", 120, 40, "\x1b[4;520;720t\x1b[6;13;6t\x1b[?80;2$y\x1b[?62;4c",
+       "\"1;1;720;503", true},
+      {"the cell size alone", 80, 25, "\x1b[6;20;10t\x1b[?80;2$y\x1b[?62;4c", "\"1;1;800;500",
+       true},
+      {"the largest image", 160, 50, "\x1b[6;20;10t\x1b[?80;2$y\x1b[?2;0;1000;1000S\x1b[?62;4c",
+       "\"1;1;1000;812", true},
+      // No sixel display mode: the picture ends a row above the bottom, so it cannot scroll.
+      {"no DECSDM", 80, 25, "\x1b[6;13;6t\x1b[?80;0$y\x1b[?62;4c", "\"1;1;470;312", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const PtyRun run = GraphicsRun(c.reply, c.rows, c.cols);
+    ASSERT_TRUE(WIFEXITED(run.status));
+    EXPECT_EQ(WEXITSTATUS(run.status), 0);
+    // The questions: sizes, sixel display mode and largest image, then the DA1.
+    EXPECT_NE(run.output.find("\x1b[14t\x1b[16t\x1b[?80$p\x1b[?2;1;0S\x1b[c"), std::string::npos);
+    EXPECT_EQ(Count(run.output, "\x1bP"), 1u);
+    const std::size_t image = run.output.find("\x1bP0;1;0q");
+    ASSERT_NE(image, std::string::npos);
+    EXPECT_EQ(run.output.compare(image + 8, std::strlen(c.raster), c.raster), 0)
+        << run.output.substr(image + 8, 20);
+    const std::size_t off = run.output.find("\x1b[?80h");
+    EXPECT_EQ(off != std::string::npos && off < image, c.scrollingOff);
+    // Reset again at the end when it was set.
+    EXPECT_EQ(
+        run.output.rfind("\x1b[?80l") > image && run.output.rfind("\x1b[?80l") != std::string::npos,
+        c.scrollingOff);
+  }
+}
+
+TEST(TerminalBackend, AResizeAsksThePixelSizeAgain) {
+  Script script;
+  script.queryReplies = {"\x1b[4;325;480t\x1b[6;13;6t\x1b[?80;2$y\x1b[?62;4c",
+                         "\x1b[4;650;960t\x1b[6;13;6t\x1b[?62;4c"};
+  script.steps = {ResizeStep("\"1;1;480;325", 160, 50)};
+  const PtyRun run = RunInPty(
+      [](int report) {
+        TerminalBackend backend;
+        TextScreen text;
+        GraphicsScreen graphics;
+        graphics.SelectMode(9);
+        graphics.Line(0, 0, 639, 349, 14);
+        const Display d{&text, &graphics};
+        backend.NextEvent(d, 0);
+        // The resize comes while the program waits; the screen is sent again at the new size.
+        Report(report, Describe(backend.NextEvent(d, 1.5)));
+        backend.Shutdown();
+      },
+      script);
+  ASSERT_TRUE(WIFEXITED(run.status));
+  EXPECT_EQ(run.report, "none;");
+  const std::size_t first = run.output.find("\"1;1;480;325");
+  ASSERT_NE(first, std::string::npos);
+  const std::size_t asked = run.output.find("\x1b[14t\x1b[16t\x1b[c", first);
+  ASSERT_NE(asked, std::string::npos);
+  EXPECT_NE(run.output.find("\"1;1;960;650", asked), std::string::npos);
+}
+
+TEST(TerminalBackend, KittyPictureAtTheReportedPixelSize) {
+  const PtyRun run =
+      GraphicsRun("\x1b_Gi=31;OK\x1b\\\x1b[4;325;480t\x1b[6;13;6t\x1b[?62;22c", 25, 80);
+  ASSERT_TRUE(WIFEXITED(run.status));
+  const std::size_t image = run.output.find("\x1b_Ga=T,f=24,o=z,s=480,v=325,i=1,p=1,C=1");
+  ASSERT_NE(image, std::string::npos);
+  EXPECT_EQ(Count(run.output, "\x1b_Ga=T"), 1u);
+}
+
+TEST(TerminalBackend, SmallTerminalNoticeBreaksBetweenWordsAndSaysTheSize) {
+  const std::string words =
+      "Vortanx needs a terminal of at least 80x25; this one is 60x20. Please enlarge it.";
+  for (int cols : {79, 60, 40, 25, 12}) {
+    SCOPED_TRACE(cols);
+    const std::vector<std::string> lines = SmallTerminalNotice(cols, 20);
+    std::string joined;
+    for (const std::string& line : lines) {
+      EXPECT_LE(line.size(), static_cast<std::size_t>(cols));
+      EXPECT_NE(line.front(), ' ');
+      EXPECT_NE(line.back(), ' ');
+      joined += (joined.empty() ? "" : " ") + line;
+    }
+    std::string want = words;
+    want.replace(want.find("60x20"), 5, std::to_string(cols) + "x20");
+    EXPECT_EQ(joined, want);  // every word whole, in order
+  }
+  EXPECT_EQ(SmallTerminalNotice(79, 24).size(), 2u);
+}
+
+// Keys typed while the notice shows are thrown away; a pause does not run out behind it.
+TEST(TerminalBackend, SmallTerminalThrowsKeysAwayAndHoldsThePause) {
+  Script script;
+  script.steps = {TypeStep("Please enlarge", "ab\x7f\x1b[<0;1;1M"),
+                  ResizeStep("", 80, 25, 1000), TypeStep("SHOWN", "z", 100)};
+  const PtyRun run = RunInPty(
+      [](int report) {
+        TerminalBackend backend;
+        TextScreen text;
+        text.Print("SHOWN");
+        const Display d{&text, nullptr};
+        // A pause of 0.5 s, started while the terminal is too small: it ends 0.5 s after the
+        // screen shows (the key comes 0.1 s after), not after its 0.5 s behind the notice.
+        const auto event = backend.NextEvent(d, 0.5);
+        struct winsize ws {};
+        ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws);
+        Report(report,
+               Describe(event) + std::to_string(ws.ws_col) + "x" + std::to_string(ws.ws_row) + ";");
+        backend.Shutdown();
+      },
+      script, 20, 60);
+  ASSERT_TRUE(WIFEXITED(run.status));
+  InputEvent z;
+  z.ch = 'z';
+  EXPECT_EQ(run.report, Describe(z) + "80x25;");
+  EXPECT_NE(run.output.find("this one is"), std::string::npos);
+  EXPECT_NE(run.output.find("60x20. Please enlarge it."), std::string::npos);
+}
+
+// A larger terminal: the text screen in the middle, clicks in its own rows and columns.
+TEST(TerminalBackend, LargerTerminalCentresTheTextScreen) {
+  Script script;
+  script.steps = {TypeStep("READY", "\x1b[<0;1;1M\x1b[<0;1;1m\x1b[<0;11;4M\x1b[<0;11;4m")};
+  const PtyRun run = RunInPty(
+      [](int report) {
+        TerminalBackend backend;
+        TextScreen text;
+        text.Print("READY");
+        Report(report, Describe(backend.NextEvent(Display{&text, nullptr}, 5)));
+        backend.Shutdown();
+      },
+      script, 31, 100);
+  ASSERT_TRUE(WIFEXITED(run.status));
+  InputEvent click;
+  click.kind = InputEvent::Kind::kClick;
+  click.row = 1;
+  click.col = 1;
+  EXPECT_EQ(run.report, Describe(click));  // the click at 1,1 was outside the screen
+  // Drawn from row 4, column 11 (the colour codes between).
+  const std::size_t at = run.output.find("\x1b[4;11H");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_LT(run.output.find("READY", at) - at, 40u);
 }
 
 }  // namespace
