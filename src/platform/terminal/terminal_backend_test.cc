@@ -457,8 +457,8 @@ TEST(TerminalBackend, SmallTerminalNoticeBreaksBetweenWordsAndSaysTheSize) {
 // Keys typed while the notice shows are thrown away; a pause does not run out behind it.
 TEST(TerminalBackend, SmallTerminalThrowsKeysAwayAndHoldsThePause) {
   Script script;
-  script.steps = {TypeStep("Please enlarge", "ab\x7f\x1b[<0;1;1M"),
-                  ResizeStep("", 80, 25, 1000), TypeStep("SHOWN", "z", 100)};
+  script.steps = {TypeStep("Please enlarge", "ab\x7f\x1b[<0;1;1M"), ResizeStep("", 80, 25, 1000),
+                  TypeStep("SHOWN", "z", 100)};
   const PtyRun run = RunInPty(
       [](int report) {
         TerminalBackend backend;
