@@ -2,7 +2,8 @@
 # Installs the Debian packages vortanx needs to build, test and run, when they are missing.
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config libncurses-dev libpng-dev zlib1g-dev libgtest-dev
-          libgmock-dev libbenchmark-dev tmux console-setup-linux)
+          libgmock-dev libbenchmark-dev tmux console-setup-linux libcairo2-dev fontconfig
+          fonts-dejavu-core)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
