@@ -275,11 +275,15 @@ double DrawTable(Canvas& canvas, double x, double y, double maxWidth, const Tabl
     s.font = std::max(style.font * 0.6, s.font * std::max(0.6, maxWidth / total));
   }
   const double rowHeight = 1.45 * s.font;
-  const double height = rowHeight * (table.rows.size() + 1);
+  // Without header texts the table has no header row.
+  const bool header = std::any_of(table.header.begin(), table.header.end(),
+                                  [](const std::string& h) { return !h.empty(); });
+  const double height = rowHeight * (table.rows.size() + (header ? 1 : 0));
   if (!draw) return height;
+  if (!header) y -= rowHeight;
   for (std::size_t r = 0; r < table.rows.size(); ++r)
     if (r % 2 == 0) canvas.FillRect(x, y + rowHeight * (r + 1), total, rowHeight, kStripe);
-  canvas.Line(x, y + rowHeight, x + total, y + rowHeight, kFrame, s.GridWidth() * 1.5);
+  if (header) canvas.Line(x, y + rowHeight, x + total, y + rowHeight, kFrame, s.GridWidth() * 1.5);
   double cx = x;
   for (std::size_t c = 0; c < columns; ++c) {
     const double pad = 0.7 * s.font;
@@ -287,7 +291,7 @@ double DrawTable(Canvas& canvas, double x, double y, double maxWidth, const Tabl
     const bool label = c == 0;
     const double tx = label ? cx + pad : cx + widths[c] - pad;
     const HAlign h = label ? HAlign::kLeft : HAlign::kRight;
-    if (c < table.header.size()) {
+    if (header && c < table.header.size()) {
       TextStyle head = s.Body();
       head.bold = true;
       canvas.Text(tx, y + rowHeight / 2, table.header[c], head, h, VAlign::kMiddle);

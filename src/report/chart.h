@@ -109,7 +109,8 @@ double DrawLegend(Canvas& canvas, double x, double y, double width,
                   const std::vector<LegendEntry>& entries, const ChartStyle& style,
                   bool draw = true);
 
-// A table of texts: a header row, then rows whose first cell is a label. Columns are as wide
+// A table of texts: a header row (left out when every header text is empty), then rows whose
+// first cell is a label. Columns are as wide
 // as their widest cell; a header cell may carry a colour swatch (the run's look).
 struct Table {
   std::vector<std::string> header;

@@ -1,0 +1,281 @@
+#include "report/run_report.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/cp437.h"
+#include "platform/program_error.h"
+#include "report/chart.h"
+#include "sim/run_model.h"
+
+namespace vortanx {
+namespace {
+
+constexpr const char* kTimeTitle = "Time (µs)";
+
+// The parameter file of a run name: ".PAR" added to a name without an extension.
+std::string ParameterFileOf(std::string_view name) {
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string_view::npos && dot > 0) return std::string(name);
+  return std::string(name) + ".PAR";
+}
+
+std::string Utf8(const std::string& cp437) { return Cp437ToUtf8(cp437); }
+
+double BankEnergyJoules(const ParameterSet& set) {
+  return 0.5 * double(set.CBank) * 1e-6 * double(set.VBank) * set.VBank;
+}
+
+XYSeries SeriesOfRun(const ReportRun& run, int variable, const Quantity& q, int index) {
+  XYSeries s;
+  s.look = RunLook(index);
+  const double dt = run.set.TimeStep;
+  s.x.push_back(0);
+  s.y.push_back(run.zeroValue[variable] * q.factor);
+  const std::vector<float>& samples = run.samples[variable];
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    s.x.push_back(dt * double(i + 1));
+    s.y.push_back(samples[i] * q.factor);
+  }
+  return s;
+}
+
+// "first (max overall)" where the overall maximum is above the first one, else "first".
+std::string PeakText(const ReportRun& run, int variable, double factor) {
+  const double first = run.firstExtreme[variable] * factor;
+  const std::vector<float>& s = run.samples[variable];
+  const double most = s.empty() ? first : *std::max_element(s.begin(), s.end()) * factor;
+  if (most > first && most - first > 1e-6 * std::fabs(most))
+    return FigureText(first) + " (max " + FigureText(most) + ")";
+  return FigureText(first);
+}
+
+std::string RunTitle(const ReportRun& run) {
+  const std::string name = Utf8(run.set.SetName);
+  const std::string description = Utf8(run.set.Description);
+  return description.empty() ? name : name + " \u2014 " + description;
+}
+
+// Draws the figures table at the bottom of `area`; for one run (named in the title) the rows
+// stand in three blocks side by side without a header, so the table stays low. Returns the height
+// used (measuring only unless draw).
+double FiguresTable(Canvas& canvas, const Rect& area, const std::vector<ReportRun>& runs,
+                    UnitSystem units, const ChartStyle& style, bool draw) {
+  const std::vector<std::vector<std::string>> rows = RunFigureRows(runs, units);
+  if (runs.size() > 1) {
+    Table table;
+    table.header.push_back("");
+    table.headerLooks.push_back(std::nullopt);
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+      table.header.push_back(Utf8(runs[i].set.SetName));
+      table.headerLooks.push_back(RunLook(static_cast<int>(i)));
+    }
+    table.rows = rows;
+    return DrawTable(canvas, area.x, area.y, area.w, table, style, draw);
+  }
+  constexpr int kBlocks = 3;
+  const std::size_t perBlock = (rows.size() + kBlocks - 1) / kBlocks;
+  const std::vector<Rect> cells = GridCells(area, kBlocks, kBlocks, 2 * style.font);
+  double height = 0;
+  for (int b = 0; b < kBlocks; ++b) {
+    Table table;
+    const std::size_t from = b * perBlock, to = std::min(rows.size(), from + perBlock);
+    for (std::size_t r = from; r < to; ++r) table.rows.push_back(rows[r]);
+    height =
+        std::max(height, DrawTable(canvas, cells[b].x, cells[b].y, cells[b].w, table, style, draw));
+  }
+  return height;
+}
+
+}  // namespace
+
+Quantity QuantityOf(int variable, UnitSystem units) {
+  // The plots' display factors (single precision, as the plot screens use them).
+  const bool english = units == UnitSystem::kEnglish;
+  switch (variable) {
+    case kVT:
+      return {"Bank voltage", "kV", 1e-3};
+    case kIC:
+      return {"Coil current", "kA", 1e-3};
+    case kPR:
+      if (units == UnitSystem::kMKS) return {"Magnetic pressure", "kg/cm²", double(1.02E-5f)};
+      if (english) return {"Magnetic pressure", "psi", double(0.000145f)};
+      return {"Magnetic pressure", "MN/m²", double(1E-6f)};
+    case kVL:
+      return english ? Quantity{"Wall velocity", "ft/s", double(3.28083f)}
+                     : Quantity{"Wall velocity", "m/s", 1};
+    case kDX:
+      return english ? Quantity{"Deformation", "mils", 39370} : Quantity{"Deformation", "mm", 1000};
+    default:
+      return {"Coil inductance", "µH", 1e6};
+  }
+}
+
+std::string FigureText(double value, int digits) {
+  if (std::isnan(value)) return "-";
+  if (value == 0) return "0";
+  char text[64];
+  const double magnitude = std::fabs(value);
+  if (magnitude >= 1e-3 && magnitude < 1e7) {
+    const int exponent = static_cast<int>(std::floor(std::log10(magnitude)));
+    std::snprintf(text, sizeof text, "%.*f", std::max(0, digits - 1 - exponent), value);
+  } else {
+    std::snprintf(text, sizeof text, "%.*e", digits - 1, value);
+  }
+  // Trailing zeros of the fraction say nothing: "1.250" is "1.25", "100.0" is "100".
+  std::string out = text;
+  const std::size_t e = out.find('e');
+  std::string mantissa = out.substr(0, e), exponent = e == std::string::npos ? "" : out.substr(e);
+  if (mantissa.find('.') != std::string::npos) {
+    while (mantissa.back() == '0') mantissa.pop_back();
+    if (mantissa.back() == '.') mantissa.pop_back();
+  }
+  return mantissa + exponent;
+}
+
+double ReplayPlasticWork(const ParameterSet& set, const std::vector<float>& deformation) {
+  Run r;
+  SetUpRun(r, set);
+  ComputeGeometry(r);
+  SetStartValues(r);
+  // Each accepted step N took DEFX from DX(N - 1) to DX(N); its plastic work WDX depends on
+  // that increment and the strain, as the step's evaluation worked it out.
+  float previous = 0;
+  for (std::size_t i = 0; i < deformation.size(); ++i) {
+    r.T = Store(double(i + 1) * r.DT, "T");
+    r.DEFX = previous;
+    r.RDEL = Store(double(deformation[i]) - previous, "RDEL");
+    previous = deformation[i];
+    if (!EvaluateTrial(r)) continue;
+    r.WDXT = Store(double(r.WDXT) + r.WDX, "WDXT");
+    r.EPSPREV = r.EPS;
+    r.VLPREV = r.VL;
+  }
+  return r.WDXT;
+}
+
+ReportRun LoadReportRun(const Workspace& workspace, std::string_view name) {
+  ReportRun run;
+  run.set = ReadParameterFile(workspace, ParameterFileOf(name));
+  std::string firstFile;
+  for (int v = 0; v < kVariableCount; ++v) {
+    const std::string file = run.set.SetName + kRunDataExtensions[v];
+    const std::vector<double> items = ReadRunDataFiles(workspace, run.set.SetName, {v})[0];
+    const std::size_t held = items.size() - kTrailerLength;
+    const double counted = items[held + kTrailerCount - 1];
+    if (counted != double(held))
+      throw RunFileRefused(file + ": its trailer counts " + FigureText(counted, 7) +
+                           " samples, but it holds " + std::to_string(held));
+    if (v == 0) {
+      run.points = static_cast<int>(held);
+      firstFile = file;
+    } else if (static_cast<int>(held) != run.points) {
+      throw RunFileRefused(file + ": it holds " + std::to_string(held) + " samples, " + firstFile +
+                           " " + std::to_string(run.points));
+    }
+    run.samples[v].assign(items.begin(), items.begin() + held);
+    run.firstExtreme[v] = static_cast<float>(items[held + kTrailerFirst - 1]);
+    run.zeroValue[v] = static_cast<float>(items[held + kTrailerZero - 1]);
+  }
+  try {
+    run.plasticWork = ReplayPlasticWork(run.set, run.samples[kDX]);
+  } catch (const ProgramError&) {
+    run.plasticWork = NAN;  // the table shows "-": the set's model faults outside a run
+  }
+  return run;
+}
+
+std::vector<std::vector<std::string>> RunFigureRows(const std::vector<ReportRun>& runs,
+                                                    UnitSystem units) {
+  const Quantity ic = QuantityOf(kIC, units), pr = QuantityOf(kPR, units),
+                 vl = QuantityOf(kVL, units), dx = QuantityOf(kDX, units);
+  std::vector<std::vector<std::string>> rows = {
+      {"Capacitance (µF)"},
+      {"Bank voltage (V)"},
+      {"Bank energy (kJ)"},
+      {"Current peak (" + ic.unit + ")"},
+      {"Pressure peak (" + pr.unit + ")"},
+      {"Velocity peak (" + vl.unit + ")"},
+      {"Final deformation (" + dx.unit + ")"},
+      {"Plastic work (J)"},
+      {"Efficiency (%)"},
+      {"Points"},
+      {"Time step (µs)"},
+  };
+  for (const ReportRun& run : runs) {
+    const double energy = BankEnergyJoules(run.set);
+    const std::vector<float>& deformation = run.samples[kDX];
+    const double last = deformation.empty() ? 0 : deformation.back() * dx.factor;
+    const std::string cells[] = {
+        FigureText(run.set.CBank),
+        FigureText(run.set.VBank),
+        FigureText(energy / 1000),
+        PeakText(run, kIC, ic.factor),
+        PeakText(run, kPR, pr.factor),
+        PeakText(run, kVL, vl.factor),
+        FigureText(last),
+        FigureText(run.plasticWork),
+        FigureText(energy > 0 ? run.plasticWork / energy * 100 : NAN),
+        std::to_string(run.points),
+        FigureText(run.set.TimeStep),
+    };
+    for (std::size_t r = 0; r < rows.size(); ++r) rows[r].push_back(cells[r]);
+  }
+  return rows;
+}
+
+std::string DrawRunReport(const std::vector<ReportRun>& runs, UnitSystem units, ImageFormat format,
+                          FigureSize size) {
+  Canvas canvas(format, size.width, size.height);
+  ChartStyle style;
+  style.font = std::clamp(std::min(size.width / 1400, size.height / 1000) * 12.5, 6.0, 48.0);
+  const double f = style.font;
+  Rect page = Inset({0, 0, size.width, size.height}, 1.5 * f, 1.2 * f, 1.5 * f, 1.2 * f);
+
+  // Title and subtitle.
+  const std::string unitsText = std::string(UnitSystemText(units)) + " units";
+  std::string title, subtitle;
+  if (runs.size() == 1) {
+    const ReportRun& run = runs[0];
+    title = RunTitle(run);
+    subtitle = "Bank " + FigureText(run.set.CBank) + " µF at " + FigureText(run.set.VBank) +
+               " V (" + FigureText(BankEnergyJoules(run.set) / 1000) + " kJ) \u00b7 " +
+               std::to_string(run.points) + " points of " + FigureText(run.set.TimeStep) +
+               " µs \u00b7 " + unitsText;
+  } else {
+    title = "Comparison of " + std::to_string(runs.size()) + " runs";
+    subtitle = unitsText;
+  }
+  canvas.Text(page.x, page.y, title, style.Title(), HAlign::kLeft, VAlign::kTop);
+  canvas.Text(page.x, page.y + 2.1 * f, subtitle, style.Small(), HAlign::kLeft, VAlign::kTop);
+  page = BelowBand(page, 3.2 * f, 0.6 * f);
+
+  if (runs.size() > 1) {
+    std::vector<LegendEntry> entries;
+    for (std::size_t i = 0; i < runs.size(); ++i)
+      entries.push_back({RunTitle(runs[i]), RunLook(static_cast<int>(i))});
+    const double height = DrawLegend(canvas, page.x, page.y, page.w, entries, style);
+    page = BelowBand(page, height, 0.6 * f);
+  }
+
+  const double tableHeight = FiguresTable(canvas, page, runs, units, style, false);
+  const Rect tableArea{page.x, page.bottom() - tableHeight, page.w, tableHeight};
+  FiguresTable(canvas, tableArea, runs, units, style, true);
+  const Rect panels = Inset(page, 0, 0, 0, tableHeight + 1.2 * f);
+
+  const std::vector<Rect> cells = GridCells(panels, kVariableCount, 3, 1.0 * f);
+  for (int v = 0; v < kVariableCount; ++v) {
+    const Quantity q = QuantityOf(v, units);
+    XYChart chart;
+    chart.xTitle = kTimeTitle;
+    chart.yTitle = q.Title();
+    chart.xExact = true;
+    for (std::size_t i = 0; i < runs.size(); ++i)
+      chart.series.push_back(SeriesOfRun(runs[i], v, q, static_cast<int>(i)));
+    DrawXYChart(canvas, cells[v], chart, style);
+  }
+  return canvas.Finish();
+}
+
+}  // namespace vortanx

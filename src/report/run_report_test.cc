@@ -1,0 +1,137 @@
+#include "report/run_report.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "platform/program_error.h"
+#include "platform/temp_dir.h"
+#include "sim/run_model.h"
+#include "sim/simulation.h"
+#include "sim/testing_output.h"
+
+namespace vortanx {
+namespace {
+
+const std::filesystem::path kGolden =
+    std::filesystem::path(VORTANX_SOURCE_DIR) / "src/sim/testdata";
+
+// A workspace holding the shipped run PDEFAULT.
+class RunReportTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    for (const auto& e : std::filesystem::directory_iterator(kGolden))
+      std::filesystem::copy_file(e.path(), dir.path() / e.path().filename());
+  }
+  TempDir dir;
+  Workspace workspace{dir.path()};
+};
+
+// Runs set PDEFAULT with its bank voltage, time step and span replaced, stored as `name`.
+void RunVariant(const Workspace& workspace, const std::string& name, float vBank, float step,
+                float span) {
+  ParameterSet set = ReadParameterFile(workspace, "PDEFAULT.PAR");
+  set.SetName = name;
+  set.Description = "Bank at " + std::to_string(static_cast<int>(vBank)) + " V";
+  set.VBank = vBank;
+  set.TimeStep = step;
+  set.TimeSpan = span;
+  WriteParameterFile(workspace, name + ".PAR", set);
+  simtest::RecordingOutput output;
+  RunData data;
+  RunSettings settings;
+  settings.DisplayOption = 2;
+  RunSimulation(workspace, name + ".PAR", settings, output, data);
+}
+
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST_F(RunReportTest, LoadsTheSixSeriesAndWorksOutThePlasticWorkAsTheRunDid) {
+  const ReportRun run = LoadReportRun(workspace, "PDEFAULT");
+  EXPECT_EQ(run.set.SetName, "PDEFAULT");
+  EXPECT_EQ(run.points, 200);
+  for (const auto& s : run.samples) EXPECT_EQ(s.size(), 200u);
+  EXPECT_EQ(run.zeroValue[kVT], 5000);
+  EXPECT_EQ(run.zeroValue[kLX], run.samples[kLX][0]);
+
+  // The engine's own total over the same run.
+  vortanx::Run r;
+  SetUpRun(r, run.set);
+  ComputeGeometry(r);
+  SetStartValues(r);
+  simtest::RecordingOutput output;
+  RunData data;
+  RunFlags flags;
+  flags.display = false;
+  RunSteps(r, flags, output, data);
+  ASSERT_GT(r.WDXT, 0);
+  EXPECT_NEAR(run.plasticWork, r.WDXT, 1e-4 * r.WDXT);
+}
+
+TEST_F(RunReportTest, FigureTextShowsFourSignificantDigits) {
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {{45.2149, "45.21"}, {0.00234149, "0.002341"}, {12500, "12500"}, {1.25, "1.25"},
+               {-3.5, "-3.5"},     {1.5e-7, "1.5e-07"},      {0, "0"},         {NAN, "-"}};
+  for (const auto& c : cases) EXPECT_EQ(FigureText(c.value), c.text) << c.value;
+}
+
+TEST_F(RunReportTest, SvgHoldsTheSixAxisTitlesWithUnitsAndTheSetName) {
+  const std::vector<ReportRun> runs = {LoadReportRun(workspace, "PDEFAULT")};
+  const std::string svg = DrawRunReport(runs, UnitSystem::kSI, ImageFormat::kSvg, {});
+  std::ofstream("/tmp/h5-report.svg") << svg;
+  for (const char* title : {"Bank voltage (kV)", "Coil current (kA)", "Magnetic pressure (MN/m²)",
+                            "Wall velocity (m/s)", "Deformation (mm)", "Coil inductance (µH)"})
+    EXPECT_EQ(Count(svg, std::string(">") + title + "<"), 1) << title;
+  EXPECT_EQ(Count(svg, ">Time (µs)<"), 6);
+  EXPECT_NE(svg.find(">PDEFAULT \u2014 Default forming set-up<"), std::string::npos);
+  const std::string english = DrawRunReport(runs, UnitSystem::kEnglish, ImageFormat::kSvg, {});
+  for (const char* title :
+       {"Magnetic pressure (psi)", "Wall velocity (ft/s)", "Deformation (mils)"})
+    EXPECT_EQ(Count(english, std::string(">") + title + "<"), 1) << title;
+}
+
+TEST_F(RunReportTest, PngAndPdfComeFromTheSameDrawing) {
+  const std::vector<ReportRun> runs = {LoadReportRun(workspace, "PDEFAULT")};
+  const std::string png = DrawRunReport(runs, UnitSystem::kSI, ImageFormat::kPng, {});
+  std::ofstream("/tmp/h5-report.png") << png;
+  EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
+  const std::string pdf = DrawRunReport(runs, UnitSystem::kSI, ImageFormat::kPdf, {});
+  EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
+}
+
+TEST_F(RunReportTest, TwoRunsGiveTwoLegendEntriesTwoCurvesPerPanelAndTwoTableColumns) {
+  RunVariant(workspace, "V6", 6000, 0.4f, 120);
+  const std::vector<ReportRun> runs = {LoadReportRun(workspace, "PDEFAULT"),
+                                       LoadReportRun(workspace, "V6")};
+  ASSERT_GT(runs[1].points, 100);  // a run of its own length and time step
+  EXPECT_NE(runs[1].points, runs[0].points);
+  const std::string svg = DrawRunReport(runs, UnitSystem::kSI, ImageFormat::kSvg, {});
+  std::ofstream("/tmp/h5-compare.svg") << svg;
+  EXPECT_EQ(Count(svg, ">PDEFAULT \u2014 Default forming set-up<"), 1);
+  EXPECT_EQ(Count(svg, ">V6 \u2014 Bank at 6000 V<"), 1);
+  // Each run's colour strokes six curves, its legend line and its table swatch.
+  EXPECT_EQ(Count(svg, "stroke:rgb(0%,44.705882%,69.803922%);"), 8);
+  EXPECT_EQ(Count(svg, "stroke:rgb(83.529412%,36.862745%,0%);"), 8);
+  // The table's header names both runs, and every row has a cell for each.
+  EXPECT_EQ(Count(svg, ">PDEFAULT<"), 1);
+  EXPECT_EQ(Count(svg, ">V6<"), 1);
+  const auto rows = RunFigureRows(runs, UnitSystem::kSI);
+  for (const auto& row : rows) EXPECT_EQ(row.size(), 3u);
+  EXPECT_EQ(rows[1][2], "6000");
+  EXPECT_EQ(rows[9][2], std::to_string(runs[1].points));
+  EXPECT_EQ(rows[10][2], "0.4");
+  std::ofstream("/tmp/h5-compare.png")
+      << DrawRunReport(runs, UnitSystem::kSI, ImageFormat::kPng, {});
+}
+
+}  // namespace
+}  // namespace vortanx
