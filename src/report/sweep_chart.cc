@@ -1,0 +1,277 @@
+#include "report/sweep_chart.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+
+#include "report/chart.h"
+
+namespace vortanx {
+namespace {
+
+// Axis titles of the sweep's result columns and the base units of the parameters.
+struct Label {
+  const char* column;
+  const char* title;
+};
+constexpr Label kResultTitles[] = {
+    {"points", "Points"},
+    {"end_time_us", "End time (µs)"},
+    {"deformation_mm", "Final deformation (mm)"},
+    {"current_peak_kA", "Current peak (kA)"},
+    {"pressure_peak_MPa", "Pressure peak (MPa)"},
+    {"velocity_peak_m_s", "Velocity peak (m/s)"},
+    {"bank_energy_J", "Bank energy (J)"},
+    {"plastic_work_J", "Plastic work (J)"},
+    {"efficiency_pct", "Efficiency (%)"},
+    {"init_factor", "InitFactor"},
+};
+constexpr Label kParameterUnits[] = {
+    {"VBank", "V"},       {"CBank", "µF"},     {"RBank", "ohm"},     {"LBank", "µH"},
+    {"ODC", "m"},         {"Pitch", "m"},      {"RHOC", "ohm-m"},    {"RCoil", "ohm"},
+    {"LCoil", "µH"},      {"TubeLength", "m"}, {"ODT", "m"},         {"Thickness", "m"},
+    {"Density", "kg/m³"}, {"RHOT", "ohm-m"},   {"Strength", "N/m²"}, {"TimeStep", "µs"},
+    {"TimeSpan", "µs"},
+};
+constexpr std::size_t kMostNoteLines = 10;
+
+bool SameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+std::string ResultTitle(const std::string& column) {
+  for (const Label& l : kResultTitles)
+    if (SameName(l.column, column)) return l.title;
+  return column;
+}
+
+std::string ParameterTitle(const std::string& name) {
+  for (const Label& l : kParameterUnits)
+    if (SameName(l.column, name)) return name + " (" + l.title + ")";
+  return name;
+}
+
+// The number of a field, or NaN for an empty field or one that is not a number.
+double NumberOf(const std::string& field) {
+  const char* begin = field.c_str();
+  while (*begin == ' ') ++begin;
+  if (*begin == '\0') return NAN;
+  char* end = nullptr;
+  const double v = std::strtod(begin, &end);
+  while (*end == ' ') ++end;
+  return *end == '\0' && std::isfinite(v) ? v : NAN;
+}
+
+std::string Joined(const std::vector<std::string>& items, const char* separator) {
+  std::string out;
+  for (const std::string& s : items) out += (out.empty() ? "" : separator) + s;
+  return out;
+}
+
+// Splits RFC 4180 text into records of fields; blank lines are skipped.
+std::vector<std::vector<std::string>> CsvRecords(std::string_view text, std::string_view file) {
+  std::vector<std::vector<std::string>> records;
+  std::vector<std::string> record;
+  std::string field;
+  bool quoted = false, any = false;
+  auto endField = [&] {
+    record.push_back(field);
+    field.clear();
+  };
+  auto endRecord = [&] {
+    if (any || !record.empty()) {
+      endField();
+      records.push_back(record);
+    }
+    record.clear();
+    field.clear();
+    any = false;
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+        field += '"';
+        ++i;
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        field += c;
+      }
+    } else if (c == '"') {
+      quoted = any = true;
+    } else if (c == ',') {
+      endField();
+      any = true;
+    } else if (c == '\n' || c == '\r') {
+      endRecord();
+    } else {
+      field += c;
+      any = true;
+    }
+  }
+  if (quoted) throw SweepRefused(std::string(file) + ": a quoted field is not closed");
+  endRecord();
+  return records;
+}
+
+struct ChartPoint {
+  double x, y;
+  bool failed;
+};
+
+}  // namespace
+
+std::optional<std::size_t> SweepTable::ColumnOf(std::string_view name) const {
+  for (std::size_t i = 0; i < columns.size(); ++i)
+    if (SameName(columns[i], name)) return i;
+  return std::nullopt;
+}
+
+SweepTable ParseSweepCsv(std::string_view text, std::string_view fileName) {
+  const std::string file(fileName);
+  std::vector<std::vector<std::string>> records = CsvRecords(text, fileName);
+  if (records.empty()) throw SweepRefused(file + ": no header line (it is empty)");
+  SweepTable table;
+  table.columns = records[0];
+  const auto ending = table.ColumnOf("ending");
+  if (!SameName(table.columns[0], "row") || !ending || *ending + 1 >= table.columns.size() ||
+      !SameName(table.columns[*ending + 1], "message"))
+    throw SweepRefused(file + ": not a sweep CSV (its header does not start with row, " +
+                       "the varied parameters, ending, message)");
+  table.parameters.assign(table.columns.begin() + 1, table.columns.begin() + *ending);
+  for (std::size_t r = 1; r < records.size(); ++r) {
+    if (records[r].size() != table.columns.size())
+      throw SweepRefused(file + ": line " + std::to_string(r + 1) + " has " +
+                         std::to_string(records[r].size()) + " fields, the header " +
+                         std::to_string(table.columns.size()));
+    table.rows.push_back(std::move(records[r]));
+  }
+  return table;
+}
+
+std::string DrawSweepChart(const SweepTable& table, const SweepChartRequest& request,
+                           ImageFormat format, FigureSize size) {
+  const std::string varied = Joined(table.parameters, ", ");
+  auto parameter = [&](const std::string& name, const char* option) {
+    const auto i = table.ColumnOf(name);
+    if (!i || *i == 0 || *i > table.parameters.size())
+      throw SweepRefused(std::string(option) + " " + name + ": not a varied parameter of " +
+                         request.source + " (it varies " + varied + ")");
+    return *i;
+  };
+  const std::size_t xi = parameter(request.x, "--x");
+  const std::size_t endingColumn = table.parameters.size() + 1, messageColumn = endingColumn + 1;
+  const auto yi = table.ColumnOf(request.y);
+  if (!yi || *yi <= messageColumn) {
+    std::vector<std::string> results(table.columns.begin() + messageColumn + 1,
+                                     table.columns.end());
+    throw SweepRefused("--y " + request.y + ": not a result column of " + request.source +
+                       " (it has " + Joined(results, ", ") + ")");
+  }
+  // The line of a row: the group's value first, then the other varied parameters.
+  std::vector<std::size_t> keyColumns;
+  if (!request.group.empty()) {
+    const std::size_t gi = parameter(request.group, "--group");
+    if (gi == xi) throw SweepRefused("--group " + request.group + ": the same parameter as --x");
+    keyColumns.push_back(gi);
+  }
+  for (std::size_t c = 1; c <= table.parameters.size(); ++c)
+    if (c != xi && std::find(keyColumns.begin(), keyColumns.end(), c) == keyColumns.end())
+      keyColumns.push_back(c);
+
+  // Lines in the order of their key values, numerically.
+  auto keyLess = [](const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      const double x = NumberOf(a[i]), y = NumberOf(b[i]);
+      if (x != y && !std::isnan(x) && !std::isnan(y)) return x < y;
+      if (a[i] != b[i]) return a[i] < b[i];
+    }
+    return false;
+  };
+  std::map<std::vector<std::string>, std::vector<ChartPoint>, decltype(keyLess)> lines(keyLess);
+  std::vector<std::string> note;
+  std::size_t failedRows = 0;
+  for (const auto& row : table.rows) {
+    std::vector<std::string> key;
+    for (std::size_t c : keyColumns) key.push_back(row[c]);
+    const double x = NumberOf(row[xi]);
+    if (std::isnan(x))
+      throw SweepRefused(request.source + ": row " + row[0] + " has no number for " +
+                         table.columns[xi]);
+    const std::string& ending = row[endingColumn];
+    const bool failed = ending == "fault" || ending == "noconv";
+    lines[key].push_back({x, NumberOf(row[*yi]), failed});
+    if (!failed) continue;
+    if (++failedRows > kMostNoteLines) continue;
+    std::vector<std::string> values;
+    for (std::size_t c = 1; c <= table.parameters.size(); ++c)
+      values.push_back(table.columns[c] + "=" + row[c]);
+    note.push_back("Row " + row[0] + " (" + Joined(values, ", ") + "): " + ending +
+                   (row[messageColumn].empty() ? "" : ", " + row[messageColumn]));
+  }
+  if (failedRows > kMostNoteLines)
+    note.push_back("and " + std::to_string(failedRows - kMostNoteLines) +
+                   " more rows without a result");
+
+  XYChart chart;
+  chart.xTitle = ParameterTitle(table.columns[xi]);
+  chart.yTitle = ResultTitle(table.columns[*yi]);
+  std::vector<LegendEntry> legend;
+  int index = 0;
+  for (auto& [key, points] : lines) {
+    std::sort(points.begin(), points.end(),
+              [](const ChartPoint& a, const ChartPoint& b) { return a.x < b.x; });
+    XYSeries good, bad;
+    good.look = bad.look = RunLook(index);
+    good.markers = bad.markers = true;
+    bad.line = false;
+    for (const ChartPoint& p : points) {
+      XYSeries& s = p.failed ? bad : good;
+      s.x.push_back(p.x);
+      s.y.push_back(p.y);
+      s.hollow.push_back(p.failed);
+    }
+    chart.series.push_back(std::move(good));
+    chart.series.push_back(std::move(bad));
+    std::vector<std::string> parts;
+    for (std::size_t i = 0; i < key.size(); ++i)
+      parts.push_back(table.columns[keyColumns[i]] + "=" + key[i]);
+    if (!parts.empty()) legend.push_back({Joined(parts, ", "), RunLook(index), true});
+    ++index;
+  }
+
+  Canvas canvas(format, size.width, size.height);
+  ChartStyle style;
+  style.font = std::clamp(std::min(size.width / 1000, size.height / 700) * 12.5, 6.0, 48.0);
+  const double f = style.font;
+  Rect page = Inset({0, 0, size.width, size.height}, 1.5 * f, 1.2 * f, 1.5 * f, 1.2 * f);
+  canvas.Text(page.x, page.y, chart.yTitle + " against " + table.columns[xi], style.Title(),
+              HAlign::kLeft, VAlign::kTop);
+  canvas.Text(page.x, page.y + 2.1 * f,
+              request.source + " \u00b7 " + std::to_string(table.rows.size()) + " rows",
+              style.Small(), HAlign::kLeft, VAlign::kTop);
+  page = BelowBand(page, 3.2 * f, 0.6 * f);
+  if (legend.size() > 1) {
+    page = BelowBand(page, DrawLegend(canvas, page.x, page.y, page.w, legend, style), 0.6 * f);
+  }
+  if (failedRows > 0) {
+    note.insert(note.begin(), "Hollow markers: rows that ended without a result (" +
+                                  std::to_string(failedRows) + ")");
+  }
+  const double lineHeight = 1.35 * f;
+  const double noteHeight = lineHeight * note.size();
+  for (std::size_t i = 0; i < note.size(); ++i)
+    canvas.Text(page.x, page.bottom() - noteHeight + lineHeight * i, note[i], style.Small(),
+                HAlign::kLeft, VAlign::kTop);
+  DrawXYChart(canvas, Inset(page, 0, 0, 0, noteHeight + (note.empty() ? 0 : 0.8 * f)), chart,
+              style);
+  return canvas.Finish();
+}
+
+}  // namespace vortanx

@@ -1,0 +1,53 @@
+// Sweep charts: a result column of a sweep CSV against one varied parameter, one line per
+// value of the other varied parameters (the grouping parameter first), with markers.
+//
+// The CSV is the sweep command's: a header line naming `row`, the varied parameters, then
+// `ending`, `message` and the result columns (`points`, `end_time_us`, `deformation_mm`, ...),
+// one row per variant. Fields may be quoted as in RFC 4180. Rows whose ending is `fault` or
+// `noconv` are drawn as hollow markers off the lines and listed in a note under the chart.
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "report/canvas.h"
+#include "report/run_report.h"
+
+namespace vortanx {
+
+// A sweep CSV that cannot be charted, or a column it does not have. what() is one line.
+class SweepRefused : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct SweepTable {
+  std::vector<std::string> columns;
+  std::vector<std::string> parameters;  // the varied parameters, in column order
+  std::vector<std::vector<std::string>> rows;
+  // The index of a column named `name` (any case); none if there is none.
+  std::optional<std::size_t> ColumnOf(std::string_view name) const;
+};
+
+// Parses a sweep CSV. Throws SweepRefused naming `fileName` for a text without a header line
+// holding `row`, `ending` and `message` in that order, or a row with another number of fields
+// than the header.
+SweepTable ParseSweepCsv(std::string_view text, std::string_view fileName);
+
+struct SweepChartRequest {
+  std::string x;       // a varied parameter
+  std::string y;       // a result column
+  std::string group;   // a varied parameter other than x, or empty
+  std::string source;  // the CSV's name, shown under the title
+};
+
+// The chart as the bytes of a file in `format`. Throws SweepRefused when x or group is not a
+// varied parameter of the table, y is not a result column, or x and group are the same;
+// DrawingError when cairo fails.
+std::string DrawSweepChart(const SweepTable& table, const SweepChartRequest& request,
+                           ImageFormat format, FigureSize size);
+
+}  // namespace vortanx
