@@ -20,6 +20,7 @@
 #include "platform/program_error.h"
 #include "platform/terminal/terminal_backend.h"
 #include "plot/plot_command.h"
+#include "report/report_command.h"
 #include "sim/batch.h"
 
 namespace {
@@ -36,6 +37,11 @@ constexpr const char* kUsage =
     "                                                run parameter sets without the screen\n"
     "       vortanx plot NAME [--dir DIR] [--set 1-4|all] [--units SI|MKS|English] [--png PREFIX]\n"
     "                                                the plot screens of a stored run as PNG\n"
+    "       vortanx report NAME[,NAME...] [--units SI|MKS|English] [--out FILE] [--size WxH]\n"
+    "                      [--dir DIR]               a report figure of 1 to 8 runs\n"
+    "                                                (PNG, SVG or PDF by the --out extension)\n"
+    "       vortanx report --sweep FILE.csv --x PARAM --y COLUMN [--group PARAM] [--out FILE]\n"
+    "                                                a chart of a sweep's results\n"
     "       vortanx --help | --version\n"
     "\n"
     "DIR defaults to the current directory. The printer sink is the file LPT1.PRN in the\n"
@@ -103,6 +109,10 @@ int main(int argc, char** argv) {
   if (!args.empty() && args[0] == "plot") {
     return vortanx::PlotCommand(std::vector<std::string>(args.begin() + 1, args.end()), std::cout,
                                 std::cerr);
+  }
+  if (!args.empty() && args[0] == "report") {
+    return vortanx::ReportCommand(std::vector<std::string>(args.begin() + 1, args.end()), std::cout,
+                                  std::cerr);
   }
   if (!args.empty() && args[0] == "init") {
     if (args.size() != 2) return Usage("init takes one folder");
