@@ -14,12 +14,6 @@
 
 namespace vortanx {
 
-const char* const kReportUsage =
-    "usage: vortanx report NAME[,NAME...] [--units SI|MKS|English] [--out FILE] [--size WxH] "
-    "[--dir DIR]\n"
-    "       vortanx report --sweep FILE.csv --x PARAM --y COLUMN [--group PARAM] [--out FILE] "
-    "[--size WxH] [--dir DIR]";
-
 namespace {
 
 constexpr double kSmallestSide = 200, kLargestSide = 10000;
@@ -30,7 +24,7 @@ struct Options {
 };
 
 int Usage(std::ostream& err, const std::string& problem) {
-  err << "vortanx report: " << problem << "\n" << kReportUsage << "\n";
+  err << "vortanx report: " << problem << "\n";
   return 2;
 }
 

@@ -22,7 +22,4 @@ namespace vortanx {
 // `err`); 2 for bad usage.
 int ReportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
-// The usage lines of the command, for the program's --help.
-extern const char* const kReportUsage;
-
 }  // namespace vortanx

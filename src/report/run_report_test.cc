@@ -7,6 +7,7 @@
 #include <fstream>
 #include <regex>
 
+#include "params/default_set.h"
 #include "platform/program_error.h"
 #include "platform/temp_dir.h"
 #include "sim/run_model.h"
@@ -16,15 +17,14 @@
 namespace vortanx {
 namespace {
 
-const std::filesystem::path kGolden =
-    std::filesystem::path(VORTANX_SOURCE_DIR) / "src/sim/testdata";
-
 // A workspace holding the shipped run PDEFAULT.
 class RunReportTest : public testing::Test {
  protected:
   void SetUp() override {
-    for (const auto& e : std::filesystem::directory_iterator(kGolden))
-      std::filesystem::copy_file(e.path(), dir.path() / e.path().filename());
+    workspace.Write(kDefaultParameterFileName, kDefaultParameterLine);
+    for (const char* ext : kRunDataExtensions)
+      std::filesystem::copy_file(simtest::GoldenRunPath(ext),
+                                 dir.path() / ("PDEFAULT" + std::string(ext)));
   }
   TempDir dir;
   Workspace workspace{dir.path()};
