@@ -5,9 +5,13 @@
 #include <cairo-svg.h>
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
+#include <png.h>
 
+#include <bit>
 #include <cctype>
 #include <cmath>
+#include <cstddef>
+#include <cstdio>
 #include <numbers>
 
 namespace vortanx {
@@ -104,6 +108,49 @@ std::string XmlEscaped(std::string_view text) {
     }
   }
   return out;
+}
+
+void AppendPng(png_structp png, png_bytep data, size_t length) {
+  static_cast<std::string*>(png_get_io_ptr(png))
+      ->append(reinterpret_cast<const char*>(data), length);
+}
+
+void FlushPng(png_structp) {}
+
+// Appends the PNG of an RGB24 image surface to `out`; false when libpng fails. The picture of
+// a figure is flat colour and thin lines: the "up" filter and zlib level 3 encode it about
+// three times faster than cairo's own writer, for files a third larger.
+bool EncodePng(cairo_surface_t* surface, std::string* out) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (png == nullptr) return false;
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  const int width = cairo_image_surface_get_width(surface);
+  const int height = cairo_image_surface_get_height(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  unsigned char* pixels = cairo_image_surface_get_data(surface);
+  png_set_write_fn(png, out, AppendPng, FlushPng);
+  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_compression_level(png, 3);
+  png_set_filter(png, 0, PNG_FILTER_UP);
+  png_write_info(png, info);
+  // Cairo keeps a pixel as one native 32-bit word 0x00RRGGBB: bytes B, G, R, unused on a
+  // little-endian machine, unused, R, G, B on a big-endian one.
+  if constexpr (std::endian::native == std::endian::little) {
+    png_set_bgr(png);
+    png_set_filler(png, 0, PNG_FILLER_AFTER);
+  } else {
+    png_set_filler(png, 0, PNG_FILLER_BEFORE);
+  }
+  for (int y = 0; y < height; ++y)
+    png_write_row(png, pixels + static_cast<std::ptrdiff_t>(y) * stride);
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return true;
 }
 
 void SetSource(cairo_t* cr, Colour c) { cairo_set_source_rgb(cr, c.r, c.g, c.b); }
@@ -258,7 +305,7 @@ void Canvas::Text(double x, double y, std::string_view text, const TextStyle& st
 std::string Canvas::Finish() {
   cairo_surface_flush(surface_);
   if (format_ == ImageFormat::kPng) {
-    cairo_surface_write_to_png_stream(surface_, AppendBytes, &bytes_);
+    if (!EncodePng(surface_, &bytes_)) throw DrawingError("the PNG could not be encoded");
   } else {
     cairo_surface_finish(surface_);
   }

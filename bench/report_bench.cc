@@ -1,0 +1,74 @@
+// Report figures: one six-panel figure of a 1000-point run, drawn and encoded.
+// Goal: a PNG in under 50 ms.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include "params/default_set.h"
+#include "platform/program_error.h"
+#include "report/run_report.h"
+#include "sim/simulation.h"
+
+namespace vortanx {
+namespace {
+
+// A stored run of 1000 steps: the default set with a tenth of its time step.
+class LongRun {
+ public:
+  LongRun() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "vortanx-bench-XXXXXX").string();
+    dir_ = ::mkdtemp(tmpl.data());
+    const Workspace workspace(dir_);
+    ParameterSet set = DefaultParameterSet();
+    set.TimeStep = 0.1f;
+    WriteParameterFile(workspace, kDefaultParameterFileName, set);
+    struct Quiet : RunOutput {
+      void StartScreen() override {}
+      void Locate(int, int) override {}
+      void Print(std::string_view) override {}
+      void Tab() override {}
+      void ProgressBlock(int) override {}
+      void PrinterLine(std::string_view) override {}
+      void WaitKey(std::string_view) override {}
+      std::string DateText() override { return ""; }
+      double Now() override { return 0; }
+    } output;
+    RunSettings settings;
+    settings.DisplayOption = 2;
+    RunData data;
+    RunSimulation(workspace, kDefaultParameterFileName, settings, output, data);
+    run_ = LoadReportRun(workspace, "PDEFAULT");
+  }
+  ~LongRun() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  const ReportRun& run() const { return run_; }
+
+ private:
+  std::filesystem::path dir_;
+  ReportRun run_;
+};
+
+void BM_ReportFigure(benchmark::State& state, ImageFormat format) {
+  static const LongRun longRun;
+  const std::vector<ReportRun> runs = {longRun.run()};
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const std::string file = DrawRunReport(runs, UnitSystem::kSI, format, {});
+    bytes = file.size();
+    benchmark::DoNotOptimize(file.data());
+  }
+  state.counters["points"] = longRun.run().points;
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK_CAPTURE(BM_ReportFigure, png, ImageFormat::kPng)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReportFigure, svg, ImageFormat::kSvg)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReportFigure, pdf, ImageFormat::kPdf)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace vortanx
+
+BENCHMARK_MAIN();
