@@ -62,8 +62,12 @@ RunEnding RunSteps(Run& r, const RunFlags& flags, RunOutput& out, RunData& data)
   return RunEnding::kEndOfTimeSpan;
 }
 
-RunResult RunSimulation(const Workspace& workspace, std::string_view ParameterFileName,
-                        const RunSettings& settings, RunOutput& output, RunData& data) {
+namespace {
+
+// The run, with the parameter set taken from `readSet` where the run reads its file.
+template <typename ReadSet>
+RunResult Simulate(const Workspace& workspace, const ReadSet& readSet, const RunSettings& settings,
+                   RunOutput& output, RunData& data) {
   output.StartScreen();
   const RunFlags flags = FlagsOf(settings);
   if (flags.printer) {
@@ -77,7 +81,7 @@ RunResult RunSimulation(const Workspace& workspace, std::string_view ParameterFi
   output.Print("Verify ParameterFile data\n");
 
   RunResult result;
-  result.set = ReadParameterFile(workspace, ParameterFileName);
+  result.set = readSet();
   Run r;
   SetUpRun(r, result.set);
   result.DataPoints = r.DataPoints;
@@ -111,6 +115,20 @@ RunResult RunSimulation(const Workspace& workspace, std::string_view ParameterFi
   }
   output.WaitKey("\n Press any key to continue...");
   return result;
+}
+
+}  // namespace
+
+RunResult RunSimulation(const Workspace& workspace, std::string_view ParameterFileName,
+                        const RunSettings& settings, RunOutput& output, RunData& data) {
+  return Simulate(
+      workspace, [&] { return ReadParameterFile(workspace, ParameterFileName); }, settings, output,
+      data);
+}
+
+RunResult RunSimulation(const Workspace& workspace, const ParameterSet& set,
+                        const RunSettings& settings, RunOutput& output, RunData& data) {
+  return Simulate(workspace, [&] { return set; }, settings, output, data);
 }
 
 }  // namespace vortanx

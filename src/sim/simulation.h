@@ -38,6 +38,10 @@ struct RunResult {
 // from `output`, 61/75 when the files cannot be written.
 RunResult RunSimulation(const Workspace& workspace, std::string_view ParameterFileName,
                         const RunSettings& settings, RunOutput& output, RunData& data);
+// The same run of a set already read, exactly as if it came from its parameter file (the
+// batch command's start-factor finder changes InitFactor first). Never reads a file.
+RunResult RunSimulation(const Workspace& workspace, const ParameterSet& set,
+                        const RunSettings& settings, RunOutput& output, RunData& data);
 
 // The step loop of a run whose constants and start values are set (SetUpRun, ComputeGeometry,
 // SetStartValues): from step 1 to its ending, with the ending's messages on `output`.

@@ -1,0 +1,113 @@
+#include "study/shards.h"
+
+#include <charconv>
+#include <map>
+
+namespace vortanx {
+namespace {
+
+struct ShardHeading {
+  std::uint64_t K = 0, N = 0, rows = 0;
+  std::string identity;
+};
+
+bool ParseUnsigned(std::string_view text, std::uint64_t& value) {
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc() && end == text.data() + text.size() && !text.empty();
+}
+
+// Parses "# vortanx sweep shard K/N of ROWS rows, sweep ID".
+bool ParseShardLine(std::string_view line, ShardHeading& h) {
+  constexpr std::string_view kStart = "# vortanx sweep shard ";
+  if (!line.starts_with(kStart)) return false;
+  line.remove_prefix(kStart.size());
+  const std::size_t slash = line.find('/');
+  const std::size_t of = line.find(" of ");
+  const std::size_t rows = line.find(" rows, sweep ");
+  if (slash == std::string_view::npos || of == std::string_view::npos ||
+      rows == std::string_view::npos || !(slash < of && of < rows))
+    return false;
+  h.identity = std::string(line.substr(rows + 13));
+  return ParseUnsigned(line.substr(0, slash), h.K) &&
+         ParseUnsigned(line.substr(slash + 1, of - slash - 1), h.N) &&
+         ParseUnsigned(line.substr(of + 4, rows - of - 4), h.rows) && !h.identity.empty() &&
+         h.K >= 1 && h.K <= h.N;
+}
+
+std::vector<std::string_view> Lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    lines.push_back(line);
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
+}  // namespace
+
+std::string ShardLine(std::uint64_t shardK, std::uint64_t shardN, std::uint64_t rows,
+                      std::string_view identity) {
+  return "# vortanx sweep shard " + std::to_string(shardK) + "/" + std::to_string(shardN) +
+         " of " + std::to_string(rows) + " rows, sweep " + std::string(identity);
+}
+
+std::string MergeShards(const std::vector<ShardFile>& shards) {
+  if (shards.empty()) throw MergeRefused("no shard files to merge");
+  ShardHeading first;
+  std::string header;
+  std::map<std::uint64_t, std::pair<std::string_view, const std::string*>> rows;
+  for (const ShardFile& shard : shards) {
+    const std::vector<std::string_view> lines = Lines(shard.text);
+    ShardHeading h;
+    if (lines.size() < 2 || !ParseShardLine(lines[0], h))
+      throw MergeRefused(shard.name + ": not a shard of a sweep (no shard line first; make " +
+                         "shards with --shard K/N)");
+    if (&shard == &shards.front()) {
+      first = h;
+      header = std::string(lines[1]);
+    } else if (h.identity != first.identity || h.rows != first.rows || h.N != first.N ||
+               lines[1] != header) {
+      throw MergeRefused(shard.name + " and " + shards.front().name +
+                         " are shards of different sweeps");
+    }
+    for (std::size_t i = 2; i < lines.size(); ++i) {
+      if (lines[i].empty()) continue;
+      std::uint64_t row = 0;
+      const std::string_view number = lines[i].substr(0, lines[i].find(','));
+      if (!ParseUnsigned(number, row) || row < 1 || row > h.rows)
+        throw MergeRefused(shard.name + ": line " + std::to_string(i + 1) +
+                           " is not a row of the sweep");
+      if ((row - 1) % h.N != h.K - 1)
+        throw MergeRefused(shard.name + ": row " + std::to_string(row) +
+                           " does not belong to shard " + std::to_string(h.K) + "/" +
+                           std::to_string(h.N));
+      const auto [at, inserted] = rows.emplace(row, std::make_pair(lines[i], &shard.name));
+      if (!inserted)
+        throw MergeRefused("row " + std::to_string(row) + " appears twice (" +
+                           *at->second.second + ", " + shard.name + ")");
+    }
+  }
+  if (rows.size() != first.rows) {
+    std::string missing;
+    std::uint64_t count = 0, expected = 1;
+    auto note = [&](std::uint64_t row) {
+      if (++count <= 10) missing += (missing.empty() ? "" : ", ") + std::to_string(row);
+    };
+    for (const auto& [row, line] : rows) {
+      for (; expected < row; ++expected) note(expected);
+      expected = row + 1;
+    }
+    for (; expected <= first.rows; ++expected) note(expected);
+    throw MergeRefused(std::to_string(count) + " of " + std::to_string(first.rows) +
+                       " rows missing (" + missing + (count > 10 ? ", ..." : "") + ")");
+  }
+  std::string merged = header + "\n";
+  for (const auto& [row, line] : rows) (merged += line.first) += '\n';
+  return merged;
+}
+
+}  // namespace vortanx

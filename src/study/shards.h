@@ -1,0 +1,37 @@
+// Shards of a sweep: the CSV of the rows r with (r - 1) mod N = K - 1, and their merge.
+//
+// A shard's CSV starts with one shard line before the header,
+//   # vortanx sweep shard K/N of ROWS rows, sweep ID
+// (ID: SweepIdentity), so that the merge can tell shards of one sweep from others and find
+// missing or repeated rows. The merge gives the CSV the whole sweep gives: header and rows in
+// row order, without the shard line.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vortanx {
+
+// The shard line (no line end).
+std::string ShardLine(std::uint64_t shardK, std::uint64_t shardN, std::uint64_t rows,
+                      std::string_view identity);
+
+struct ShardFile {
+  std::string name;  // for messages
+  std::string text;  // the whole CSV
+};
+
+// A merge that cannot be made: what() is the one-line message naming the files and rows.
+class MergeRefused : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The whole sweep's CSV from its shards. Throws MergeRefused for a file that is not a shard,
+// shards of different sweeps, a row in the wrong shard, a row twice, or missing rows.
+std::string MergeShards(const std::vector<ShardFile>& shards);
+
+}  // namespace vortanx

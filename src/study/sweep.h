@@ -1,0 +1,43 @@
+// A parameter sweep: every row of a grid run as a variant of a base set, in parallel, its CSV
+// lines handed on in row order.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "params/parameter_set.h"
+#include "study/grid.h"
+
+namespace vortanx {
+
+struct SweepOptions {
+  int jobs = 1;           // threads that run variants
+  bool autoStart = false;  // the start-factor finder for every variant
+  std::uint64_t shardK = 1, shardN = 1;  // runs the rows r with (r - 1) mod N = K - 1
+  // Set from anywhere (a signal handler) to stop: no row is started after it is seen.
+  const std::atomic<bool>* cancel = nullptr;
+  // Called on the caller's thread now and then while rows run: rows done, rows of the shard.
+  std::function<void(std::uint64_t done, std::uint64_t total)> progress;
+};
+
+// The rows of shard K/N of a sweep of `rows` rows.
+std::uint64_t ShardRows(std::uint64_t rows, std::uint64_t shardK, std::uint64_t shardN);
+
+// Runs the shard's rows of `grid` over `base` and calls `line` on the caller's thread with
+// each row's CSV line (no line end), in row order, as soon as the rows before it are done.
+// Returns false when cancelled (the lines handed on so far are a prefix of the shard).
+bool RunSweep(const ParameterSet& base, const Grid& grid, const SweepOptions& options,
+              const std::function<void(std::string_view)>& line);
+
+// The value numbers of the grid's axes, in order (the CSV's parameter columns).
+std::vector<int> VariedValues(const Grid& grid);
+
+// The identity of a sweep, for its shards: a digest of the base set, the grid and the
+// start-factor finder's use, as 16 hexadecimal digits.
+std::string SweepIdentity(const ParameterSet& base, const Grid& grid, bool autoStart);
+
+}  // namespace vortanx
