@@ -14,10 +14,10 @@ namespace vortanx {
 
 // The short names of values 1 to 22, in file order (kValueNames[k - 1] names value k).
 inline constexpr std::array<const char*, 22> kValueNames = {
-    "VBank",     "CBank",      "RBank",     "LBank",    "CoilTurns",         "ODC",
-    "Pitch",     "RHOC",       "RCoil",     "LCoil",    "TubeLength",        "ODT",
-    "Thickness", "Density",    "RHOT",      "Strength", "InitialCond",       "HardeningExponent",
-    "Tolerance", "TimeStep",   "TimeSpan",  "InitFactor"};
+    "VBank",     "CBank",    "RBank",    "LBank",     "CoilTurns",   "ODC",
+    "Pitch",     "RHOC",     "RCoil",    "LCoil",     "TubeLength",  "ODT",
+    "Thickness", "Density",  "RHOT",     "Strength",  "InitialCond", "HardeningExponent",
+    "Tolerance", "TimeStep", "TimeSpan", "InitFactor"};
 
 // The value number k (1 to 22) of a short name in any case; empty for an unknown name.
 std::optional<int> ValueNumberOf(std::string_view name);

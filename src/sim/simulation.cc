@@ -128,7 +128,8 @@ RunResult RunSimulation(const Workspace& workspace, std::string_view ParameterFi
 
 RunResult RunSimulation(const Workspace& workspace, const ParameterSet& set,
                         const RunSettings& settings, RunOutput& output, RunData& data) {
-  return Simulate(workspace, [&] { return set; }, settings, output, data);
+  return Simulate(
+      workspace, [&] { return set; }, settings, output, data);
 }
 
 }  // namespace vortanx

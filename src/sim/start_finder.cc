@@ -24,7 +24,8 @@ std::vector<float> StartFactorCandidates(float InitFactor) {
     for (const int sign : {-1, 1}) {
       bool& open = sign < 0 ? down : up;
       if (!open) continue;
-      const std::optional<float> factor = StoredValue(double(InitFactor) * std::pow(10.0, sign * j));
+      const std::optional<float> factor =
+          StoredValue(double(InitFactor) * std::pow(10.0, sign * j));
       if (!factor || !std::isnormal(*factor)) {
         open = false;
         continue;

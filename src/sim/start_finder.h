@@ -23,7 +23,7 @@ bool FailedToStart(RunEnding ending, int NPTS);
 std::vector<float> StartFactorCandidates(float InitFactor);
 
 struct FoundStart {
-  MemoryRunResult run;  // the run kept (the first one when no factor starts the set)
+  MemoryRunResult run;   // the run kept (the first one when no factor starts the set)
   float InitFactor = 0;  // the factor of that run
   int runs = 0;          // runs made, the first included
 };

@@ -33,8 +33,8 @@ float Stored(double value, std::string_view name, std::string_view spec) {
 
 std::vector<float> ParseSpec(std::string_view name, std::string_view spec) {
   const std::string what = std::string(name) + "=" + std::string(spec);
-  const std::string malformed = "malformed SPEC in --vary " + what +
-                                " (use a:b:n, a:b:n:log or v1,v2,...)";
+  const std::string malformed =
+      "malformed SPEC in --vary " + what + " (use a:b:n, a:b:n:log or v1,v2,...)";
   std::vector<float> values;
   if (spec.find(':') == std::string_view::npos) {
     for (std::string_view item : Split(spec, ',')) {
@@ -118,8 +118,8 @@ GridAxis ParseVary(std::string_view option) {
   const std::string_view name = option.substr(0, equals);
   const std::optional<int> number = ValueNumberOf(name);
   if (!number)
-    throw StudyUsageError("unknown parameter '" + std::string(name) + "' (valid: " +
-                          ValueNameList() + ")");
+    throw StudyUsageError("unknown parameter '" + std::string(name) +
+                          "' (valid: " + ValueNameList() + ")");
   GridAxis axis;
   axis.value = *number;
   axis.values = ParseSpec(kValueNames[*number - 1], option.substr(equals + 1));
@@ -141,8 +141,8 @@ void CheckGrid(const ParameterSet& base, const Grid& grid, std::uint64_t mostRow
         if (WithinLimits(field, v)) continue;
         const ParameterLimits& l = LimitsOfField(field);
         throw StudyUsageError(std::string(name) + "=" + NumberItem(v) +
-                              " is outside the limits of " + l.name + " (Upper Limit: " +
-                              l.upperText + ", Lower Limit: " + l.lowerText +
+                              " is outside the limits of " + l.name +
+                              " (Upper Limit: " + l.upperText + ", Lower Limit: " + l.lowerText +
                               "); --outside-limits runs it");
       }
     }
@@ -160,8 +160,8 @@ void CheckGrid(const ParameterSet& base, const Grid& grid, std::uint64_t mostRow
     for (float step : steps) {
       if (DataPointsAccepted(span, step)) continue;
       const std::optional<int> points = EntryDataPoints(span, step);
-      throw StudyUsageError("a variant with TimeSpan=" + NumberItem(span) + " and TimeStep=" +
-                            NumberItem(step) + " has " +
+      throw StudyUsageError("a variant with TimeSpan=" + NumberItem(span) +
+                            " and TimeStep=" + NumberItem(step) + " has " +
                             (points ? std::to_string(*points) : std::string("too many")) +
                             " data points, more than " + std::to_string(kMaxDataPoints));
     }

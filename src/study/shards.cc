@@ -51,8 +51,8 @@ std::vector<std::string_view> Lines(std::string_view text) {
 
 std::string ShardLine(std::uint64_t shardK, std::uint64_t shardN, std::uint64_t rows,
                       std::string_view identity) {
-  return "# vortanx sweep shard " + std::to_string(shardK) + "/" + std::to_string(shardN) +
-         " of " + std::to_string(rows) + " rows, sweep " + std::string(identity);
+  return "# vortanx sweep shard " + std::to_string(shardK) + "/" + std::to_string(shardN) + " of " +
+         std::to_string(rows) + " rows, sweep " + std::string(identity);
 }
 
 std::string MergeShards(const std::vector<ShardFile>& shards) {
@@ -87,8 +87,8 @@ std::string MergeShards(const std::vector<ShardFile>& shards) {
                            std::to_string(h.N));
       const auto [at, inserted] = rows.emplace(row, std::make_pair(lines[i], &shard.name));
       if (!inserted)
-        throw MergeRefused("row " + std::to_string(row) + " appears twice (" +
-                           *at->second.second + ", " + shard.name + ")");
+        throw MergeRefused("row " + std::to_string(row) + " appears twice (" + *at->second.second +
+                           ", " + shard.name + ")");
     }
   }
   if (rows.size() != first.rows) {

@@ -15,8 +15,8 @@
 namespace vortanx {
 
 struct SweepOptions {
-  int jobs = 1;           // threads that run variants
-  bool autoStart = false;  // the start-factor finder for every variant
+  int jobs = 1;                          // threads that run variants
+  bool autoStart = false;                // the start-factor finder for every variant
   std::uint64_t shardK = 1, shardN = 1;  // runs the rows r with (r - 1) mod N = K - 1
   // Set from anywhere (a signal handler) to stop: no row is started after it is seen.
   const std::atomic<bool>* cancel = nullptr;

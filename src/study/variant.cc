@@ -53,11 +53,18 @@ void CsvText(std::string& out, std::string_view text) {
 
 }  // namespace
 
-const std::vector<std::string_view> kResultColumns = {
-    "ending",          "message",           "points",
-    "end_time_us",     "deformation_mm",    "current_peak_kA",
-    "pressure_peak_MPa", "velocity_peak_m_s", "bank_energy_J",
-    "plastic_work_J",  "efficiency_pct",    "init_factor"};
+const std::vector<std::string_view> kResultColumns = {"ending",
+                                                      "message",
+                                                      "points",
+                                                      "end_time_us",
+                                                      "deformation_mm",
+                                                      "current_peak_kA",
+                                                      "pressure_peak_MPa",
+                                                      "velocity_peak_m_s",
+                                                      "bank_energy_J",
+                                                      "plastic_work_J",
+                                                      "efficiency_pct",
+                                                      "init_factor"};
 
 VariantResult RunVariant(const ParameterSet& set, bool autoStart, RunData& scratch) {
   VariantResult result;
@@ -94,17 +101,16 @@ VariantResult RunVariant(const ParameterSet& set, bool autoStart, RunData& scrat
 
 std::optional<double> ResultColumn(const VariantResult& r, std::string_view column) {
   if (r.ending == "fault") return std::nullopt;
-  const std::pair<std::string_view, double> columns[] = {
-      {"points", r.points},
-      {"end_time_us", r.end_time_us},
-      {"deformation_mm", r.deformation_mm},
-      {"current_peak_kA", r.current_peak_kA},
-      {"pressure_peak_MPa", r.pressure_peak_MPa},
-      {"velocity_peak_m_s", r.velocity_peak_m_s},
-      {"bank_energy_J", r.bank_energy_J},
-      {"plastic_work_J", r.plastic_work_J},
-      {"efficiency_pct", r.efficiency_pct},
-      {"init_factor", r.init_factor}};
+  const std::pair<std::string_view, double> columns[] = {{"points", r.points},
+                                                         {"end_time_us", r.end_time_us},
+                                                         {"deformation_mm", r.deformation_mm},
+                                                         {"current_peak_kA", r.current_peak_kA},
+                                                         {"pressure_peak_MPa", r.pressure_peak_MPa},
+                                                         {"velocity_peak_m_s", r.velocity_peak_m_s},
+                                                         {"bank_energy_J", r.bank_energy_J},
+                                                         {"plastic_work_J", r.plastic_work_J},
+                                                         {"efficiency_pct", r.efficiency_pct},
+                                                         {"init_factor", r.init_factor}};
   for (const auto& [name, value] : columns)
     if (name == column) return value;
   return std::nullopt;
@@ -134,9 +140,9 @@ std::string CsvRow(unsigned long long row, const std::vector<int>& variedValues,
     return line;
   }
   (line += ',') += std::to_string(r.points);
-  for (float v : {r.end_time_us, r.deformation_mm, r.current_peak_kA, r.pressure_peak_MPa,
-                  r.velocity_peak_m_s, r.bank_energy_J, r.plastic_work_J, r.efficiency_pct,
-                  r.init_factor}) {
+  for (float v :
+       {r.end_time_us, r.deformation_mm, r.current_peak_kA, r.pressure_peak_MPa,
+        r.velocity_peak_m_s, r.bank_energy_J, r.plastic_work_J, r.efficiency_pct, r.init_factor}) {
     line += ',';
     Shortest(line, v);
   }

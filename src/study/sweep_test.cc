@@ -1,0 +1,250 @@
+#include "study/sweep.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <charconv>
+#include <set>
+#include <sstream>
+
+#include "params/default_set.h"
+#include "params/value_names.h"
+#include "platform/number_text.h"
+#include "platform/program_error.h"
+#include "platform/temp_dir.h"
+#include "sim/run_data_file.h"
+#include "sim/simulation.h"
+#include "sim/start_finder.h"
+#include "sim/testing_output.h"
+#include "study/shards.h"
+#include "study/sweep_command.h"
+#include "study/variant.h"
+
+namespace vortanx {
+namespace {
+
+std::vector<std::string> SweepLines(const Grid& grid, SweepOptions options,
+                                    const ParameterSet& base = DefaultParameterSet()) {
+  std::vector<std::string> lines;
+  EXPECT_TRUE(RunSweep(base, grid, options, [&](std::string_view l) { lines.emplace_back(l); }));
+  return lines;
+}
+
+// The comma-separated fields of a CSV row (a quoted field may hold commas).
+std::vector<std::string> Fields(const std::string& line) {
+  std::vector<std::string> fields(1);
+  bool quoted = false;
+  for (char c : line) {
+    if (c == '"') {
+      quoted = !quoted;
+    } else if (c == ',' && !quoted) {
+      fields.emplace_back();
+    } else {
+      fields.back() += c;
+    }
+  }
+  return fields;
+}
+
+// The shortest text that reads back to the same single, as the CSV writes numbers.
+std::string Shortest(double value) {
+  char buf[32];
+  return std::string(buf, std::to_chars(buf, buf + sizeof buf, static_cast<float>(value)).ptr);
+}
+
+const char* EndingOf(RunEnding ending) {
+  switch (ending) {
+    case RunEnding::kEndOfTimeSpan:
+      return "span";
+    case RunEnding::kNotCompleteAtFullTimeSpan:
+      return "span-bar";
+    case RunEnding::kDeformationComplete:
+      return "complete";
+    case RunEnding::kNoConvergence:
+      return "noconv";
+  }
+  return "?";
+}
+
+// The parameter file of the base set with the varied values replaced by the texts of a CSV
+// row, run as `vortanx run` without --display runs it; its results in the CSV's columns.
+std::vector<std::string> RunOfRow(const std::vector<std::string>& row,
+                                  const std::vector<int>& varied, const ParameterSet& base) {
+  TempDir dir;
+  const Workspace workspace(dir.path());
+  std::string line = "\"ROW\",\"sweep row\"";
+  for (int k = 1; k <= kValueCount; ++k) {
+    std::string item = NumberItem(base.Value(k));
+    for (std::size_t i = 0; i < varied.size(); ++i)
+      if (varied[i] == k) item = row[1 + i];
+    line += "," + item;
+  }
+  workspace.Write("ROW.PAR", line + "\r\n");
+  RunSettings settings;
+  settings.DisplayOption = 2;
+  simtest::RecordingOutput output;
+  RunData data;
+  std::vector<std::string> result;
+  try {
+    const RunResult run = RunSimulation(workspace, "ROW.PAR", settings, output, data);
+    const int n = run.NPTS;
+    // The trailers as the run wrote them into its files (item NPTS + 2: the first maximum, or
+    // the last deformation).
+    auto trailer = [&](int variable) { return double(SeriesOf(data, variable)[n + 2]); };
+    // The message: the last line the run shows before its run time.
+    const std::string screen = output.screen;
+    const std::size_t runTime = screen.find(" RUN TIME=");
+    std::string message;
+    std::istringstream before(screen.substr(0, runTime));
+    for (std::string l; std::getline(before, l);) {
+      const std::size_t first = l.find_first_not_of(' ');
+      if (first != std::string::npos && l.find("Calculation Progress") == std::string::npos)
+        message = l.substr(first, l.find_last_not_of(' ') - first + 1);
+    }
+    if (run.ending == RunEnding::kEndOfTimeSpan) message.clear();
+    result = {EndingOf(run.ending),
+              message,
+              std::to_string(n),
+              Shortest(trailer(kDX) * 1000),
+              Shortest(trailer(kIC) / 1000),
+              Shortest(trailer(kPR) / 1e6),
+              Shortest(trailer(kVL))};
+  } catch (const ProgramError& e) {
+    result = {"fault", e.what()};
+  }
+  return result;
+}
+
+TEST(Sweep, EachRowIsWhatTheRunOfItsValuesGives) {
+  // Voltages that end every way the model ends, capacitances, and thin to thick walls; with
+  // --outside-limits a bank resistance that makes the circuit overdamped (a fault row).
+  const Grid grid({ParseVary("VBank=3000:8000:6"), ParseVary("Thickness=.0005,.001,.0027"),
+                   ParseVary("RBank=.005,5")});
+  const std::vector<int> varied = VariedValues(grid);
+  SweepOptions options;
+  options.jobs = 4;
+  const std::vector<std::string> lines = SweepLines(grid, options);
+  ASSERT_EQ(lines.size(), 36u);
+  std::set<std::string> endings;
+  for (std::size_t i = 0; i < lines.size(); i += 1) {
+    const std::vector<std::string> row = Fields(lines[i]);
+    SCOPED_TRACE(lines[i]);
+    ASSERT_EQ(row.size(), 1 + varied.size() + kResultColumns.size());
+    EXPECT_EQ(row[0], std::to_string(i + 1));
+    const std::vector<std::string> run = RunOfRow(row, varied, DefaultParameterSet());
+    const std::size_t r = 1 + varied.size();
+    endings.insert(row[r]);
+    EXPECT_EQ(row[r], run[0]);
+    EXPECT_EQ(row[r + 1], run[1]);
+    if (run[0] == "fault") continue;
+    EXPECT_EQ(row[r + 2], run[2]);
+    for (std::size_t c = 0; c < 4; ++c)  // deformation, current, pressure, velocity
+      EXPECT_EQ(row[r + 4 + c], run[3 + c]) << kResultColumns[4 + c];
+  }
+  EXPECT_EQ(endings, (std::set<std::string>{"complete", "span-bar", "noconv", "fault"}));
+}
+
+TEST(Sweep, RowsAreTheSameBytesWhateverTheJobsAndShardsMergeToTheWhole) {
+  const ParameterSet base = DefaultParameterSet();
+  const Grid grid({ParseVary("VBank=3000:8000:11"), ParseVary("CBank=50,100,200")});
+  SweepOptions one;
+  const std::vector<std::string> whole = SweepLines(grid, one);
+  ASSERT_EQ(whole.size(), 33u);
+  SweepOptions eight;
+  eight.jobs = 8;
+  EXPECT_EQ(SweepLines(grid, eight), whole);
+
+  const std::string header = CsvHeader(VariedValues(grid));
+  const std::string id = SweepIdentity(base, grid, false);
+  std::vector<ShardFile> shards;
+  for (std::uint64_t k = 1; k <= 4; ++k) {
+    SweepOptions shard;
+    shard.jobs = 3;
+    shard.shardK = k;
+    shard.shardN = 4;
+    std::string text = ShardLine(k, 4, grid.Rows(), id) + "\n" + header + "\n";
+    for (const std::string& l : SweepLines(grid, shard)) text += l + "\n";
+    shards.push_back({"shard" + std::to_string(k), text});
+  }
+  std::string expected = header + "\n";
+  for (const std::string& l : whole) expected += l + "\n";
+  EXPECT_EQ(MergeShards({shards[2], shards[0], shards[3], shards[1]}), expected);
+
+  auto refusal = [](const std::vector<ShardFile>& files) {
+    try {
+      MergeShards(files);
+    } catch (const MergeRefused& e) {
+      return std::string(e.what());
+    }
+    return std::string("merged");
+  };
+  EXPECT_EQ(refusal({shards[0], shards[1], shards[3]}),
+            "8 of 33 rows missing (3, 7, 11, 15, 19, 23, 27, 31)");
+  EXPECT_EQ(refusal({shards[0], shards[1], shards[1], shards[2], shards[3]}),
+            "row 2 appears twice (shard2, shard2)");
+  ShardFile other = shards[1];
+  other.name = "other";
+  other.text.replace(other.text.find(id), id.size(), SweepIdentity(base, grid, /*autoStart=*/true));
+  EXPECT_EQ(refusal({shards[0], other}), "other and shard1 are shards of different sweeps");
+  EXPECT_EQ(refusal({{"plain.csv", expected}}),
+            "plain.csv: not a shard of a sweep (no shard line first; make shards with --shard "
+            "K/N)");
+  ShardFile moved = shards[0];
+  moved.name = "moved";
+  moved.text.replace(moved.text.find(" 1/4 "), 5, " 2/4 ");
+  EXPECT_EQ(refusal({moved}), "moved: row 1 does not belong to shard 2/4");
+}
+
+TEST(Sweep, ACancelledSweepStopsAndWritesNoFile) {
+  TempDir dir;
+  const Workspace workspace(dir.path());
+  workspace.Write("PDEFAULT.PAR", kDefaultParameterLine);
+  std::atomic<bool> cancel{true};
+  SweepRequest request;
+  request.parameterFile = "PDEFAULT.PAR";
+  request.vary = {"VBank=3000:8000:1000"};
+  request.csv = "OUT.CSV";
+  request.jobs = 2;
+  request.cancel = &cancel;
+  std::ostringstream out, err;
+  EXPECT_EQ(SweepCommand(workspace, request, out, err), 130);
+  EXPECT_EQ(err.str(), "vortanx sweep: interrupted, OUT.CSV not written\n");
+  EXPECT_FALSE(workspace.Exists("OUT.CSV"));
+
+  cancel = false;
+  request.vary = {"VBank=3000:8000:3"};
+  EXPECT_EQ(SweepCommand(workspace, request, out, err), 0);
+  const std::string csv = workspace.Read("OUT.CSV");
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 4);  // the header and three rows
+}
+
+TEST(StartFinder, StartsASetThatDoesNotStartWithItsFactor) {
+  // The shipped set on a tube of 100 mm: with 1E-20 the first step never converges.
+  ParameterSet set = DefaultParameterSet();
+  set.ODT = 0.1f;
+  RunData data;
+  const VariantResult plain = RunVariant(set, false, data);
+  EXPECT_EQ(plain.ending, "noconv");
+  EXPECT_LT(plain.points, 3);
+  const VariantResult found = RunVariant(set, true, data);
+  EXPECT_TRUE(found.Normal()) << found.ending;
+  EXPECT_NE(found.init_factor, set.InitFactor);
+  // The run kept is the plain run of the set with the factor found.
+  set.InitFactor = found.init_factor;
+  const VariantResult again = RunVariant(set, false, data);
+  EXPECT_EQ(CsvRow(1, {22}, set, again), CsvRow(1, {22}, set, found));
+  // A set that starts is run once, as it is.
+  EXPECT_EQ(RunWithStartFinder(DefaultParameterSet(), data).runs, 1);
+}
+
+TEST(StartFinder, TriesTheNearestDecadesFirstWhileTheFactorIsANormalSingle) {
+  const std::vector<float> factors = StartFactorCandidates(1e-34f);
+  ASSERT_EQ(factors.size(), 33u);  // 1E-35 to 1E-37 below (1E-38 is subnormal), 30 above
+  const float first[] = {1e-35f, 1e-33f, 1e-36f, 1e-32f, 1e-37f, 1e-31f, 1e-30f};
+  for (std::size_t i = 0; i < std::size(first); ++i) EXPECT_EQ(factors[i], first[i]) << i;
+  EXPECT_EQ(factors.back(), 1e-4f);
+  EXPECT_EQ(StartFactorCandidates(1e-20f).size(), 47u);  // 1E-21 to 1E-37, 1E-19 to 1E+10
+}
+
+}  // namespace
+}  // namespace vortanx
