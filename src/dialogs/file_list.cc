@@ -136,98 +136,122 @@ bool FileListMotion::ClickLine(int r) {
 
 // ---------------------------------------------------------------- the window
 
-int FileListWindow(Program& p, const std::vector<std::string>& rows, int rowCount, int width) {
-  WindowToolkit& tk = p.toolkit;
-  const int w = std::clamp(width, 14, 58);
-  const int left = RoundedInt(40 - (w + 14) / 2.0);
-  const int right = left + w + 14;
-  tk.OpenWindow(kListWindow, 4, left, 20, right, 0, 7, 0, 7, 15, false, false, false, true, 1, "");
-  tk.LocateInWindow(1, 1);
-  tk.PrintInWindow("       FileName      FileDescription", 1);
-  tk.DrawBoxInWindow(2, 6, 15, w + 10);
-  tk.OpenButton(kScrollBarButton, 1, "", 3, w + 10, kScrollBar, 14, w + 10);
-  tk.OpenButton(kSelectButton, 1, "SELECT", 17, 6, kPushButton);
-  tk.OpenButton(kExitButton, 1, "EXIT", 17, w + 1, kPushButton);
-  tk.OpenButton(kTopEdge, 1, "", 2, 8, kClickArea, 2, w + 8);
-  tk.OpenButton(kListArea, 1, "", 3, 7, kClickArea, 14, w + 9);
-  tk.OpenButton(kBottomEdge, 1, "", 15, 8, kClickArea, 15, w + 8);
+namespace {
 
-  FileListMotion m;
-  m.rows = rowCount;
-  Focus focus;  // no button: the list
-  DrawList(tk, rows, m, w);
-  auto moved = [&](bool redraw) {
-    if (!redraw) return;
-    DrawList(tk, rows, m, w);
-    tk.SetButtonState(kScrollBarButton, m.Thumb());
-  };
-  int result = -1;
-  while (result < 0) {
-    const WindowEvent e = tk.DoWindowEvent(focus.button, 0);
-    if (TabFocus(kCycle, focus, e.kind)) continue;
-    switch (e.kind) {
-      case kEventButton:
-        switch (e.button) {
-          case kScrollBarButton:
-            if (e.scroll == kScrollFirstArrow)
-              moved(m.LineUp());
-            else if (e.scroll == kScrollLastArrow)
-              moved(m.LineDown());
-            else if (e.scroll >= 1 && e.scroll <= 10)
-              moved(m.JumpTo(e.scroll));
-            break;
-          case kSelectButton:
-            result = m.Chosen();
-            break;
-          case kExitButton:
-            result = 0;
-            break;
-          case kTopEdge:
-            moved(m.LineUp());
-            break;
-          case kBottomEdge:
-            moved(m.LineDown());
-            break;
-          case kListArea:
-            moved(m.ClickLine(e.row));
-            break;
-          default:
-            break;
-        }
-        break;
-      case kEventEnter:
-      case kEventSpace:
-        result = focus.button == kExitButton ? 0 : m.Chosen();
-        break;
-      case kEventEscape:
-        result = 0;
-        break;
-      case kEventUp:
-      case kEventLeft:
-        if (focus.button == 0) moved(m.LineUp());
-        break;
-      case kEventDown:
-      case kEventRight:
-        if (focus.button == 0) moved(m.LineDown());
-        break;
-      case kEventHome:
-        moved(m.JumpTo(1));
-        break;
-      case kEventEnd:
-        moved(m.JumpTo(10));
-        break;
-      case kEventPgUp:
-        moved(m.PageUp());
-        break;
-      case kEventPgDn:
-        moved(m.PageDown());
-        break;
+// The list window while it is open: the rows, their width and the motion state.
+class ListWindow {
+ public:
+  ListWindow(WindowToolkit& tk, const std::vector<std::string>& rows, int rowCount, int width)
+      : tk_(tk), rows_(rows), w_(std::clamp(width, 14, 58)) {
+    m_.rows = rowCount;
+    const int left = RoundedInt(40 - (w_ + 14) / 2.0);
+    const int right = left + w_ + 14;
+    tk_.OpenWindow(kListWindow, 4, left, 20, right, 0, 7, 0, 7, 15, false, false, false, true, 1,
+                   "");
+    tk_.LocateInWindow(1, 1);
+    tk_.PrintInWindow("       FileName      FileDescription", 1);
+    tk_.DrawBoxInWindow(2, 6, 15, w_ + 10);
+    tk_.OpenButton(kScrollBarButton, 1, "", 3, w_ + 10, kScrollBar, 14, w_ + 10);
+    tk_.OpenButton(kSelectButton, 1, "SELECT", 17, 6, kPushButton);
+    tk_.OpenButton(kExitButton, 1, "EXIT", 17, w_ + 1, kPushButton);
+    tk_.OpenButton(kTopEdge, 1, "", 2, 8, kClickArea, 2, w_ + 8);
+    tk_.OpenButton(kListArea, 1, "", 3, 7, kClickArea, 14, w_ + 9);
+    tk_.OpenButton(kBottomEdge, 1, "", 15, 8, kClickArea, 15, w_ + 8);
+    DrawList(tk_, rows_, m_, w_);
+  }
+
+  // The chosen row, or 0.
+  int Run() {
+    int result = kStayOpen;
+    while (result == kStayOpen) {
+      const WindowEvent e = tk_.DoWindowEvent(focus_.button, 0);
+      if (TabFocus(kCycle, focus_, e.kind)) continue;
+      result = e.kind == kEventButton ? OnClick(e) : OnKey(e.kind);
+    }
+    tk_.CloseWindow(kListWindow);
+    return result;
+  }
+
+ private:
+  static constexpr int kStayOpen = -1;
+
+  int OnClick(const WindowEvent& e) {
+    switch (e.button) {
+      case kScrollBarButton:
+        if (e.scroll == kScrollFirstArrow)
+          Moved(m_.LineUp());
+        else if (e.scroll == kScrollLastArrow)
+          Moved(m_.LineDown());
+        else if (e.scroll >= 1 && e.scroll <= 10)
+          Moved(m_.JumpTo(e.scroll));
+        return kStayOpen;
+      case kSelectButton:
+        return m_.Chosen();
+      case kExitButton:
+        return 0;
+      case kTopEdge:
+        Moved(m_.LineUp());
+        return kStayOpen;
+      case kBottomEdge:
+        Moved(m_.LineDown());
+        return kStayOpen;
+      case kListArea:
+        Moved(m_.ClickLine(e.row));
+        return kStayOpen;
       default:
-        break;
+        return kStayOpen;
     }
   }
-  tk.CloseWindow(kListWindow);
-  return result;
+
+  int OnKey(int kind) {
+    switch (kind) {
+      case kEventEnter:
+      case kEventSpace:
+        return focus_.button == kExitButton ? 0 : m_.Chosen();
+      case kEventEscape:
+        return 0;
+      case kEventUp:
+      case kEventLeft:
+        if (focus_.button == 0) Moved(m_.LineUp());
+        return kStayOpen;
+      case kEventDown:
+      case kEventRight:
+        if (focus_.button == 0) Moved(m_.LineDown());
+        return kStayOpen;
+      case kEventHome:
+        Moved(m_.JumpTo(1));
+        return kStayOpen;
+      case kEventEnd:
+        Moved(m_.JumpTo(10));
+        return kStayOpen;
+      case kEventPgUp:
+        Moved(m_.PageUp());
+        return kStayOpen;
+      case kEventPgDn:
+        Moved(m_.PageDown());
+        return kStayOpen;
+      default:
+        return kStayOpen;
+    }
+  }
+
+  void Moved(bool redraw) {
+    if (!redraw) return;
+    DrawList(tk_, rows_, m_, w_);
+    tk_.SetButtonState(kScrollBarButton, m_.Thumb());
+  }
+
+  WindowToolkit& tk_;
+  const std::vector<std::string>& rows_;
+  const int w_;
+  FileListMotion m_;
+  Focus focus_;  // no button: the list
+};
+
+}  // namespace
+
+int FileListWindow(Program& p, const std::vector<std::string>& rows, int rowCount, int width) {
+  return ListWindow(p.toolkit, rows, rowCount, width).Run();
 }
 
 // ---------------------------------------------------------------- the two file lists

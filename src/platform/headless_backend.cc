@@ -128,6 +128,89 @@ bool ValidDate(std::string_view d) {
   return month >= 1 && month <= 12 && day >= 1 && day <= 31;
 }
 
+// One script line: its text (leading blanks gone), its words, and the step it makes so far
+// (its line number set).
+struct ScriptLine {
+  std::string_view text;
+  std::vector<std::string_view> words;
+  HeadlessStep step;
+};
+
+void ParseType(ScriptLine& l, std::vector<HeadlessStep>& steps) {
+  // The text is everything after "type" and one blank, verbatim.
+  if (l.text.size() <= 5) Refuse(l.step.line, "'type' needs a text");
+  std::string cp437;
+  if (!Utf8ToCp437(l.text.substr(5), cp437)) {
+    Refuse(l.step.line, "'type' text holds a character code page 437 lacks (or is not UTF-8)");
+  }
+  for (unsigned char c : cp437) {
+    l.step.event = KeyEvent(Key::kChar, c);
+    steps.push_back(l.step);
+  }
+}
+
+void ParseClick(ScriptLine& l, std::vector<HeadlessStep>& steps) {
+  const int line = l.step.line;
+  if (l.words.size() != 3) Refuse(line, "'click' needs ROW COL");
+  InputEvent e;
+  e.kind = InputEvent::Kind::kClick;
+  e.row = ParseInt(l.words[1], line, "row");
+  e.col = ParseInt(l.words[2], line, "column");
+  if (e.row < 1 || e.row > TextScreen::kRows || e.col < 1 || e.col > TextScreen::kCols) {
+    Refuse(line, "click outside the 25 x 80 screen");
+  }
+  l.step.event = e;
+  steps.push_back(l.step);
+}
+
+void ParseSnap(ScriptLine& l, std::vector<HeadlessStep>& steps) {
+  const std::string_view name = TrimRight(TrimLeft(l.text.substr(4)));
+  if (l.words.size() < 2 || name.empty()) Refuse(l.step.line, "'snap' needs a name");
+  if (name.find_first_of("/\\") != std::string_view::npos || name == "." || name == "..") {
+    Refuse(l.step.line, "a snap name is a plain file name, without folders");
+  }
+  l.step.kind = HeadlessStep::Kind::kSnap;
+  l.step.text = std::string(name);
+  steps.push_back(l.step);
+}
+
+void ParseWait(ScriptLine& l, std::vector<HeadlessStep>& steps) {
+  if (l.words.size() != 2) Refuse(l.step.line, "'wait' needs SECONDS");
+  const std::string s(l.words[1]);
+  char* end = nullptr;
+  const double v = std::strtod(s.c_str(), &end);
+  if (*end != '\0' || !std::isfinite(v) || v < 0) Refuse(l.step.line, "bad seconds '" + s + "'");
+  l.step.kind = HeadlessStep::Kind::kWait;
+  l.step.seconds = v;
+  steps.push_back(l.step);
+}
+
+void ParseDate(ScriptLine& l, std::vector<HeadlessStep>& steps) {
+  if (l.words.size() != 2 || !ValidDate(l.words[1])) {
+    Refuse(l.step.line, "'date' needs MM-DD-YYYY");
+  }
+  l.step.kind = HeadlessStep::Kind::kDate;
+  l.step.text = std::string(l.words[1]);
+  steps.push_back(l.step);
+}
+
+// A line that is not a command names one key.
+void ParseKey(ScriptLine& l, std::vector<HeadlessStep>& steps) {
+  const auto key = l.words.size() == 1 ? NamedKey(Lower(l.words[0])) : std::nullopt;
+  if (!key) Refuse(l.step.line, "unknown script line '" + std::string(TrimRight(l.text)) + "'");
+  l.step.event = *key;
+  steps.push_back(l.step);
+}
+
+struct Command {
+  const char* word;
+  void (*parse)(ScriptLine&, std::vector<HeadlessStep>&);
+};
+constexpr Command kCommands[] = {
+    {"type", ParseType}, {"click", ParseClick}, {"snap", ParseSnap},
+    {"wait", ParseWait}, {"date", ParseDate},
+};
+
 }  // namespace
 
 std::vector<HeadlessStep> ParseHeadlessScript(std::string_view script) {
@@ -141,64 +224,16 @@ std::vector<HeadlessStep> ParseHeadlessScript(std::string_view script) {
     pos = nl == std::string_view::npos ? script.size() : nl + 1;
     if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
 
-    const std::string_view text = TrimLeft(raw);
-    if (text.empty() || text.front() == '#') continue;
-    HeadlessStep step;
-    step.line = line;
-    const std::vector<std::string_view> words = Words(text);
-    const std::string head = Lower(words[0]);
-
-    if (head == "type") {
-      // The text is everything after "type" and one blank, verbatim.
-      if (text.size() <= 5) Refuse(line, "'type' needs a text");
-      std::string cp437;
-      if (!Utf8ToCp437(text.substr(5), cp437)) {
-        Refuse(line, "'type' text holds a character code page 437 lacks (or is not UTF-8)");
-      }
-      for (unsigned char c : cp437) {
-        step.event = KeyEvent(Key::kChar, c);
-        steps.push_back(step);
-      }
-    } else if (head == "click") {
-      if (words.size() != 3) Refuse(line, "'click' needs ROW COL");
-      InputEvent e;
-      e.kind = InputEvent::Kind::kClick;
-      e.row = ParseInt(words[1], line, "row");
-      e.col = ParseInt(words[2], line, "column");
-      if (e.row < 1 || e.row > TextScreen::kRows || e.col < 1 || e.col > TextScreen::kCols) {
-        Refuse(line, "click outside the 25 x 80 screen");
-      }
-      step.event = e;
-      steps.push_back(step);
-    } else if (head == "snap") {
-      const std::string_view name = TrimRight(TrimLeft(text.substr(4)));
-      if (words.size() < 2 || name.empty()) Refuse(line, "'snap' needs a name");
-      if (name.find_first_of("/\\") != std::string_view::npos || name == "." || name == "..") {
-        Refuse(line, "a snap name is a plain file name, without folders");
-      }
-      step.kind = HeadlessStep::Kind::kSnap;
-      step.text = std::string(name);
-      steps.push_back(step);
-    } else if (head == "wait") {
-      if (words.size() != 2) Refuse(line, "'wait' needs SECONDS");
-      const std::string s(words[1]);
-      char* end = nullptr;
-      const double v = std::strtod(s.c_str(), &end);
-      if (*end != '\0' || !std::isfinite(v) || v < 0) Refuse(line, "bad seconds '" + s + "'");
-      step.kind = HeadlessStep::Kind::kWait;
-      step.seconds = v;
-      steps.push_back(step);
-    } else if (head == "date") {
-      if (words.size() != 2 || !ValidDate(words[1])) Refuse(line, "'date' needs MM-DD-YYYY");
-      step.kind = HeadlessStep::Kind::kDate;
-      step.text = std::string(words[1]);
-      steps.push_back(step);
-    } else {
-      const auto key = words.size() == 1 ? NamedKey(head) : std::nullopt;
-      if (!key) Refuse(line, "unknown script line '" + std::string(TrimRight(text)) + "'");
-      step.event = *key;
-      steps.push_back(step);
-    }
+    ScriptLine l;
+    l.text = TrimLeft(raw);
+    if (l.text.empty() || l.text.front() == '#') continue;
+    l.step.line = line;
+    l.words = Words(l.text);
+    const std::string head = Lower(l.words[0]);
+    auto parse = ParseKey;
+    for (const Command& c : kCommands)
+      if (head == c.word) parse = c.parse;
+    parse(l, steps);
   }
   return steps;
 }

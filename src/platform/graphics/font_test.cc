@@ -26,6 +26,19 @@ void WriteGzipped(const std::filesystem::path& file, const std::string& bytes) {
   gzclose(f);
 }
 
+// Loads `bytes` as a font file of the name given (gzipped when the name ends in ".gz").
+BitmapFont LoadFromBytes(const std::string& name, const std::string& bytes) {
+  const auto file = TempFile(name);
+  if (name.ends_with(".gz")) {
+    WriteGzipped(file, bytes);
+  } else {
+    std::ofstream(file, std::ios::binary) << bytes;
+  }
+  BitmapFont font = LoadPsfFont(file);
+  std::filesystem::remove(file);
+  return font;
+}
+
 std::string Le32(std::uint32_t v) {
   return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
           static_cast<char>(v >> 24)};
@@ -42,10 +55,7 @@ TEST(PsfFont, ReadsVersion2GzippedWithUtf8Table) {
       "AB\xFF",
       8);  // 'A', U+2588, then a sequence
   psf += std::string("?\xFF", 2);
-  const auto file = TempFile("v2.psf.gz");
-  WriteGzipped(file, psf);
-  const BitmapFont font = LoadPsfFont(file);
-  std::filesystem::remove(file);
+  const BitmapFont font = LoadFromBytes("v2.psf.gz", psf);
   EXPECT_EQ(font.Width(), 8);
   EXPECT_EQ(font.Height(), 4);
   ASSERT_NE(font.Find(U'A'), nullptr);
@@ -62,10 +72,7 @@ TEST(PsfFont, ReadsVersion1PlainWithUcs2Table) {
   psf += std::string("\x41\x00\xFF\xFF", 4);  // glyph 0: 'A'
   psf += std::string("\x3F\x00\xFF\xFF", 4);  // glyph 1: '?'
   for (int g = 2; g < 256; ++g) psf += std::string("\xFF\xFF", 2);
-  const auto file = TempFile("v1.psf");
-  std::ofstream(file, std::ios::binary) << psf;
-  const BitmapFont font = LoadPsfFont(file);
-  std::filesystem::remove(file);
+  const BitmapFont font = LoadFromBytes("v1.psf", psf);
   EXPECT_EQ(font.GlyphCount(), 256);
   EXPECT_EQ(font.Height(), 4);
   ASSERT_NE(font.Find(U'?'), nullptr);

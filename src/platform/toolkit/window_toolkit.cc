@@ -51,7 +51,6 @@ void WindowToolkit::WindowToolkitReset() {
   windows_.clear();
   buttons_.fill(Button{});
   fields_.fill(EditField{});
-  lastEvent_ = {};
   screen().ShowCursor(false);
 }
 
@@ -478,7 +477,6 @@ WindowEvent WindowToolkit::DoWindowEvent(int focusButton, int activeEditField) {
       if (e.kind == kEventNone) continue;
     }
     screen().ShowCursor(false);
-    lastEvent_ = e;
     return e;
   }
 }

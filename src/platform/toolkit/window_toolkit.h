@@ -117,11 +117,10 @@ class WindowToolkit {
   // Closes one edit field; 0 closes all of the current window.
   void CloseEditField(int id);
 
-  // Waits for one event in the current window. `focusButton` is drawn highlighted; the
-  // active edit field (0 for none) takes the editing keys and shows the cursor.
+  // Waits for one event in the current window and returns its kind and details (what the
+  // window event query gives). `focusButton` is drawn highlighted; the active edit field (0
+  // for none) takes the editing keys and shows the cursor.
   WindowEvent DoWindowEvent(int focusButton, int activeEditField);
-  // The details of the last event.
-  const WindowEvent& WindowEventQuery() const { return lastEvent_; }
 
   // Mouse show and mouse hide. The terminal shows its own pointer all the time, so these do
   // nothing; the dialogs call them where they want the pointer shown or hidden.
@@ -177,7 +176,6 @@ class WindowToolkit {
   std::vector<Window> windows_;
   std::array<Button, kMaxButtons + 1> buttons_{};
   std::array<EditField, kMaxEditFields + 1> fields_{};
-  WindowEvent lastEvent_;
   bool insertMode_ = true;
 };
 
