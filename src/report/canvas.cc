@@ -14,6 +14,14 @@
 #include <cstdio>
 #include <numbers>
 
+#if defined(__SANITIZE_ADDRESS__)
+// Fontconfig 2.14 loses a few hundred bytes while it parses its configuration files, once per
+// process; LeakSanitizer is told to pass over fontconfig's own blocks rather than fail every
+// program that draws text.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+#endif
+
 namespace vortanx {
 namespace {
 
