@@ -1,0 +1,130 @@
+#include "study/new_set.h"
+
+#include "params/limits.h"
+#include "params/value_names.h"
+#include "platform/item_file.h"
+#include "platform/number_text.h"
+#include "platform/program_error.h"
+#include "study/grid.h"
+
+namespace vortanx {
+namespace {
+
+constexpr std::size_t kMostNameLength = 8;
+constexpr std::size_t kMostDescriptionLength = 50;
+
+}  // namespace
+
+void CheckNewSetName(const std::string& name) {
+  const std::string problem = name.empty()                    ? "is empty"
+                              : name.size() > kMostNameLength ? "is longer than 8 characters"
+                              : !StorableText(name)           ? "holds a double quote"
+                              : name.find('.') != std::string::npos
+                                  ? "holds a '.' (the file gets .PAR)"
+                              : name.find(' ') != std::string::npos ? "holds a blank"
+                                                                    : "";
+  if (problem.empty()) {
+    try {
+      Workspace::CheckName(name + ".PAR");
+      return;
+    } catch (const ProgramError&) {
+    }
+  }
+  throw StudyUsageError("the set name '" + name + "' " +
+                        (problem.empty() ? "is not a file name" : problem));
+}
+
+void CheckDescription(const std::string& description) {
+  if (description.size() > kMostDescriptionLength)
+    throw StudyUsageError("the description is longer than 50 characters");
+  if (!StorableText(description)) throw StudyUsageError("the description holds a double quote");
+}
+
+void CheckSetValues(const ParameterSet& set, bool outsideLimits) {
+  if (!outsideLimits) {
+    for (int k = 1; k <= kValueCount; ++k) {
+      const int field = k + 1;
+      if (WithinLimits(field, set.Value(k))) continue;
+      const ParameterLimits& l = LimitsOfField(field);
+      throw StudyUsageError(std::string(kValueNames[k - 1]) + "=" + NumberItem(set.Value(k)) +
+                            " is outside the limits of " + l.name +
+                            " (Upper Limit: " + l.upperText + ", Lower Limit: " + l.lowerText +
+                            "); --outside-limits takes it");
+    }
+  }
+  if (!DataPointsAccepted(set.TimeSpan, set.TimeStep)) {
+    const std::optional<int> points = EntryDataPoints(set.TimeSpan, set.TimeStep);
+    throw StudyUsageError("TimeSpan=" + NumberItem(set.TimeSpan) +
+                          " and TimeStep=" + NumberItem(set.TimeStep) + " give " +
+                          (points ? std::to_string(*points) : std::string("too many")) +
+                          " data points, more than " + std::to_string(kMaxDataPoints));
+  }
+}
+
+ParameterSet WithAssignments(const ParameterSet& base,
+                             const std::vector<std::string>& assignments) {
+  ParameterSet set = base;
+  std::vector<int> assigned;
+  for (const std::string& a : assignments) {
+    const std::size_t equals = a.find('=');
+    if (equals == std::string::npos || equals == 0)
+      throw StudyUsageError("'" + a + "' is no PARAM=VALUE");
+    const std::string name = a.substr(0, equals);
+    const std::optional<int> k = ValueNumberOf(name);
+    if (!k)
+      throw StudyUsageError("unknown parameter '" + name + "' (valid: " + ValueNameList() + ")");
+    for (int done : assigned)
+      if (done == *k) throw StudyUsageError(std::string(kValueNames[*k - 1]) + " is given twice");
+    assigned.push_back(*k);
+    const std::optional<double> value = ParseNumberArgument(a.substr(equals + 1));
+    if (!value) throw StudyUsageError("'" + a + "': the value is not a number");
+    const std::optional<float> stored = StoredValue(*value);
+    if (!stored)
+      throw StudyUsageError("'" + a + "': the value does not fit a single-precision number");
+    set.Value(*k) = *stored;
+  }
+  return set;
+}
+
+std::string WriteNewSet(const Workspace& workspace, const ParameterSet& set, bool force) {
+  const std::string fileName = set.SetName + ".PAR";
+  if (!force && workspace.Exists(fileName))
+    throw StudyUsageError(workspace.PathOf(fileName).filename().string() +
+                          " exists (--force replaces it)");
+  WriteParameterFile(workspace, fileName, set);
+  return workspace.PathOf(fileName).filename().string();
+}
+
+int NewSetCommand(const Workspace& workspace, const NewSetRequest& request, std::ostream& out,
+                  std::ostream& err) {
+  ParameterSet set;
+  try {
+    CheckNewSetName(request.name);
+    if (request.description) CheckDescription(*request.description);
+    try {
+      set = ReadParameterFile(workspace, request.baseFile);
+    } catch (const ProgramError& e) {
+      err << "vortanx set: " << request.baseFile << ": " << e.what() << '\n';
+      return 1;
+    }
+    set = WithAssignments(set, request.assignments);
+    set.SetName = request.name;
+    if (request.description) set.Description = *request.description;
+    CheckSetValues(set, request.outsideLimits);
+    if (!request.force && workspace.Exists(set.SetName + ".PAR")) {
+      err << "vortanx set: " << workspace.PathOf(set.SetName + ".PAR").filename().string()
+          << " exists (--force replaces it)\n";
+      return 1;
+    }
+    out << "wrote " << WriteNewSet(workspace, set, request.force) << '\n';
+  } catch (const StudyUsageError& e) {
+    err << "vortanx set: " << e.what() << '\n';
+    return 2;
+  } catch (const ProgramError& e) {
+    err << "vortanx set: " << request.name << ".PAR: " << e.what() << '\n';
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace vortanx

@@ -1,0 +1,54 @@
+// New parameter sets from a base set: the `vortanx set` command, and the rules any command
+// that writes a set follows.
+//
+//   vortanx set NEW --from BASE [PARAM=VALUE ...] [--description TEXT] [--force]
+//               [--outside-limits] [--dir DIR]
+//
+// The rules are the entry form's: a name of 1 to 8 characters a file name can hold and no
+// double quote, a description of at most 50 characters, every value inside its limits unless
+// overridden, at most 1000 data points; and an existing file is never replaced without force.
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "params/parameter_set.h"
+#include "platform/workspace.h"
+
+namespace vortanx {
+
+// Throws StudyUsageError unless `name` may be a SetName of a new parameter file.
+void CheckNewSetName(const std::string& name);
+// Throws StudyUsageError unless `description` may be stored (at most 50 characters, no quote).
+void CheckDescription(const std::string& description);
+// Throws StudyUsageError for the first value outside its limits (unless `outsideLimits`) and
+// for more than 1000 data points, with the texts the limits alert shows.
+void CheckSetValues(const ParameterSet& set, bool outsideLimits);
+
+// `base` with the "PARAM=VALUE" assignments made (values stored as the file holds them).
+// Throws StudyUsageError for an unknown name, a value that is not a number or does not fit a
+// single, a value assigned twice.
+ParameterSet WithAssignments(const ParameterSet& base, const std::vector<std::string>& assignments);
+
+// Writes `set` as SetName + ".PAR". Throws StudyUsageError when that file exists and not
+// `force`; ProgramError when it cannot be written.
+std::string WriteNewSet(const Workspace& workspace, const ParameterSet& set, bool force);
+
+struct NewSetRequest {
+  std::string name;                        // NEW
+  std::string baseFile;                    // BASE's parameter file, extension included
+  std::vector<std::string> assignments;    // PARAM=VALUE, in order
+  std::optional<std::string> description;  // the base's description when not given
+  bool force = false;
+  bool outsideLimits = false;
+};
+
+// Writes the new set and prints "wrote FILE" on `out`. Returns 0; 1 when the base cannot be
+// read, the new file exists (without force) or cannot be written; 2 for bad usage. Nothing is
+// written on a failure. One line on `err`.
+int NewSetCommand(const Workspace& workspace, const NewSetRequest& request, std::ostream& out,
+                  std::ostream& err);
+
+}  // namespace vortanx

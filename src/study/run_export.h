@@ -1,0 +1,31 @@
+// The export command: one stored run as one CSV, in the units of the plots.
+//
+//   vortanx export NAME[.PAR] [--units SI|MKS|English] [--csv FILE] [--dir DIR]
+//
+// The run is found as the plots find it: the parameter file NAME.PAR names the run data files
+// through its SetName and gives the time step. Columns: time_us, then the six series with
+// their units in the header (voltage_kV, current_kA, the pressure, velocity and deformation
+// in the plots' units, inductance_uH); one row per recorded step; numbers as the shortest text
+// that reads back to the same single-precision value.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "params/entry_units.h"
+#include "platform/workspace.h"
+
+namespace vortanx {
+
+// The CSV text of the stored run of parameter file `parameterFile`. Throws ProgramError (53 for
+// a missing file) and RunFileRefused for damaged run data files, or files whose point counts
+// disagree.
+std::string ExportRunCsv(const Workspace& workspace, const std::string& parameterFile,
+                         UnitSystem units);
+
+// Writes the CSV to `out`, or to the workspace file `csv` when not empty (atomically). Returns
+// 0, or 1 with one line on `err` when a file is missing, damaged or cannot be written.
+int ExportCommand(const Workspace& workspace, const std::string& parameterFile, UnitSystem units,
+                  const std::string& csv, std::ostream& out, std::ostream& err);
+
+}  // namespace vortanx

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <charconv>
+#include <sstream>
+
+#include "params/default_set.h"
+#include "platform/temp_dir.h"
+#include "sim/simulation.h"
+#include "sim/testing_output.h"
+#include "study/new_set.h"
+#include "study/run_export.h"
+
+namespace vortanx {
+namespace {
+
+class StudyFiles : public ::testing::Test {
+ protected:
+  void SetUp() override { workspace.Write(kDefaultParameterFileName, kDefaultParameterLine); }
+
+  int Set(NewSetRequest request) {
+    out.str("");
+    err.str("");
+    return NewSetCommand(workspace, request, out, err);
+  }
+
+  TempDir dir;
+  Workspace workspace{dir.path()};
+  std::ostringstream out, err;
+};
+
+TEST_F(StudyFiles, SetWritesTheBaseWithItsValuesReplaced) {
+  ASSERT_EQ(Set({"V6", "PDEFAULT.PAR", {"VBank=6000", "thickness=.0015"}, {}, false, false}), 0)
+      << err.str();
+  EXPECT_EQ(out.str(), "wrote V6.PAR\n");
+  ParameterSet expected = DefaultParameterSet();
+  expected.SetName = "V6";
+  expected.VBank = 6000;
+  expected.Thickness = 0.0015f;
+  EXPECT_EQ(workspace.Read("V6.PAR"), ParameterFileLine(expected));
+
+  // Never over an existing file without --force.
+  EXPECT_EQ(Set({"V6", "PDEFAULT.PAR", {"VBank=7000"}, "seven", false, false}), 1);
+  EXPECT_EQ(err.str(), "vortanx set: V6.PAR exists (--force replaces it)\n");
+  EXPECT_EQ(workspace.Read("V6.PAR"), ParameterFileLine(expected));
+  ASSERT_EQ(Set({"V6", "V6.PAR", {"VBank=7000"}, "seven", true, false}), 0) << err.str();
+  expected.VBank = 7000;
+  expected.Description = "seven";
+  EXPECT_EQ(workspace.Read("V6.PAR"), ParameterFileLine(expected));
+}
+
+TEST_F(StudyFiles, SetRefusesWhatTheEntryFormRefuses) {
+  const struct {
+    NewSetRequest request;
+    int status;
+    const char* error;
+  } cases[] = {
+      {{"TOOLONGNM", "PDEFAULT.PAR", {}, {}, false, false}, 2, "is longer than 8 characters"},
+      {{"A\"B", "PDEFAULT.PAR", {}, {}, false, false}, 2, "holds a double quote"},
+      {{"A.B", "PDEFAULT.PAR", {}, {}, false, false}, 2, "holds a '.'"},
+      {{"A/B", "PDEFAULT.PAR", {}, {}, false, false}, 2, "is not a file name"},
+      {{"", "PDEFAULT.PAR", {}, {}, false, false}, 2, "is empty"},
+      {{"N", "PDEFAULT.PAR", {"Volts=1"}, {}, false, false}, 2, "unknown parameter 'Volts'"},
+      {{"N", "PDEFAULT.PAR", {"VBank=5kV"}, {}, false, false}, 2, "the value is not a number"},
+      {{"N", "PDEFAULT.PAR", {"VBank=1", "vbank=2"}, {}, false, false}, 2, "VBank is given twice"},
+      {{"N", "PDEFAULT.PAR", {"VBank=50001"}, {}, false, false},
+       2,
+       "VBank=50001 is outside the limits of Capacitor Charging Voltage (Upper Limit: 50,000 "
+       "volts, Lower Limit: 100 volts); --outside-limits takes it"},
+      {{"N", "PDEFAULT.PAR", {"TimeStep=.05"}, {}, false, true},
+       2,
+       "TimeSpan=100 and TimeStep=.05 give 2000 data points, more than 1000"},
+      {{"N", "PDEFAULT.PAR", {}, std::string(51, 'x'), false, false},
+       2,
+       "longer than 50 characters"},
+      {{"N", "NOPE.PAR", {}, {}, false, false}, 1, "vortanx set: NOPE.PAR: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    EXPECT_EQ(Set(c.request), c.status);
+    EXPECT_NE(err.str().find(c.error), std::string::npos) << err.str();
+  }
+  EXPECT_TRUE(workspace.List("*.PAR").size() == 1);
+  EXPECT_EQ(Set({"N", "PDEFAULT.PAR", {"VBank=60000"}, {}, false, true}), 0) << err.str();
+}
+
+TEST_F(StudyFiles, ExportGivesTheStoredSeriesInThePlotsUnits) {
+  RunSettings settings;
+  settings.DisplayOption = 2;
+  simtest::RecordingOutput output;
+  RunData data;
+  const RunResult run = RunSimulation(workspace, "PDEFAULT.PAR", settings, output, data);
+  const std::vector<std::string> dx = simtest::CrLfLines(workspace.Read("PDEFAULT.DDX"));
+
+  const std::string si = ExportRunCsv(workspace, "PDEFAULT.PAR", UnitSystem::kSI);
+  std::istringstream lines(si);
+  std::string header, first;
+  std::getline(lines, header);
+  std::getline(lines, first);
+  EXPECT_EQ(header,
+            "time_us,voltage_kV,current_kA,pressure_MPa,velocity_m_s,deformation_mm,inductance_uH");
+  EXPECT_EQ(std::count(si.begin(), si.end(), '\n'), run.NPTS + 1);
+  EXPECT_TRUE(first.starts_with(".5,") || first.starts_with("0.5,")) << first;
+  // The last row's deformation is the last DX of the file in millimetres.
+  const std::string last = si.substr(si.rfind('\n', si.size() - 2) + 1);
+  const float lastDx = std::stof(dx[run.NPTS - 1]);
+  char mm[32];
+  const std::string expected(mm, std::to_chars(mm, mm + 32, float(double(lastDx) * 1000)).ptr);
+  EXPECT_NE(last.find("," + expected + ","), std::string::npos) << last << " " << expected;
+
+  const std::string english = ExportRunCsv(workspace, "PDEFAULT.PAR", UnitSystem::kEnglish);
+  EXPECT_TRUE(english.starts_with(
+      "time_us,voltage_kV,current_kA,pressure_psi,velocity_ft_s,deformation_mils,inductance_uH\n"));
+
+  // Damaged or missing files are one line and status 1.
+  std::ostringstream out, err;
+  workspace.Write("PDEFAULT.DIC", "1\r\n2\r\n");
+  EXPECT_EQ(ExportCommand(workspace, "PDEFAULT.PAR", UnitSystem::kSI, "", out, err), 1);
+  const std::string message = err.str();
+  EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+  EXPECT_NE(message.find("PDEFAULT.DIC"), std::string::npos) << message;
+  std::filesystem::remove(workspace.PathOf("PDEFAULT.DLX"));
+  err.str("");
+  EXPECT_EQ(ExportCommand(workspace, "PDEFAULT.PAR", UnitSystem::kSI, "", out, err), 1);
+  EXPECT_NE(err.str().find("PDEFAULT.D"), std::string::npos) << err.str();
+  EXPECT_EQ(out.str(), "");
+}
+
+}  // namespace
+}  // namespace vortanx
