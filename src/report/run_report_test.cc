@@ -35,7 +35,7 @@ void RunVariant(const Workspace& workspace, const std::string& name, float vBank
                 float span) {
   ParameterSet set = ReadParameterFile(workspace, "PDEFAULT.PAR");
   set.SetName = name;
-  set.Description = "Bank at " + std::to_string(static_cast<int>(vBank)) + " V";
+  set.Description = "Bank at " + std::to_string(static_cast<int>(vBank)) + " V, \xE6s";
   set.VBank = vBank;
   set.TimeStep = step;
   set.TimeSpan = span;
@@ -84,6 +84,26 @@ TEST_F(RunReportTest, FigureTextShowsFourSignificantDigits) {
   for (const auto& c : cases) EXPECT_EQ(FigureText(c.value), c.text) << c.value;
 }
 
+TEST(RunFigureRows, APeakShowsTheOverallMaximumWhereItIsAboveTheFirst) {
+  ReportRun run;
+  run.set.CBank = 100, run.set.VBank = 5000, run.set.TimeStep = 0.5f;
+  run.points = 5;
+  for (auto& s : run.samples) s = {0, 0, 0, 0, 0};
+  run.samples[kIC] = {1000, 5000, 2000, 8000, 3000};  // a later, larger peak
+  run.firstExtreme[kIC] = 5000;
+  run.samples[kVL] = {1, 3, 2, 1, 0};
+  run.firstExtreme[kVL] = 3;
+  run.samples[kDX] = {0, 0.001f, 0.002f, 0.003f, 0.0035f};
+  run.plasticWork = 125;
+  const auto rows = RunFigureRows({run}, UnitSystem::kSI);
+  EXPECT_EQ(rows[2][1], "1.25");       // kJ
+  EXPECT_EQ(rows[3][1], "5 (max 8)");  // kA
+  EXPECT_EQ(rows[5][1], "3");          // m/s: the first peak is the largest
+  EXPECT_EQ(rows[6][1], "3.5");        // mm
+  EXPECT_EQ(rows[8][1], "10");         // % of 1250 J
+  EXPECT_EQ(rows[9][1], "5");
+}
+
 TEST_F(RunReportTest, SvgHoldsTheSixAxisTitlesWithUnitsAndTheSetName) {
   const std::vector<ReportRun> runs = {LoadReportRun(workspace, "PDEFAULT")};
   const std::string svg = DrawRunReport(runs, UnitSystem::kSI, ImageFormat::kSvg, {});
@@ -117,7 +137,7 @@ TEST_F(RunReportTest, TwoRunsGiveTwoLegendEntriesTwoCurvesPerPanelAndTwoTableCol
   const std::string svg = DrawRunReport(runs, UnitSystem::kSI, ImageFormat::kSvg, {});
   std::ofstream("/tmp/h5-compare.svg") << svg;
   EXPECT_EQ(Count(svg, ">PDEFAULT \u2014 Default forming set-up<"), 1);
-  EXPECT_EQ(Count(svg, ">V6 \u2014 Bank at 6000 V<"), 1);
+  EXPECT_EQ(Count(svg, ">V6 \u2014 Bank at 6000 V, µs<"), 1);  // CP437 text shown as Unicode
   // Each run's colour strokes six curves, its legend line and its table swatch.
   EXPECT_EQ(Count(svg, "stroke:rgb(0%,44.705882%,69.803922%);"), 8);
   EXPECT_EQ(Count(svg, "stroke:rgb(83.529412%,36.862745%,0%);"), 8);
