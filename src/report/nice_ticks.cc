@@ -31,6 +31,20 @@ std::string Printed(const char* format, int digits, double value) {
   return text;
 }
 
+// How much shorter an axis must get to be worth the smaller step.
+constexpr double kTighter = 0.85;
+
+// The nice step below `step`: 5 -> 2.5 -> 2 -> 1 -> 0.5, times its power of ten.
+double SmallerNiceStep(double step) {
+  const StepDigits d = DigitsOf(step);
+  const double magnitude = std::pow(10.0, d.exponent);
+  const double mantissa = step / magnitude;
+  if (mantissa < 1.5) return 0.5 * magnitude;
+  if (mantissa < 2.25) return magnitude;
+  if (mantissa < 3.75) return 2 * magnitude;
+  return 2.5 * magnitude;
+}
+
 }  // namespace
 
 DataRange RangeWithMargin(double min, double max, double margin) {
@@ -66,8 +80,16 @@ AxisTicks NiceTicks(double lo, double hi, int target) {
   target = std::max(target, 1);
   AxisTicks t;
   t.step = NiceStep((hi - lo) / target);
-  const double first = std::floor(lo / t.step + kSlack);
-  const double last = std::ceil(hi / t.step - kSlack);
+  double first = std::floor(lo / t.step + kSlack);
+  double last = std::ceil(hi / t.step - kSlack);
+  // The next smaller step where it wastes much less of the axis (-10..10 for data from -6 to
+  // 7 becomes -7.5..7.5) and the ticks stay few.
+  const double smaller = SmallerNiceStep(t.step);
+  const double sFirst = std::floor(lo / smaller + kSlack), sLast = std::ceil(hi / smaller - kSlack);
+  if (sLast - sFirst <= target + 3 &&
+      (sLast - sFirst) * smaller < kTighter * (last - first) * t.step) {
+    t.step = smaller, first = sFirst, last = sLast;
+  }
   const double count = std::min(last - first, double(kMostTicks));
   for (int i = 0; i <= count; ++i) {
     double v = (first + i) * t.step;

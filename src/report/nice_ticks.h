@@ -1,11 +1,11 @@
 // Axis ticks at round numbers, for the report figures.
 //
 // A tick step is 1, 2, 2.5 or 5 times a power of ten, chosen so that about `target` steps
-// span the range; the axis then runs from the last tick at or below the range's low end to
-// the first tick at or above its high end, so both ends of an axis carry a label. Tick
-// labels show as many digits as the step needs and no more ("0", "2.5", "7.5"; "0.25",
-// "0.5"), with an exponent form ("2e-9", "1.5e8") when plain digits would run long.
-// Plain functions of their arguments; safe from any thread.
+// span the range (or the next smaller step, where that wastes much less of the axis); the axis then
+// runs from the last tick at or below the range's low end to the first tick at or above its high
+// end, so both ends of an axis carry a label. Tick labels show as many digits as the step needs and
+// no more ("0", "2.5", "7.5"; "0.25", "0.5"), with an exponent form ("2e-9", "1.5e8") when plain
+// digits would run long. Plain functions of their arguments; safe from any thread.
 #pragma once
 
 #include <string>
