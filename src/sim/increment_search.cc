@@ -35,6 +35,104 @@ bool Adjust(Run& r, int trial, bool display, RunOutput& out) {
   return cut;
 }
 
+// One evaluation of the balance search: the trial of increment x on a copy of the run, so
+// that PRPREV and every other quantity of the run stay as they are.
+struct Balance {
+  bool stopped = false;  // the wall-at-rest rule ended the evaluation
+  bool within = false;   // the relative error meets the tolerance
+  float residual = 0;    // (WPM - WKIN) - WDX
+};
+
+Balance Evaluate(const Run& r, float x) {
+  Run trial = r;
+  trial.RDEL = x;
+  Balance b;
+  if (!EvaluateTrial(trial)) {
+    b.stopped = true;
+    return b;
+  }
+  b.within = TestTrial(trial);
+  b.residual = trial.RESIDUAL;
+  return b;
+}
+
+}  // namespace
+
+BalanceResult SearchBalance(const Run& r) {
+  constexpr int kMostMidpoints = 400;
+  float x = r.RDELP;
+  Balance b = Evaluate(r, x);
+  if (b.stopped) return {BalanceResult::kStopped, 0};
+  if (b.within) return {BalanceResult::kFound, x};
+  // Walk out from the last accepted increment until the residual changes its sign.
+  float lo, hi;
+  if (b.residual > 0) {
+    for (;;) {
+      const float prev = x;
+      x = Store(double(x) * 2, "RDEL");
+      b = Evaluate(r, x);
+      if (b.stopped) return {BalanceResult::kStopped, 0};
+      if (b.within) return {BalanceResult::kFound, x};
+      if (b.residual < 0) {
+        lo = prev, hi = x;
+        break;
+      }
+    }
+  } else {
+    for (;;) {
+      const float prev = x;
+      x = Store(double(x) / 2, "RDEL");
+      if (x == 0) return {BalanceResult::kNone, 0};
+      b = Evaluate(r, x);
+      if (b.stopped) return {BalanceResult::kStopped, 0};
+      if (b.within) return {BalanceResult::kFound, x};
+      if (b.residual > 0) {
+        lo = x, hi = prev;
+        break;
+      }
+    }
+  }
+  // Bisect [lo, hi], geometrically while the bracket spans more than a factor of 4.
+  for (int i = 0; i < kMostMidpoints; ++i) {
+    const float mid = double(hi) / lo > 4 ? Store(std::sqrt(double(lo) * hi), "RDEL")
+                                          : Store((double(lo) + hi) / 2, "RDEL");
+    if (mid == lo || mid == hi) break;
+    b = Evaluate(r, mid);
+    if (b.within && !b.stopped) return {BalanceResult::kFound, mid};
+    if (b.stopped || b.residual > 0) {
+      lo = mid;
+    } else {
+      hi = mid;
+    }
+  }
+  return {BalanceResult::kNone, 0};
+}
+
+namespace {
+
+// The search has reached its slow-convergence limit: the 99 % rule, then from the fourth step
+// on the balance search, else no convergence.
+SearchEnd SlowConvergenceLimit(Run& r, int N, RunOutput& out) {
+  if (double(r.WPMT) * 0.99f < r.WDXT && N > 2) {
+    out.Print("\n SOLUTION > 99% COMPLETE\n");
+    r.NPTS -= 1;
+    r.T = r.TLAST;
+    return SearchEnd::kNinetyNine;
+  }
+  if (N >= 4) {
+    const BalanceResult balance = SearchBalance(r);
+    if (balance.kind == BalanceResult::kStopped) return SearchEnd::kWallStopped;
+    if (balance.kind == BalanceResult::kFound) {
+      // Evaluated once more as an ordinary trial, which meets the tolerance as it did above.
+      r.RDEL = balance.RDEL;
+      if (!EvaluateTrial(r)) return SearchEnd::kWallStopped;
+      TestTrial(r);
+      return SearchEnd::kAccepted;
+    }
+  }
+  return SearchEnd::kSlow;
+}
+
 }  // namespace
 
 SearchEnd SearchIncrement(Run& r, int N, bool display, RunOutput& out) {
@@ -70,15 +168,7 @@ SearchEnd SearchIncrement(Run& r, int N, bool display, RunOutput& out) {
 
       if (Div(r.RELERR, r.PREVERR, "the convergence test") > r.Tolerance)
         r.SLOWCNT = Store(r.SLOWCNT + 1.0, "SLOWCNT");
-      if (r.SLOWCNT >= kSlowLimit) {
-        if (double(r.WPMT) * 0.99f < r.WDXT && N > 2) {
-          out.Print("\n SOLUTION > 99% COMPLETE\n");
-          r.NPTS -= 1;
-          r.T = r.TLAST;
-          return SearchEnd::kNinetyNine;
-        }
-        return SearchEnd::kSlow;
-      }
+      if (r.SLOWCNT >= kSlowLimit) return SlowConvergenceLimit(r, N, out);
       r.SGNPREV = r.SGN;
       r.PREVERR = r.RELERR;
     }
@@ -98,8 +188,12 @@ void PrepareNextStep(Run& r, int N) {
   r.DIR = Store(Div(change, std::fabs(change), "DIR"), "DIR");
   const float oldRPS = r.RPS;
   r.RPS = Store((double(r.RDEL) - r.RDELP) * 1.2f, "RPS");
+  // A scale that collapses a hundredfold goes on with the old scale's size in the falling
+  // direction: DIR x RPS stays positive, so the next trials move towards a smaller increment.
+  // (The old scale may itself have been negative, after increments that were already
+  // shrinking; taking it as it is would turn the search away from its root for good.)
   if (std::fabs(Div(oldRPS, r.RPS, "the scale change")) > 100 && r.T > kSettleTime) {
-    r.RPS = -oldRPS;
+    r.RPS = -std::fabs(oldRPS);
     r.DIR = -1;
   }
   if (N == 1) {

@@ -3,7 +3,10 @@
 //
 // Each trial moves RDEL by DIR x SGN x DAMP x RPS x FF x RATIO, evaluates it (run_model.h) and
 // tests its energy balance; failed trials adjust the step, and the slow-convergence count ends
-// a search that does not converge. Every search ends: accepted, or one of the endings below.
+// a search that does not converge. At that limit, from the fourth step on and unless 99 % of
+// the pressure work is done, a balance search (SearchBalance) looks for an increment that
+// meets the tolerance before the run ends with no convergence. Every search ends: accepted,
+// or one of the endings below.
 // The messages of an ending that the search itself shows ("RDEL=", the underflow and the 99 %
 // lines) go to `out` here; the run's ending messages are the caller's.
 #pragma once
@@ -24,6 +27,17 @@ enum class SearchEnd {
   kUnderflow,    // the search scale underflowed to zero (NPTS and T are back at the last
                  // accepted step)
 };
+
+// The balance search at the slow-convergence limit: the increment, searched from the last
+// accepted one (RDELP) by doubling or halving until the energy residual changes its sign, then
+// by bisection, whose relative error meets the tolerance. Each evaluation is the trial of the
+// current step on a copy of `run` (PRPREV as it stands). kStopped: an evaluation met the
+// wall-at-rest rule while walking out; kNone: no increment was found.
+struct BalanceResult {
+  enum Kind { kFound, kStopped, kNone } kind;
+  float RDEL;  // the increment found (kFound)
+};
+BalanceResult SearchBalance(const Run& run);
 
 // Searches the increment of step N (T set). On kAccepted the accepted trial's results are in
 // `run`. `display`: the display flag (the first step's "STILL SEARCHING" lines).
