@@ -116,15 +116,16 @@ std::vector<std::string> RunOfRow(const std::vector<std::string>& row,
 }
 
 TEST(Sweep, EachRowIsWhatTheRunOfItsValuesGives) {
-  // Voltages that end every way the model ends, capacitances, and thin to thick walls; with
-  // --outside-limits a bank resistance that makes the circuit overdamped (a fault row).
-  const Grid grid({ParseVary("VBank=3000:8000:6"), ParseVary("Thickness=.0005,.001,.0027"),
+  // Voltages that end every way the model ends (2000 V cannot move the thickest wall: no
+  // convergence), and thin to thick walls; with --outside-limits a bank resistance that makes
+  // the circuit overdamped (a fault row).
+  const Grid grid({ParseVary("VBank=2000:8000:7"), ParseVary("Thickness=.0005,.001,.0027"),
                    ParseVary("RBank=.005,5")});
   const std::vector<int> varied = VariedValues(grid);
   SweepOptions options;
   options.jobs = 4;
   const std::vector<std::string> lines = SweepLines(grid, options);
-  ASSERT_EQ(lines.size(), 36u);
+  ASSERT_EQ(lines.size(), 42u);
   std::set<std::string> endings;
   for (std::size_t i = 0; i < lines.size(); i += 1) {
     const std::vector<std::string> row = Fields(lines[i]);
