@@ -169,6 +169,13 @@ AxisFrame DrawXYChart(Canvas& canvas, const Rect& panel, const XYChart& chart,
       py[i] = ok ? f.MapY(s.y[i]) : NAN;
     }
     if (s.line) canvas.Polyline(px, py, s.look.colour, width, DashOf(s.look, width));
+    const auto drawn = std::count_if(px.begin(), px.end(), [](double v) { return !std::isnan(v); });
+    if (s.line && !s.markers && drawn == 1) {
+      // A line of one point draws nothing: show the point itself.
+      for (std::size_t i = 0; i < n; ++i)
+        if (!std::isnan(px[i]))
+          canvas.Marker(px[i], py[i], style.MarkerRadius(), s.look.colour, false);
+    }
     if (!s.markers) continue;
     for (std::size_t i = 0; i < n; ++i) {
       if (std::isnan(px[i])) continue;
