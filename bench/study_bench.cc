@@ -1,0 +1,121 @@
+// Speed of design studies: variants of the shipped set (200 steps a run) per second and core,
+// on one thread and on every core with the parallel efficiency; and the cost of a whole
+// 1000-step run with its six run data files against its step loop.
+#include <benchmark/benchmark.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "params/default_set.h"
+#include "sim/memory_run.h"
+#include "sim/run_data.h"
+#include "sim/simulation.h"
+#include "study/grid.h"
+#include "study/sweep.h"
+
+namespace vortanx {
+namespace {
+
+// A grid of variants that all run the whole 200 steps of the shipped set or end as the model
+// ends: voltages and capacitances around the shipped 5 kV and 100 uF.
+Grid ShippedGrid(int rows) {
+  return Grid(
+      {ParseVary("VBank=4500:5200:" + std::to_string(rows / 4)), ParseVary("CBank=90,95,100,105")});
+}
+
+double SweepSeconds(int jobs, int rows) {
+  SweepOptions options;
+  options.jobs = jobs;
+  const auto start = std::chrono::steady_clock::now();
+  RunSweep(DefaultParameterSet(), ShippedGrid(rows), options,
+           [](std::string_view line) { benchmark::DoNotOptimize(line.data()); });
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Arg: threads (0 for every core). Counters: variants per second per core and, on more than one
+// core, the parallel efficiency (per-core rate over the one-core rate).
+void BM_Sweep(benchmark::State& state) {
+  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const int jobs = state.range(0) == 0 ? cores : static_cast<int>(state.range(0));
+  const int rows = 64 * jobs;
+  const double oneCore = 64 / SweepSeconds(1, 64);
+  double perCore = 0;
+  for (auto _ : state) {
+    const double seconds = SweepSeconds(jobs, rows);
+    state.SetIterationTime(seconds);
+    perCore = rows / seconds / jobs;
+  }
+  state.counters["variants_per_s_per_core"] = perCore;
+  state.counters["threads"] = jobs;
+  state.counters["parallel_efficiency"] = perCore / oneCore;
+}
+BENCHMARK(BM_Sweep)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The whole run of a 1000-step set (parameter file, verification list, steps, summary and six
+// run data files written atomically) against its step loop alone: "ratio" of the processor
+// time (the program's own cost) and "ratio_wall" of the elapsed time (with the disk's syncs).
+// The workspace is in /dev/shm where there is one, so the disk's speed does not hide the
+// program's.
+void BM_WholeRunOverStepLoop(benchmark::State& state) {
+  std::error_code ec;
+  const bool shm = std::filesystem::is_directory("/dev/shm", ec);
+  std::string pattern =
+      (shm ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path()) /
+      "vortanx-bench-XXXXXX";
+  const std::filesystem::path folder = ::mkdtemp(pattern.data());
+  const Workspace workspace(folder);
+  ParameterSet set = DefaultParameterSet();
+  set.TimeStep = 0.1f;  // 1000 steps
+  WriteParameterFile(workspace, "P1000.PAR", set);
+  RunSettings settings;
+  settings.DisplayOption = 2;
+  class Quiet : public RunOutput {
+    void StartScreen() override {}
+    void Locate(int, int) override {}
+    void Print(std::string_view) override {}
+    void Tab() override {}
+    void ProgressBlock(int) override {}
+    void PrinterLine(std::string_view) override {}
+    void WaitKey(std::string_view) override {}
+    std::string DateText() override { return "12-22-2026"; }
+    double Now() override { return 0; }
+  } output;
+  static RunData data;
+  double loop = 0, whole = 0, loopWall = 0, wholeWall = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const double c0 = ThreadSeconds();
+    benchmark::DoNotOptimize(RunInMemory(set, data));
+    const auto t1 = std::chrono::steady_clock::now();
+    const double c1 = ThreadSeconds();
+    benchmark::DoNotOptimize(RunSimulation(workspace, "P1000.PAR", settings, output, data));
+    const double c2 = ThreadSeconds();
+    const auto t2 = std::chrono::steady_clock::now();
+    loop += c1 - c0;
+    whole += c2 - c1;
+    loopWall += std::chrono::duration<double>(t1 - t0).count();
+    wholeWall += std::chrono::duration<double>(t2 - t1).count();
+  }
+  std::filesystem::remove_all(folder, ec);
+  state.counters["step_loop_us"] = loop / state.iterations() * 1e6;
+  state.counters["whole_run_us"] = whole / state.iterations() * 1e6;
+  state.counters["ratio"] = whole / loop;
+  state.counters["ratio_wall"] = wholeWall / loopWall;
+}
+BENCHMARK(BM_WholeRunOverStepLoop)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace vortanx
+
+BENCHMARK_MAIN();
