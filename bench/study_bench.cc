@@ -6,17 +6,22 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <thread>
 
 #include "params/default_set.h"
+#include "params/limits.h"
+#include "params/value_names.h"
 #include "sim/memory_run.h"
 #include "sim/run_data.h"
 #include "sim/simulation.h"
 #include "study/grid.h"
 #include "study/sweep.h"
+#include "study/variant.h"
 
 namespace vortanx {
 namespace {
@@ -114,6 +119,59 @@ void BM_WholeRunOverStepLoop(benchmark::State& state) {
   state.counters["ratio_wall"] = wholeWall / loopWall;
 }
 BENCHMARK(BM_WholeRunOverStepLoop)->Unit(benchmark::kMillisecond);
+
+// Random forming set-ups inside the limits of the parameter entry and shaped like real ones:
+// the coil inside the tube with a narrow gap (its diameter 80 to 97 % of the tube's inside
+// diameter), the tube no longer than the coil and at least half as long. The calculation
+// set-up is the shipped one (Tolerance .01, TimeStep .5, TimeSpan 100, InitFactor 1E-20).
+ParameterSet RandomSetUp(std::mt19937& random) {
+  ParameterSet set = DefaultParameterSet();
+  for (;;) {
+    for (int k = 1; k <= 18; ++k) {
+      const ParameterLimits& l = LimitsOfField(k + 1);
+      std::uniform_real_distribution<double> t(0, 1);
+      // Ranges of more than a decade are drawn evenly on a log scale.
+      const bool log = l.lower > 0 && l.upper / l.lower > 10;
+      const double v = log ? l.lower * std::pow(double(l.upper) / l.lower, t(random))
+                           : l.lower + (double(l.upper) - l.lower) * t(random);
+      set.Value(k) = *StoredValue(k == 5 ? std::round(v) : v);
+    }
+    const double IDT = double(set.ODT) - 2.0 * set.Thickness;
+    const double coilLength = double(set.CoilTurns) * set.Pitch;
+    if (set.ODC >= IDT * 0.8 && set.ODC <= IDT * 0.97 && set.TubeLength <= coilLength &&
+        set.TubeLength >= coilLength / 2)
+      return set;
+  }
+}
+
+// Of 300 random set-ups: how many start (do not end with no convergence before their third
+// step) with the shipped factor, and how many with the start-factor finder; how many fault
+// (an overdamped circuit). Counters, not a time.
+void BM_StartRate(benchmark::State& state) {
+  int sets = 0, plain = 0, found = 0, faults = 0;
+  for (auto _ : state) {
+    std::mt19937 random(1);
+    RunData data;
+    sets = plain = found = faults = 0;
+    for (int i = 0; i < 300; ++i) {
+      const ParameterSet set = RandomSetUp(random);
+      ++sets;
+      const VariantResult without = RunVariant(set, false, data);
+      if (without.ending == "fault") {
+        ++faults;
+        continue;
+      }
+      if (!(without.ending == "noconv" && without.points < 3)) ++plain;
+      const VariantResult with = RunVariant(set, true, data);
+      if (!(with.ending == "noconv" && with.points < 3)) ++found;
+    }
+  }
+  state.counters["sets"] = sets;
+  state.counters["faults"] = faults;
+  state.counters["start_shipped_factor"] = plain;
+  state.counters["start_with_finder"] = found;
+}
+BENCHMARK(BM_StartRate)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 }  // namespace vortanx
