@@ -220,6 +220,13 @@ std::string DrawSweepChart(const SweepTable& table, const SweepChartRequest& req
                    " more rows without a result");
 
   XYChart chart;
+  // The varied values with a small margin, the ticks inside them: a sweep's first and last
+  // values are its own ends, not round numbers to stretch the axis to.
+  double xMin = INFINITY, xMax = -INFINITY;
+  for (const auto& [key, points] : lines) {
+    for (const ChartPoint& p : points) xMin = std::min(xMin, p.x), xMax = std::max(xMax, p.x);
+  }
+  if (xMin <= xMax) chart.xRange = RangeWithMargin(xMin, xMax, 0.04);
   chart.xTitle = ParameterTitle(table.columns[xi]);
   chart.yTitle = ResultTitle(table.columns[*yi]);
   std::vector<LegendEntry> legend;
