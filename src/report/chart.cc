@@ -129,13 +129,14 @@ void DrawAxisFrame(Canvas& c, const AxisFrame& f, const std::string& xTitle,
   }
   DrawXTitle(c, f, xTitle, s);
   if (!yTitle.empty()) {
-    const double x = a.x - WidestLabel(c, f.y, s) - 0.6 * s.font - 1.55 * s.font;
+    const double room = f.labelRoom > 0 ? f.labelRoom : WidestLabel(c, f.y, s);
+    const double x = a.x - room - 0.6 * s.font - 1.55 * s.font;
     c.Text(x, a.y + a.h / 2, yTitle, s.AxisTitle(), HAlign::kCentre, VAlign::kTop, 90);
   }
 }
 
-AxisFrame DrawXYChart(Canvas& canvas, const Rect& panel, const XYChart& chart,
-                      const ChartStyle& style) {
+AxisFrame FrameOf(Canvas& canvas, const Rect& panel, const XYChart& chart,
+                  const ChartStyle& style) {
   Extent xs, ys;
   for (const XYSeries& s : chart.series) {
     for (std::size_t i = 0; i < std::min(s.x.size(), s.y.size()); ++i) {
@@ -150,8 +151,15 @@ AxisFrame DrawXYChart(Canvas& canvas, const Rect& panel, const XYChart& chart,
   f.yRange = chart.yRange ? *chart.yRange : RangeOf(ys, false);
   f.x = TicksOf(f.xRange, chart.xTicks, xExact);
   f.y = TicksOf(f.yRange, chart.yTicks, chart.yRange.has_value());
-  f.area = PlotAreaOf(panel, {WidestLabel(canvas, f.y, style), style.font, !chart.yTitle.empty(),
-                              !chart.xTitle.empty()});
+  f.labelRoom = std::max(chart.yLabelRoom, WidestLabel(canvas, f.y, style));
+  f.area =
+      PlotAreaOf(panel, {f.labelRoom, style.font, !chart.yTitle.empty(), !chart.xTitle.empty()});
+  return f;
+}
+
+AxisFrame DrawXYChart(Canvas& canvas, const Rect& panel, const XYChart& chart,
+                      const ChartStyle& style) {
+  const AxisFrame f = FrameOf(canvas, panel, chart, style);
   DrawAxisFrame(canvas, f, chart.xTitle, chart.yTitle, style);
 
   cairo_t* cr = canvas.cr();

@@ -43,6 +43,7 @@ struct AxisFrame {
   Rect area;
   DataRange xRange, yRange;  // the data values at the area's edges
   AxisTicks x, y;            // ticks outside the ranges are not drawn
+  double labelRoom = 0;      // the width kept for the y tick labels (0: their widest)
   double MapX(double v) const;
   double MapY(double v) const;
 };
@@ -71,7 +72,13 @@ struct XYChart {
   std::optional<DataRange> xRange, yRange;
   bool xExact = false;
   int xTicks = 6, yTicks = 5;
+  // The least width kept for the y tick labels, so charts side by side or one above the
+  // other can line up their plot areas.
+  double yLabelRoom = 0;
 };
+
+// The frame DrawXYChart would draw `chart` in, without drawing anything.
+AxisFrame FrameOf(Canvas& canvas, const Rect& panel, const XYChart& chart, const ChartStyle& style);
 
 // Draws an x-y chart filling `panel`; returns the frame it used. A chart without finite
 // points gets the axes of 0 to 1.
