@@ -1,5 +1,6 @@
 #include "sim/increment_search.h"
 
+#include <cfloat>
 #include <cmath>
 
 #include "sim/calculation_report.h"
@@ -9,6 +10,40 @@ namespace {
 
 constexpr double kSettleTime = 2e-5f;  // 20 us
 constexpr int kSlowLimit = 50;
+
+// A 32-bit value below the smallest normal single has underflowed: it counts as 0.
+bool Underflowed(float value) { return std::fabs(value) < FLT_MIN; }
+
+// Everything a pass of trials starts from within one step (RATIO, DIR and the history are fixed
+// for the step, PRPREV is the pressure after the step's first evaluation).
+struct PassStart {
+  float RDEL, RPS, FF, DAMP, SGN, SGNPREV, PREVERR, SLOWCNT, PRPREV;
+  bool operator==(const PassStart&) const = default;
+};
+
+// Finds a search that has entered a cycle of passes, of any length (Brent's method: the pass
+// start is compared with one saved at pass 1, 2, 4, 8, ...). A search that ends never cycles,
+// so no run that ended before is touched.
+class RepeatCheck {
+ public:
+  bool Repeats(const Run& r) {
+    const PassStart now{r.RDEL,    r.RPS,     r.FF,      r.DAMP,  r.SGN,
+                        r.SGNPREV, r.PREVERR, r.SLOWCNT, r.PRPREV};
+    if (passes_ > 0 && now == saved_) return true;
+    if (passes_ == power_) {
+      saved_ = now;
+      power_ *= 2;
+      passes_ = 0;
+    }
+    ++passes_;
+    return false;
+  }
+
+ private:
+  PassStart saved_{};
+  long passes_ = 0;
+  long power_ = 1;
+};
 
 // After a failed trial: grow the step in the first time step, or cut it on a sign change.
 // Returns true for a cut, which ends the pass.
@@ -136,7 +171,11 @@ SearchEnd SlowConvergenceLimit(Run& r, int N, RunOutput& out) {
 }  // namespace
 
 SearchEnd SearchIncrement(Run& r, int N, bool display, RunOutput& out) {
+  RepeatCheck repeat;
   for (;;) {  // passes of up to four trials
+    // A pass that starts where an earlier one of this step started repeats it exactly, and so
+    // would every pass after it: the search can never converge.
+    if (repeat.Repeats(r)) return SlowConvergenceLimit(r, N, out);
     bool cut = false;
     for (int trial = 1; trial <= 4 && !cut; ++trial) {
       if (N > 3) r.RATIO = Store(Div(r.RDELP, r.RDELPP, "RATIO"), "RATIO");
@@ -155,7 +194,7 @@ SearchEnd SearchIncrement(Run& r, int N, bool display, RunOutput& out) {
         r.RPS = Store(double(r.RPS) / 100, "RPS");
         r.FF = 1;
         r.DAMP = 1;
-        if (r.RDEL == 0 && r.RPS == 0) {
+        if (Underflowed(r.RDEL) && Underflowed(r.RPS)) {
           out.Print("\n  !!!! RDEL<1E-38 !!!!\n");
           r.T = r.TLAST;
           r.NPTS -= 1;

@@ -204,5 +204,29 @@ TEST(IncrementSearch, SlowConvergenceLimitTriesTheBalanceSearch) {
   }
 }
 
+// Every search ends. With a tolerance of 1 a failed trial never counts towards the limit; a
+// search whose passes repeat exactly reaches the limit at once: before the fourth step that is
+// no convergence, later the balance search.
+TEST(IncrementSearch, ASearchThatRepeatsEnds) {
+  TempDir dir;
+  const Workspace workspace(dir.path());
+  ParameterSet set = DefaultParameterSet();
+  set.SetName = "HANG1";
+  set.Tolerance = 1;
+  set.TimeStep = 1;
+  RunData data;
+  const RunResult result = RunStored(workspace, set, data);
+  EXPECT_EQ(result.ending, RunEnding::kEndOfTimeSpan);
+  EXPECT_EQ(result.NPTS, 100);
+
+  RunState r = StateAfter(1);
+  r.Tolerance = 1;
+  r.RPS = 0;  // no trial can move the increment, which is far too large: always over
+  r.DIR = 1;
+  r.RDEL = Store(double(r.RDEL) * 1e3, "RDEL");
+  RecordingOutput out;
+  EXPECT_EQ(SearchIncrement(r, 2, true, out), SearchEnd::kSlow);
+}
+
 }  // namespace
 }  // namespace vortanx

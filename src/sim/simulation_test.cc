@@ -277,6 +277,16 @@ TEST(StepLoopTest, EndingsOfCraftedRunStates) {
        RunEnding::kNoConvergence,
        {"", "  !!!! RDEL<1E-38 !!!!", "",
         " NO CONVERGENCE AT T= 0  TRY CHANGING TOL. or PARAMETER VALUE SLIGHTLY"}},
+      // A value below the smallest normal single counts as 0: the recovery leaves an increment
+      // of 1.4E-45 and a scale rounded to 0, which would repeat one trial for ever.
+      {"subnormal",
+       5e-7f,
+       -1e-44f,
+       1e-45f,
+       1,
+       RunEnding::kNoConvergence,
+       {"", "  !!!! RDEL<1E-38 !!!!", "",
+        " NO CONVERGENCE AT T= 0  TRY CHANGING TOL. or PARAMETER VALUE SLIGHTLY"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
