@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "platform/cp437.h"
+#include "platform/graphics/font.h"
 
 namespace vortanx {
 namespace {
@@ -346,6 +347,21 @@ void RenderCells(const GraphicsScreen& screen, int cols, int rows, std::vector<C
     int covered = 0, area = 0;
     std::array<std::uint16_t, 16> counts{};
   };
+  // The glyph pixels of printed characters are left out: the text is shown as characters, and
+  // with more cells than text cells its glyphs would otherwise leave dots in the neighbouring
+  // cells. Other pixels of a text cell (a line drawn over the text) are shown.
+  const int cw = screen.CellWidth(), chh = screen.CellHeight();
+  const TextScreen& text = screen.Text();
+  const BitmapFont& font = ConsoleFont(chh);
+  auto printedChar = [&](int r, int c) {
+    return screen.TextCellUsed(r, c) && text.At(r, c).ch != ' ' && text.At(r, c).ch != 0;
+  };
+  auto glyphPixel = [&](int x, int y) {
+    const int r = y / chh + 1, c = x / cw + 1;
+    if (r > TextScreen::kRows || c > TextScreen::kCols || !printedChar(r, c)) return false;
+    const int bit = x % cw;
+    return bit < 8 && (font.Cp437(text.At(r, c).ch)[y % chh] & (0x80 >> bit)) != 0;
+  };
   std::vector<Tally> tally(static_cast<std::size_t>(cols));
   for (int r = 0; r < rows; ++r) {
     const int y0 = static_cast<int>(static_cast<long>(r) * h / rows);
@@ -358,7 +374,7 @@ void RenderCells(const GraphicsScreen& screen, int cols, int rows, std::vector<C
         Tally& t = tally[static_cast<std::size_t>(colX[x])];
         ++t.area;
         const std::uint8_t c = shown[pixels[rowAt + x] & 15];
-        if (c == background) continue;
+        if (c == background || glyphPixel(x, y)) continue;
         const CellStyle style = styles[rowAt + x];
         const std::uint8_t dot = kDot[sub][subX[x]];
         if (style == CellStyle::kFaint) {
@@ -391,9 +407,8 @@ void RenderCells(const GraphicsScreen& screen, int cols, int rows, std::vector<C
   }
 
   // Printed text over the picture, as real characters: each run of printed cells of a text row
-  // starts where its first cell begins and keeps its characters together.
-  const TextScreen& text = screen.Text();
-  const int cw = screen.CellWidth(), chh = screen.CellHeight();
+  // starts where its first cell begins and keeps its characters side by side; its blanks leave
+  // the cells as the pixels made them.
   for (int r = 1; r <= TextScreen::kRows; ++r) {
     const int y0 = (r - 1) * chh;
     if (y0 >= h) continue;
@@ -409,13 +424,10 @@ void RenderCells(const GraphicsScreen& screen, int cols, int rows, std::vector<C
       int end = c;
       while (end <= TextScreen::kCols && screen.TextCellUsed(r, end) && (end - 1) * cw < w) ++end;
       const int from = static_cast<int>(static_cast<long>(c - 1) * cw * cols / w);
-      const long pixelEnd = std::min<long>(static_cast<long>(end - 1) * cw, w);
-      const int to = std::min<int>(cols, static_cast<int>((pixelEnd * cols + w - 1) / w));
-      for (int t = from, k = c; t < std::max(to, from + 1) && t < cols; ++t, ++k) {
-        const bool printed = k < end;
-        const Cell& cell = text.At(r, printed ? k : c);
-        line[t] = CellGlyph{printed ? Cp437ToUnicode(cell.ch) : U' ', screen.ShownColour(cell.fg),
-                            background};
+      for (int k = c, t = from; k < end && t < cols; ++k, ++t) {
+        if (!printedChar(r, k)) continue;
+        const Cell& cell = text.At(r, k);
+        line[t] = CellGlyph{Cp437ToUnicode(cell.ch), screen.ShownColour(cell.fg), background};
       }
       c = end;
     }
