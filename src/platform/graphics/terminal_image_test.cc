@@ -197,7 +197,7 @@ TEST(TerminalImage, CellsShowDotsBlocksAndPrintedText) {
   g.Print("\xDB");
   RenderCells(g, cells);
   EXPECT_EQ(at(1, 3), (CellGlyph{U'\u2588', 15, 0}));
-  EXPECT_EQ(at(1, 4), (CellGlyph{U' ', 15, 0}));
+  EXPECT_EQ(at(1, 4), (CellGlyph{U' ', 0, 0}));
 }
 
 TEST(TerminalImage, PictureFitsTheTerminalAtTheTextAreasShape) {

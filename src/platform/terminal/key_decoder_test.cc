@@ -152,5 +152,37 @@ TEST(KeyDecoder, QueryRepliesArePickedOut) {
   EXPECT_FALSE(pending.deviceAttributesSeen);
 }
 
+TEST(KeyDecoder, SizeAndModeRepliesArePickedOut) {
+  const QueryReplies r = SplitQueryReplies(
+      Chars(U"\x1b[4;325;480tx\x1b[6;13;6t\x1b[?80;2$y\x1b[?2;0;1000;1000S\x1b[Ay\x1b[?62;4c"));
+  EXPECT_EQ(r.windowWidth, 480);
+  EXPECT_EQ(r.windowHeight, 325);
+  EXPECT_EQ(r.cellWidth, 6);
+  EXPECT_EQ(r.cellHeight, 13);
+  EXPECT_EQ(r.sixelScrollingMode, 2);
+  EXPECT_EQ(r.maxImageWidth, 1000);
+  EXPECT_EQ(r.maxImageHeight, 1000);
+  EXPECT_TRUE(r.deviceAttributesSeen);
+  // Keys typed meanwhile stay, the Up arrow's sequence whole.
+  std::u32string rest;
+  for (const RawInput& in : r.rest) rest += in.value;
+  EXPECT_EQ(rest, U"x\x1b[Ay");
+  // Not answered, or refused: nothing taken.
+  const QueryReplies none = SplitQueryReplies(Chars(U"\x1b[?2;3;0;0S\x1b[?1;2c"));
+  EXPECT_EQ(none.maxImageWidth, 0);
+  EXPECT_EQ(none.sixelScrollingMode, -1);
+}
+
+// A reply that comes after the waiting ended is read as input: it makes no key.
+TEST(KeyDecoder, LateRepliesMakeNoKeys) {
+  for (const std::u32string reply :
+       {U"\x1b[?80;2$y", U"\x1b[4;325;480t", U"\x1b[?2;0;1000;1000S", U"\x1b[?62;4c"}) {
+    const auto in = Chars(reply + U"q");
+    const Decoded d = DecodeInput(in, false);
+    EXPECT_EQ(d.used, reply.size()) << Describe(d.event);
+    EXPECT_FALSE(d.event);
+  }
+}
+
 }  // namespace
 }  // namespace vortanx
