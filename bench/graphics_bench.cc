@@ -53,6 +53,27 @@ void BM_RenderCells(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderCells)->Unit(benchmark::kMillisecond);
 
+// The picture fitted to a terminal, scaled down (xterm's 6x13 font at 80x25) and up (a large
+// terminal), as a sixel image: what a terminal of that size gets per screen.
+void BM_ScaledSixel(benchmark::State& state) {
+  const GraphicsScreen& g = FullScreen();
+  const PictureLayout layout{
+      static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), 0, 0,
+      static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
+  for (auto _ : state) benchmark::DoNotOptimize(EncodeSixel(RenderPicture(g, layout)));
+}
+BENCHMARK(BM_ScaledSixel)->Args({480, 325})->Args({1600, 1000})->Unit(benchmark::kMillisecond);
+
+void BM_RenderCellsLarge(benchmark::State& state) {
+  const GraphicsScreen& g = FullScreen();
+  std::vector<CellGlyph> cells;
+  for (auto _ : state) {
+    RenderCells(g, 240, 75, cells);
+    benchmark::DoNotOptimize(cells.data());
+  }
+}
+BENCHMARK(BM_RenderCellsLarge)->Unit(benchmark::kMillisecond);
+
 void BM_EncodePng(benchmark::State& state) {
   const GraphicsScreen& g = FullScreen();
   for (auto _ : state) benchmark::DoNotOptimize(EncodePng(g));

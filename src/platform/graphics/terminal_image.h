@@ -1,14 +1,13 @@
 // The graphics screen shown in a terminal: as a sixel image, a kitty graphics image, or as
 // coloured Unicode cells (braille dots and full blocks) with the printed text overlaid.
 //
-// Choosing the way is pure: the terminal backend asks the terminal and passes the replies.
-// The questions it sends, in this order, followed by reading replies for a short while:
-//   "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\"  kitty graphics query; a kitty-capable
-//                                                  terminal answers "\x1b_Gi=31;OK\x1b\\"
-//   "\x1b[c"                                       primary device attributes (DA1), answered
-//                                                  "\x1b[?62;4;22c" and the like; attribute 4
-//                                                  after the first (the terminal class) = sixel
-// Terminals that know neither answer only the DA1, so its reply marks the end of waiting.
+// Choosing the way, laying the picture out and encoding it are pure: the terminal backend asks
+// the terminal (see terminal_backend.cc for the questions) and passes the replies. The
+// replies that choose the protocol:
+//   kitty graphics query "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\": a kitty-capable
+//     terminal answers "\x1b_Gi=31;OK\x1b\\";
+//   primary device attributes (DA1) "\x1b[c", answered "\x1b[?62;4;22c" and the like: attribute
+//     4 after the first (the terminal class) means sixel.
 #pragma once
 
 #include <cstdint>
