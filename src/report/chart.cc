@@ -258,6 +258,28 @@ double DrawLegend(Canvas& canvas, double x, double y, double width,
   return cy + rowHeight - y;
 }
 
+namespace {
+
+// The widths of the table's columns in `s` (each its widest cell and a padding), and their sum.
+std::vector<double> ColumnWidths(Canvas& canvas, const Table& table, std::size_t columns,
+                                 const ChartStyle& s, double swatch, double& total) {
+  std::vector<double> widths(columns, 0);
+  TextStyle head = s.Body();
+  head.bold = true;
+  for (std::size_t c = 0; c < table.header.size(); ++c) {
+    const bool look = c < table.headerLooks.size() && table.headerLooks[c].has_value();
+    widths[c] = canvas.TextWidth(table.header[c], head) + (look ? swatch : 0);
+  }
+  for (const auto& row : table.rows)
+    for (std::size_t c = 0; c < row.size(); ++c)
+      widths[c] = std::max(widths[c], canvas.TextWidth(row[c], s.Body()));
+  total = 0;
+  for (double& w : widths) total += (w += 1.4 * s.font);
+  return widths;
+}
+
+}  // namespace
+
 double DrawTable(Canvas& canvas, double x, double y, double maxWidth, const Table& table,
                  const ChartStyle& style, bool draw) {
   const std::size_t columns = std::max(
@@ -273,19 +295,7 @@ double DrawTable(Canvas& canvas, double x, double y, double maxWidth, const Tabl
   double total = 0;
   const double swatch = 2.2 * style.font;
   for (int attempt = 0; attempt < 5; ++attempt) {
-    widths.assign(columns, 0);
-    for (std::size_t c = 0; c < table.header.size(); ++c) {
-      TextStyle head = s.Body();
-      head.bold = true;
-      const bool look = c < table.headerLooks.size() && table.headerLooks[c].has_value();
-      widths[c] =
-          canvas.TextWidth(table.header[c], head) + (look ? swatch * s.font / style.font : 0);
-    }
-    for (const auto& row : table.rows)
-      for (std::size_t c = 0; c < row.size(); ++c)
-        widths[c] = std::max(widths[c], canvas.TextWidth(row[c], s.Body()));
-    total = 0;
-    for (double& w : widths) total += (w += 1.4 * s.font);
+    widths = ColumnWidths(canvas, table, columns, s, swatch * s.font / style.font, total);
     if (total <= maxWidth || s.font <= style.font * 0.6) break;
     s.font = std::max(style.font * 0.6, s.font * std::max(0.6, maxWidth / total));
   }

@@ -88,6 +88,33 @@ double FiguresTable(Canvas& canvas, const Rect& area, const std::vector<ReportRu
   return height;
 }
 
+// The six panels in three columns; the panels of one column keep the same room for their
+// tick labels, so they line up.
+void DrawPanels(Canvas& canvas, const Rect& panels, const std::vector<ReportRun>& runs,
+                UnitSystem units, const ChartStyle& style) {
+  constexpr int kColumns = 3;
+  const std::vector<Rect> cells = GridCells(panels, kVariableCount, kColumns, 1.0 * style.font);
+  std::array<XYChart, kVariableCount> charts;
+  for (int v = 0; v < kVariableCount; ++v) {
+    const Quantity q = QuantityOf(v, units);
+    XYChart& chart = charts[v];
+    chart.xTitle = kTimeTitle;
+    chart.yTitle = q.Title();
+    chart.xExact = true;
+    for (std::size_t i = 0; i < runs.size(); ++i)
+      chart.series.push_back(SeriesOfRun(runs[i], v, q, static_cast<int>(i)));
+  }
+  std::array<double, kColumns> room{};
+  for (int v = 0; v < kVariableCount; ++v) {
+    const double widest = FrameOf(canvas, cells[v], charts[v], style).labelRoom;
+    room[v % kColumns] = std::max(room[v % kColumns], widest);
+  }
+  for (int v = 0; v < kVariableCount; ++v) {
+    charts[v].yLabelRoom = room[v % kColumns];
+    DrawXYChart(canvas, cells[v], charts[v], style);
+  }
+}
+
 }  // namespace
 
 Quantity QuantityOf(int variable, UnitSystem units) {
@@ -264,28 +291,7 @@ std::string DrawRunReport(const std::vector<ReportRun>& runs, UnitSystem units, 
   FiguresTable(canvas, tableArea, runs, units, style, true);
   const Rect panels = Inset(page, 0, 0, 0, tableHeight + 1.2 * f);
 
-  constexpr int kColumns = 3;
-  const std::vector<Rect> cells = GridCells(panels, kVariableCount, kColumns, 1.0 * f);
-  std::array<XYChart, kVariableCount> charts;
-  for (int v = 0; v < kVariableCount; ++v) {
-    const Quantity q = QuantityOf(v, units);
-    XYChart& chart = charts[v];
-    chart.xTitle = kTimeTitle;
-    chart.yTitle = q.Title();
-    chart.xExact = true;
-    for (std::size_t i = 0; i < runs.size(); ++i)
-      chart.series.push_back(SeriesOfRun(runs[i], v, q, static_cast<int>(i)));
-  }
-  // The panels of one column keep the same room for their tick labels, so they line up.
-  std::array<double, kColumns> room{};
-  for (int v = 0; v < kVariableCount; ++v) {
-    const double widest = FrameOf(canvas, cells[v], charts[v], style).labelRoom;
-    room[v % kColumns] = std::max(room[v % kColumns], widest);
-  }
-  for (int v = 0; v < kVariableCount; ++v) {
-    charts[v].yLabelRoom = room[v % kColumns];
-    DrawXYChart(canvas, cells[v], charts[v], style);
-  }
+  DrawPanels(canvas, panels, runs, units, style);
   return canvas.Finish();
 }
 

@@ -155,8 +155,15 @@ SweepTable ParseSweepCsv(std::string_view text, std::string_view fileName) {
   return table;
 }
 
-std::string DrawSweepChart(const SweepTable& table, const SweepChartRequest& request,
-                           ImageFormat format, FigureSize size) {
+namespace {
+
+// Where the chart's values stand in a row.
+struct SweepColumns {
+  std::size_t x = 0, y = 0, ending = 0, message = 0;
+  std::vector<std::size_t> key;  // a row's line: the group first, then the other parameters
+};
+
+SweepColumns ResolveColumns(const SweepTable& table, const SweepChartRequest& request) {
   const std::string varied = Joined(table.parameters, ", ");
   auto parameter = [&](const std::string& name, const char* option) {
     const auto i = table.ColumnOf(name);
@@ -165,73 +172,85 @@ std::string DrawSweepChart(const SweepTable& table, const SweepChartRequest& req
                          request.source + " (it varies " + varied + ")");
     return *i;
   };
-  const std::size_t xi = parameter(request.x, "--x");
-  const std::size_t endingColumn = table.parameters.size() + 1, messageColumn = endingColumn + 1;
-  const auto yi = table.ColumnOf(request.y);
-  if (!yi || *yi <= messageColumn) {
-    std::vector<std::string> results(table.columns.begin() + messageColumn + 1,
-                                     table.columns.end());
+  SweepColumns c;
+  c.x = parameter(request.x, "--x");
+  c.ending = table.parameters.size() + 1;
+  c.message = c.ending + 1;
+  const auto y = table.ColumnOf(request.y);
+  if (!y || *y <= c.message) {
+    std::vector<std::string> results(table.columns.begin() + c.message + 1, table.columns.end());
     throw SweepRefused("--y " + request.y + ": not a result column of " + request.source +
                        " (it has " + Joined(results, ", ") + ")");
   }
-  // The line of a row: the group's value first, then the other varied parameters.
-  std::vector<std::size_t> keyColumns;
+  c.y = *y;
   if (!request.group.empty()) {
-    const std::size_t gi = parameter(request.group, "--group");
-    if (gi == xi) throw SweepRefused("--group " + request.group + ": the same parameter as --x");
-    keyColumns.push_back(gi);
+    const std::size_t group = parameter(request.group, "--group");
+    if (group == c.x)
+      throw SweepRefused("--group " + request.group + ": the same parameter as --x");
+    c.key.push_back(group);
   }
-  for (std::size_t c = 1; c <= table.parameters.size(); ++c)
-    if (c != xi && std::find(keyColumns.begin(), keyColumns.end(), c) == keyColumns.end())
-      keyColumns.push_back(c);
+  for (std::size_t k = 1; k <= table.parameters.size(); ++k)
+    if (k != c.x && std::find(c.key.begin(), c.key.end(), k) == c.key.end()) c.key.push_back(k);
+  return c;
+}
 
-  // Lines in the order of their key values, numerically.
-  auto keyLess = [](const std::vector<std::string>& a, const std::vector<std::string>& b) {
+// Key values in numeric order where both are numbers.
+struct KeyLess {
+  bool operator()(const std::vector<std::string>& a, const std::vector<std::string>& b) const {
     for (std::size_t i = 0; i < a.size(); ++i) {
       const double x = NumberOf(a[i]), y = NumberOf(b[i]);
       if (x != y && !std::isnan(x) && !std::isnan(y)) return x < y;
       if (a[i] != b[i]) return a[i] < b[i];
     }
     return false;
-  };
-  std::map<std::vector<std::string>, std::vector<ChartPoint>, decltype(keyLess)> lines(keyLess);
-  std::vector<std::string> note;
+  }
+};
+
+struct SweepLines {
+  std::map<std::vector<std::string>, std::vector<ChartPoint>, KeyLess> lines;
+  std::vector<std::string> note;  // the rows without a result, the first few of them
   std::size_t failedRows = 0;
+};
+
+SweepLines CollectLines(const SweepTable& table, const SweepColumns& c, const std::string& source) {
+  SweepLines out;
   for (const auto& row : table.rows) {
     std::vector<std::string> key;
-    for (std::size_t c : keyColumns) key.push_back(row[c]);
-    const double x = NumberOf(row[xi]);
+    for (std::size_t k : c.key) key.push_back(row[k]);
+    const double x = NumberOf(row[c.x]);
     if (std::isnan(x))
-      throw SweepRefused(request.source + ": row " + row[0] + " has no number for " +
-                         table.columns[xi]);
-    const std::string& ending = row[endingColumn];
+      throw SweepRefused(source + ": row " + row[0] + " has no number for " + table.columns[c.x]);
+    const std::string& ending = row[c.ending];
     const bool failed = ending == "fault" || ending == "noconv";
-    lines[key].push_back({x, NumberOf(row[*yi]), failed});
-    if (!failed) continue;
-    if (++failedRows > kMostNoteLines) continue;
+    out.lines[key].push_back({x, NumberOf(row[c.y]), failed});
+    if (!failed || ++out.failedRows > kMostNoteLines) continue;
     std::vector<std::string> values;
-    for (std::size_t c = 1; c <= table.parameters.size(); ++c)
-      values.push_back(table.columns[c] + "=" + row[c]);
-    note.push_back("Row " + row[0] + " (" + Joined(values, ", ") + "): " + ending +
-                   (row[messageColumn].empty() ? "" : ", " + row[messageColumn]));
+    for (std::size_t k = 1; k <= table.parameters.size(); ++k)
+      values.push_back(table.columns[k] + "=" + row[k]);
+    out.note.push_back("Row " + row[0] + " (" + Joined(values, ", ") + "): " + ending +
+                       (row[c.message].empty() ? "" : ", " + row[c.message]));
   }
-  if (failedRows > kMostNoteLines)
-    note.push_back("and " + std::to_string(failedRows - kMostNoteLines) +
-                   " more rows without a result");
+  if (out.failedRows > kMostNoteLines)
+    out.note.push_back("and " + std::to_string(out.failedRows - kMostNoteLines) +
+                       " more rows without a result");
+  if (out.failedRows > 0)
+    out.note.insert(out.note.begin(), "Hollow markers: rows that ended without a result (" +
+                                          std::to_string(out.failedRows) + ")");
+  return out;
+}
 
+// One line with filled markers per key and the key's failed rows as hollow markers beside it;
+// `legend` gets an entry per key.
+XYChart ChartOf(const SweepTable& table, const SweepColumns& c, SweepLines& sweep,
+                std::vector<LegendEntry>& legend) {
   XYChart chart;
+  chart.xTitle = ParameterTitle(table.columns[c.x]);
+  chart.yTitle = ResultTitle(table.columns[c.y]);
   // The varied values with a small margin, the ticks inside them: a sweep's first and last
   // values are its own ends, not round numbers to stretch the axis to.
   double xMin = INFINITY, xMax = -INFINITY;
-  for (const auto& [key, points] : lines) {
-    for (const ChartPoint& p : points) xMin = std::min(xMin, p.x), xMax = std::max(xMax, p.x);
-  }
-  if (xMin <= xMax) chart.xRange = RangeWithMargin(xMin, xMax, 0.04);
-  chart.xTitle = ParameterTitle(table.columns[xi]);
-  chart.yTitle = ResultTitle(table.columns[*yi]);
-  std::vector<LegendEntry> legend;
   int index = 0;
-  for (auto& [key, points] : lines) {
+  for (auto& [key, points] : sweep.lines) {
     std::sort(points.begin(), points.end(),
               [](const ChartPoint& a, const ChartPoint& b) { return a.x < b.x; });
     XYSeries good, bad;
@@ -243,40 +262,48 @@ std::string DrawSweepChart(const SweepTable& table, const SweepChartRequest& req
       s.x.push_back(p.x);
       s.y.push_back(p.y);
       s.hollow.push_back(p.failed);
+      xMin = std::min(xMin, p.x), xMax = std::max(xMax, p.x);
     }
     chart.series.push_back(std::move(good));
     chart.series.push_back(std::move(bad));
     std::vector<std::string> parts;
     for (std::size_t i = 0; i < key.size(); ++i)
-      parts.push_back(table.columns[keyColumns[i]] + "=" + key[i]);
+      parts.push_back(table.columns[c.key[i]] + "=" + key[i]);
     if (!parts.empty()) legend.push_back({Joined(parts, ", "), RunLook(index), true});
     ++index;
   }
+  if (xMin <= xMax) chart.xRange = RangeWithMargin(xMin, xMax, 0.04);
+  return chart;
+}
+
+}  // namespace
+
+std::string DrawSweepChart(const SweepTable& table, const SweepChartRequest& request,
+                           ImageFormat format, FigureSize size) {
+  const SweepColumns columns = ResolveColumns(table, request);
+  SweepLines sweep = CollectLines(table, columns, request.source);
+  std::vector<LegendEntry> legend;
+  const XYChart chart = ChartOf(table, columns, sweep, legend);
 
   Canvas canvas(format, size.width, size.height);
   ChartStyle style;
   style.font = std::clamp(std::min(size.width / 1000, size.height / 700) * 12.5, 6.0, 48.0);
   const double f = style.font;
   Rect page = Inset({0, 0, size.width, size.height}, 1.5 * f, 1.2 * f, 1.5 * f, 1.2 * f);
-  canvas.Text(page.x, page.y, chart.yTitle + " against " + table.columns[xi], style.Title(),
+  canvas.Text(page.x, page.y, chart.yTitle + " against " + table.columns[columns.x], style.Title(),
               HAlign::kLeft, VAlign::kTop);
   canvas.Text(page.x, page.y + 2.1 * f,
               request.source + " \u00b7 " + std::to_string(table.rows.size()) + " rows",
               style.Small(), HAlign::kLeft, VAlign::kTop);
   page = BelowBand(page, 3.2 * f, 0.6 * f);
-  if (legend.size() > 1) {
+  if (legend.size() > 1)
     page = BelowBand(page, DrawLegend(canvas, page.x, page.y, page.w, legend, style), 0.6 * f);
-  }
-  if (failedRows > 0) {
-    note.insert(note.begin(), "Hollow markers: rows that ended without a result (" +
-                                  std::to_string(failedRows) + ")");
-  }
   const double lineHeight = 1.35 * f;
-  const double noteHeight = lineHeight * note.size();
-  for (std::size_t i = 0; i < note.size(); ++i)
-    canvas.Text(page.x, page.bottom() - noteHeight + lineHeight * i, note[i], style.Small(),
+  const double noteHeight = lineHeight * sweep.note.size();
+  for (std::size_t i = 0; i < sweep.note.size(); ++i)
+    canvas.Text(page.x, page.bottom() - noteHeight + lineHeight * i, sweep.note[i], style.Small(),
                 HAlign::kLeft, VAlign::kTop);
-  DrawXYChart(canvas, Inset(page, 0, 0, 0, noteHeight + (note.empty() ? 0 : 0.8 * f)), chart,
+  DrawXYChart(canvas, Inset(page, 0, 0, 0, noteHeight + (sweep.note.empty() ? 0 : 0.8 * f)), chart,
               style);
   return canvas.Finish();
 }
