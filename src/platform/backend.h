@@ -53,7 +53,8 @@ class Backend {
  public:
   virtual ~Backend() = default;
 
-  // Brings the visible screen up to date with `display`.
+  // Brings the visible screen up to date with `display`. The terminal backend holds a graphics
+  // screen back until the next NextEvent, so a picture still being drawn is never sent.
   virtual void Present(const Display& display) = 0;
   // Shows `display`, then waits up to `timeoutSeconds` (negative: no limit; 0: just poll) for
   // one input event. The headless backend takes its snapshots here.
