@@ -1,181 +1,352 @@
-// The command line of vortanx: the interactive program in the terminal or headless, workspace
-// creation, and batch runs.
+// The command line of vortanx: one table of commands, each a usage line and a plain library
+// call. A new command is one table entry (its name, its usage line, what it does, the function
+// that reads its words and calls the library); --help lists the table.
+//
+// The words after a command's name are read by the options its usage line shows: "--opt WORD"
+// (bracketed or not) takes a value, "[--flag]" none, every other word is a name. A bad word is
+// a usage error (one line, the command's usage, exit status 2); anything a command throws ends
+// it with one line and exit status 1.
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <memory>
+#include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "app/main_menu.h"
-#include "app/program.h"
+#include "app/session.h"
 #include "app/settings.h"
+#include "params/entry_units.h"
+#include "params/parameter_set.h"
 #include "platform/headless_backend.h"
 #include "platform/program_error.h"
 #include "platform/terminal/terminal_backend.h"
-#include "plot/plot_command.h"
+#include "platform/workspace.h"
+#include "plot/plot_pictures.h"
 #include "report/report_command.h"
 #include "sim/batch.h"
 
+namespace vortanx {
 namespace {
 
 constexpr const char* kVersion = "vortanx 2.0.0";
 
-constexpr const char* kUsage =
-    "Usage: vortanx [--dir DIR]                      start the program on workspace DIR\n"
-    "       vortanx --headless --script FILE [--dir DIR]\n"
-    "                                                run the program on scripted input\n"
-    "       vortanx init DIR                         create a workspace with the\n"
-    "                                                installation files\n"
-    "       vortanx run NAME[.PAR]... [--dir DIR] [--display] [--printer] [--jobs N]\n"
-    "                                                run parameter sets without the screen\n"
-    "       vortanx plot NAME [--dir DIR] [--set 1-4|all] [--units SI|MKS|English] [--png PREFIX]\n"
-    "                                                the plot screens of a stored run as PNG\n"
-    "       vortanx report NAME[,NAME...] [--units SI|MKS|English] [--out FILE] [--size WxH]\n"
-    "                      [--dir DIR]               a report figure of 1 to 8 runs\n"
-    "                                                (PNG, SVG or PDF by the --out extension)\n"
-    "       vortanx report --sweep FILE.csv --x PARAM --y COLUMN [--group PARAM] [--out FILE]\n"
-    "                                                a chart of a sweep's results\n"
-    "       vortanx --help | --version\n"
+constexpr const char* kHelpEnd =
     "\n"
     "DIR defaults to the current directory. The printer sink is the file LPT1.PRN in the\n"
     "workspace unless VORTANX_LPT1 names a file or \"|command\".\n"
     "Exit status: 0 success, 1 fatal error, 2 bad usage, 3 headless script ran out.\n";
 
-int Usage(const std::string& problem) {
-  std::cerr << "vortanx: " << problem << "\nTry 'vortanx --help' for more information.\n";
-  return 2;
-}
+// A word the command cannot take: said with the command's usage, exit status 2.
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 
-bool CheckWorkspace(const std::filesystem::path& dir) {
+// The words after a command's name, sorted by its usage line.
+struct Words {
+  std::vector<std::string> names;             // the words that are no option, in order
+  std::map<std::string, std::string> values;  // an option with its value ("--dir" -> "W")
+  std::set<std::string> flags;                // the options without a value given
+  std::vector<std::string> given;             // all of them as given, in order
+
+  // The value of option `option`, `fallback` when it was not given.
+  std::string Value(const std::string& option, std::string fallback = "") const {
+    const auto it = values.find(option);
+    return it == values.end() ? fallback : it->second;
+  }
+  bool Flag(const std::string& option) const { return flags.count(option) != 0; }
+  // The one name a command takes.
+  const std::string& OneName(const char* what) const {
+    if (names.empty()) throw UsageError("no " + std::string(what));
+    if (names.size() > 1)
+      throw UsageError("one " + std::string(what) + " only ('" + names[1] + "' is a second)");
+    return names[0];
+  }
+};
+
+// Entries of the same name are one command with several usage lines (the first entry's
+// function runs it).
+struct Command {
+  const char* name;     // the first word; "" for the interactive program
+  const char* usage;    // the words after the name, as --help and the usage errors show them
+  const char* summary;  // what it does, for --help ('\n' continues it on the next line)
+  int (*run)(const Words& words, std::ostream& out, std::ostream& err);
+};
+
+// The workspace folder of --dir. False (with the message) when it is no folder.
+bool CheckWorkspace(const std::filesystem::path& dir, std::ostream& err) {
   std::error_code ec;
   if (std::filesystem::is_directory(dir, ec)) return true;
-  std::cerr << "vortanx: no workspace folder " << dir << " (create one with 'vortanx init "
-            << dir.string() << "')\n";
+  err << "vortanx: no workspace folder " << dir << " (create one with 'vortanx init "
+      << dir.string() << "')\n";
   return false;
 }
 
-int Init(const std::filesystem::path& dir) {
+int Interactive(const Words& words, std::ostream&, std::ostream& err) {
+  if (!words.names.empty()) throw UsageError("unknown argument '" + words.names[0] + "'");
+  const std::filesystem::path dir = words.Value("--dir", ".");
+  if (!CheckWorkspace(dir, err)) return 2;
+  if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
+    err << "vortanx: the interactive program needs a terminal (use --headless --script FILE)\n";
+    return 2;
+  }
+  TerminalBackend backend;
+  return RunSession(backend, dir, err);
+}
+
+int Headless(const Words& words, std::ostream&, std::ostream& err) {
+  if (!words.names.empty()) throw UsageError("unknown argument '" + words.names[0] + "'");
+  const std::string script = words.Value("--script");
+  if (script.empty()) throw UsageError("--headless needs --script FILE");
+  const std::filesystem::path dir = words.Value("--dir", ".");
+  if (!CheckWorkspace(dir, err)) return 2;
+  std::ifstream in(script, std::ios::binary);
+  if (!in) {
+    err << "vortanx: cannot read script " << script << "\n";
+    return 2;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  std::unique_ptr<HeadlessBackend> backend;
+  try {
+    backend = std::make_unique<HeadlessBackend>(text.str(), std::filesystem::current_path());
+  } catch (const std::invalid_argument& e) {
+    err << "vortanx: " << script << ": " << e.what() << "\n";
+    return 2;
+  }
+  return RunSession(*backend, dir, err);
+}
+
+int Init(const Words& words, std::ostream& out, std::ostream& err) {
+  const std::filesystem::path dir = words.OneName("folder");
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (ec) {
-    std::cerr << "vortanx: cannot create " << dir << ": " << ec.message() << "\n";
+    err << "vortanx: cannot create " << dir << ": " << ec.message() << "\n";
     return 1;
   }
-  try {
-    const vortanx::Workspace ws(dir);
-    const auto written = vortanx::InitWorkspace(ws);
-    for (const auto& name : written) std::cout << "created " << ws.PathOf(name).string() << "\n";
-    if (written.empty()) std::cout << "workspace " << dir.string() << " already complete\n";
-  } catch (const vortanx::ProgramError& e) {
-    std::cerr << "vortanx: " << e.what() << "\n";
-    return 1;
-  }
+  const Workspace ws(dir);
+  const auto written = InitWorkspace(ws);
+  for (const auto& name : written) out << "created " << ws.PathOf(name).string() << "\n";
+  if (written.empty()) out << "workspace " << dir.string() << " already complete\n";
   return 0;
 }
 
-int Interactive(vortanx::Backend& backend, const std::filesystem::path& dir) {
-  vortanx::Platform platform(backend, vortanx::Workspace(dir));
-  vortanx::Program program(platform);
-  int status = 0;
+int Run(const Words& words, std::ostream& out, std::ostream& err) {
+  if (words.names.empty()) throw UsageError("no parameter file");
+  BatchOptions options;
+  options.display = words.Flag("--display");
+  options.printer = words.Flag("--printer");
+  const std::string jobs = words.Value("--jobs", "1");
+  std::size_t used = 0;
   try {
-    status = vortanx::RunInteractive(program);
-  } catch (const vortanx::ProgramError& e) {
-    // A fault while the error handler itself ran ends the program at once.
-    backend.Shutdown();
-    std::cerr << "vortanx: fatal error " << e.code() << ": " << e.what() << "\n";
+    options.jobs = std::stoi(jobs, &used);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  if (used != jobs.size() || options.jobs < 1)
+    throw UsageError("--jobs needs a number of at least 1");
+  std::vector<std::string> fileNames;
+  for (const std::string& name : words.names) fileNames.push_back(ParameterFileNameOf(name));
+  return RunBatch(Workspace(words.Value("--dir", ".")), fileNames, options, out, err);
+}
+
+int Plot(const Words& words, std::ostream& out, std::ostream& err) {
+  const std::string& name = words.OneName("run name");
+  PlotPictureOptions options;
+  const std::string set = words.Value("--set", "all");
+  if (set.size() == 1 && set[0] >= '1' && set[0] <= '4') {
+    options.sets = {set[0] - '0'};
+  } else if (set != "all") {
+    throw UsageError("--set takes 1, 2, 3, 4 or all");
+  }
+  if (words.values.count("--units")) {
+    options.units = UnitSystemFromText(words.Value("--units"));
+    if (!options.units) throw UsageError("--units takes SI, MKS or English");
+  }
+  options.prefix = words.Value("--png");
+  const std::filesystem::path dir = words.Value("--dir", ".");
+  std::error_code ec;
+  if (!std::filesystem::is_directory(dir, ec)) {
+    err << "vortanx plot: no workspace folder " << dir << "\n";
     return 1;
   }
-  backend.Shutdown();
-  if (status != 0) std::cerr << "vortanx: ended by a fatal error\n";
-  return status;
+  return WritePlotPictures(Workspace(dir), ParameterFileNameOf(name), options, out, err);
+}
+
+int Report(const Words& words, std::ostream& out, std::ostream& err) {
+  return ReportCommand(words.given, out, err);
+}
+
+int Version(const Words&, std::ostream& out, std::ostream&) {
+  out << kVersion << "\n";
+  return 0;
+}
+
+int Help(const Words&, std::ostream& out, std::ostream&);
+
+// The commands, in the order --help lists them. The interactive program is the entry without
+// a name; --headless may stand anywhere among its words.
+constexpr Command kCommands[] = {
+    {"", "[--dir DIR]", "start the program on workspace DIR", Interactive},
+    {"--headless", "--script FILE [--dir DIR]", "run the program on scripted input", Headless},
+    {"init", "DIR", "create a workspace with the\ninstallation files", Init},
+    {"run", "NAME[.PAR]... [--dir DIR] [--display] [--printer] [--jobs N]",
+     "run parameter sets without the screen", Run},
+    {"plot", "NAME [--dir DIR] [--set 1-4|all] [--units SI|MKS|English] [--png PREFIX]",
+     "the plot screens of a stored run as PNG", Plot},
+    {"report", "NAME[,NAME...] [--units SI|MKS|English] [--out FILE] [--size WxH] [--dir DIR]",
+     "a report figure of 1 to 8 runs\n(PNG, SVG or PDF by the --out extension)", Report},
+    {"report",
+     "--sweep FILE.csv --x PARAM --y COLUMN [--group PARAM] [--out FILE] [--size WxH] [--dir DIR]",
+     "a chart of a sweep's results", Report},
+    {"--help", "| --version", "", Help},
+    {"--version", "", "", Version},
+};
+
+// The command line of `command`: "vortanx NAME USAGE".
+std::string CommandLine(const Command& command) {
+  std::string line = "vortanx";
+  for (const char* part : {command.name, command.usage})
+    if (*part) line += std::string(" ") + part;
+  return line;
+}
+
+// --help: the command lines, each with its summary from column 48 (below it when the line is
+// longer). A command line wider than 92 columns continues under the words after its name.
+int Help(const Words&, std::ostream& out, std::ostream&) {
+  constexpr std::size_t kSummaryColumn = 48, kWidth = 92;
+  const std::string indent(kSummaryColumn, ' ');
+  bool first = true;
+  for (const Command& command : kCommands) {
+    if (std::string_view(command.name) == "--version") continue;  // on the --help line
+    std::string line = first ? "Usage: vortanx" : "       vortanx";
+    first = false;
+    if (*command.name) line += std::string(" ") + command.name;
+    const std::string continued(line.size() + 1, ' ');
+    std::istringstream words{std::string(command.usage)};
+    for (std::string word; words >> word;) {
+      const std::size_t lineStart = line.rfind('\n') + 1;  // 0 on the first line
+      if (line.size() - lineStart + 1 + word.size() > kWidth)
+        line += "\n" + continued + word;
+      else
+        line += " " + word;
+    }
+    std::string_view summary = command.summary;
+    if (summary.empty()) {
+      out << line << "\n";
+      continue;
+    }
+    const std::size_t lastLength = line.size() - (line.rfind('\n') + 1);
+    line +=
+        lastLength < kSummaryColumn ? std::string(kSummaryColumn - lastLength, ' ') : "\n" + indent;
+    for (std::size_t end; (end = summary.find('\n')) != std::string_view::npos;) {
+      line += std::string(summary.substr(0, end)) + "\n" + indent;
+      summary.remove_prefix(end + 1);
+    }
+    out << line << summary << "\n";
+  }
+  out << kHelpEnd;
+  return 0;
+}
+
+// Sorts `args` by the options of the usage lines of command `name`.
+Words ReadWords(std::string_view name, const std::vector<std::string>& args) {
+  std::set<std::string> valued, plain;
+  for (const Command& command : kCommands) {
+    if (command.name != name) continue;
+    std::istringstream tokens{std::string(command.usage)};
+    std::vector<std::string> parts;
+    for (std::string t; tokens >> t;) parts.push_back(t);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      std::string option = parts[i].substr(parts[i].starts_with('[') ? 1 : 0);
+      if (!option.starts_with("--")) continue;
+      const bool closed = option.ends_with(']');
+      if (closed) option.pop_back();
+      const bool takesValue = !closed && i + 1 < parts.size() && !parts[i + 1].starts_with('-') &&
+                              !parts[i + 1].starts_with('[');
+      (takesValue ? valued : plain).insert(option);
+    }
+  }
+  Words words;
+  words.given = args;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (valued.count(a)) {
+      if (i + 1 == args.size()) throw UsageError(a + " needs a value");
+      words.values[a] = args[++i];
+    } else if (plain.count(a)) {
+      words.flags.insert(a);
+    } else if (a.starts_with('-') && a.size() > 1) {
+      throw UsageError("unknown option '" + a + "'");
+    } else {
+      words.names.push_back(a);
+    }
+  }
+  return words;
+}
+
+// Finds the command of `args` (taking its name off them).
+const Command& FindCommand(std::vector<std::string>& args) {
+  for (const Command& command : kCommands) {
+    if (!args.empty() && args[0] == command.name && args[0].find('-') != 0) {
+      args.erase(args.begin());
+      return command;
+    }
+  }
+  // The options of the interactive program stand in any order. --help and --version take
+  // precedence over all other words, which they ignore.
+  for (std::string_view name : {"--help", "-h", "--version", "--headless"}) {
+    const auto it = std::find(args.begin(), args.end(), name);
+    if (it == args.end()) continue;
+    if (name == "--headless") {
+      args.erase(it);
+    } else {
+      args.clear();
+    }
+    if (name == "-h") name = "--help";
+    for (const Command& command : kCommands)
+      if (command.name == name) return command;
+  }
+  return kCommands[0];
+}
+
+int Main(std::vector<std::string> args) {
+  const Command& command = FindCommand(args);
+  const std::string who = *command.name && command.name[0] != '-'
+                              ? std::string("vortanx ") + command.name
+                              : std::string("vortanx");
+  try {
+    return command.run(ReadWords(command.name, args), std::cout, std::cerr);
+  } catch (const UsageError& e) {
+    std::cerr << who << ": " << e.what() << "\n";
+    if (who == "vortanx")
+      std::cerr << "Try 'vortanx --help' for more information.\n";
+    else
+      for (const Command& line : kCommands)
+        if (std::string_view(line.name) == command.name)
+          std::cerr << (&line == &command ? "usage: " : "       ") << CommandLine(line) << "\n";
+    return 2;
+  } catch (const std::exception& e) {
+    // The terminal is already restored: the interactive program restores it on its way out.
+    std::cerr << who << ": " << e.what() << "\n";
+    return 1;
+  }
 }
 
 }  // namespace
+}  // namespace vortanx
 
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
-  std::vector<std::string> args(argv + 1, argv + argc);
-  if (!args.empty() && args[0] == "run") {
-    return vortanx::RunBatch(std::vector<std::string>(args.begin() + 1, args.end()), std::cout,
-                             std::cerr);
-  }
-  if (!args.empty() && args[0] == "plot") {
-    return vortanx::PlotCommand(std::vector<std::string>(args.begin() + 1, args.end()), std::cout,
-                                std::cerr);
-  }
-  if (!args.empty() && args[0] == "report") {
-    return vortanx::ReportCommand(std::vector<std::string>(args.begin() + 1, args.end()), std::cout,
-                                  std::cerr);
-  }
-  if (!args.empty() && args[0] == "init") {
-    if (args.size() != 2) return Usage("init takes one folder");
-    return Init(args[1]);
-  }
-  std::filesystem::path dir = ".";
-  std::string script;
-  bool headless = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--help" || a == "-h") {
-      std::cout << kUsage;
-      return 0;
-    } else if (a == "--version") {
-      std::cout << kVersion << "\n";
-      return 0;
-    } else if (a == "--dir" && i + 1 < args.size()) {
-      dir = args[++i];
-    } else if (a == "--script" && i + 1 < args.size()) {
-      script = args[++i];
-    } else if (a == "--headless") {
-      headless = true;
-    } else {
-      return Usage("unknown argument '" + a + "'");
-    }
-  }
-  if (!CheckWorkspace(dir)) return 2;
-
-  if (headless) {
-    if (script.empty()) return Usage("--headless needs --script FILE");
-    std::ifstream in(script, std::ios::binary);
-    if (!in) {
-      std::cerr << "vortanx: cannot read script " << script << "\n";
-      return 2;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    try {
-      vortanx::HeadlessBackend backend(text.str(), std::filesystem::current_path());
-      return Interactive(backend, dir);
-    } catch (const vortanx::HeadlessScriptEnded& e) {
-      std::cerr << "vortanx: " << e.what() << "\n";
-      return 3;
-    } catch (const std::invalid_argument& e) {
-      std::cerr << "vortanx: " << script << ": " << e.what() << "\n";
-      return 2;
-    } catch (const std::exception& e) {
-      std::cerr << "vortanx: " << e.what() << "\n";
-      return 1;
-    }
-  }
-  if (!script.empty()) return Usage("--script needs --headless");
-  if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
-    std::cerr
-        << "vortanx: the interactive program needs a terminal (use --headless --script FILE)\n";
-    return 2;
-  }
-  std::unique_ptr<vortanx::TerminalBackend> backend;
-  try {
-    backend = std::make_unique<vortanx::TerminalBackend>();
-  } catch (const std::exception& e) {
-    std::cerr << "vortanx: " << e.what() << "\n";
-    return 1;
-  }
-  return Interactive(*backend, dir);
+  return vortanx::Main(std::vector<std::string>(argv + 1, argv + argc));
 }

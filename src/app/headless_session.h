@@ -2,10 +2,10 @@
 #pragma once
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 
-#include "app/main_menu.h"
-#include "app/program.h"
+#include "app/session.h"
 #include "platform/headless_backend.h"
 
 namespace vortanx {
@@ -14,13 +14,8 @@ namespace vortanx {
 // status, or 3 when the script ran out while the program waited for input.
 inline int RunProgramHeadless(const std::filesystem::path& dir, const std::string& script) {
   HeadlessBackend backend(script, dir);
-  Platform platform(backend, Workspace(dir));
-  Program program(platform);
-  try {
-    return RunInteractive(program);
-  } catch (const HeadlessScriptEnded&) {
-    return 3;
-  }
+  std::ostringstream err;
+  return RunSession(backend, dir, err);
 }
 
 }  // namespace vortanx

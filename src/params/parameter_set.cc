@@ -75,6 +75,12 @@ std::string WithoutParExtension(std::string_view fileName) {
   return std::string(fileName);
 }
 
+std::string ParameterFileNameOf(std::string_view name) {
+  std::string fileName(name);
+  if (fileName.find('.') == std::string::npos) fileName += ".PAR";
+  return fileName;
+}
+
 std::string ValuesText(const ParameterSet& set) {
   std::string text;
   for (int k = 1; k <= kValueCount; ++k) text += ValueText(set.Value(k));

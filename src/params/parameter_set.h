@@ -48,6 +48,9 @@ struct ParameterSet {
 
 // A parameter file name without its ".PAR" extension (matched without regard to case).
 std::string WithoutParExtension(std::string_view fileName);
+// The parameter file a name given on the command line stands for: a name without an extension
+// gets ".PAR" ("NOPE" is "NOPE.PAR"); a name with one is taken as it is ("FOO.BAK").
+std::string ParameterFileNameOf(std::string_view name);
 
 // The value texts of the 22 stored values, one after another: what the entry form compares to
 // tell whether a set was changed.

@@ -55,6 +55,19 @@ TEST(ParameterSet, DataPointsRoundHalfToEven) {
   }
 }
 
+TEST(ParameterSet, FileNameRule) {
+  const struct {
+    const char *name, *fileName;
+  } cases[] = {
+      {"NOPE", "NOPE.PAR"},   {"pdefault", "pdefault.PAR"},
+      {"FOO.BAK", "FOO.BAK"}, {"pdefault.par", "pdefault.par"},
+      {"A.PAR", "A.PAR"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParameterFileNameOf(c.name), c.fileName) << c.name;
+  EXPECT_EQ(WithoutParExtension("pdefault.par"), "pdefault");
+  EXPECT_EQ(WithoutParExtension("FOO.BAK"), "FOO.BAK");
+}
+
 class ParameterFileTest : public ::testing::Test {
  protected:
   TempDir temp_;

@@ -26,11 +26,14 @@ constexpr int kZoneWidth = 14;
 constexpr int kScreenWidth = 80;
 constexpr char kBlock = static_cast<char>(219);
 
-constexpr const char* kUsage =
-    "usage: vortanx run NAME[.PAR]... [--dir DIR] [--display] [--printer] [--jobs N]";
-
 // The words of a fault as the user is told them: the error handler's table in one line.
 std::string FaultText(const ProgramError& e) { return ReportOf(e).line; }
+
+// What a failed run says after "vortanx run: ": the run's file, named once — before the words
+// unless they name it already.
+std::string FailureLine(const std::string& fileName, const std::string& words) {
+  return words.find(fileName) == std::string::npos ? fileName + ": " + words : words;
+}
 
 struct Job {
   std::string fileName;
@@ -54,11 +57,6 @@ void RunJob(const Workspace& workspace, const RunSettings& settings, Job& job) {
     }
   }
   job.text = text.str();
-}
-
-// A parameter file name: NAME gets ".PAR", a name with an extension is taken as it is.
-std::string ParameterFileOf(const std::string& name) {
-  return name.find('.') == std::string::npos ? name + ".PAR" : name;
 }
 
 }  // namespace
@@ -119,53 +117,15 @@ std::string StreamOutput::DateText() { return TodayDateText(); }
 
 double StreamOutput::Now() { return MonotonicSeconds(); }
 
-int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunBatch(const Workspace& workspace, const std::vector<std::string>& fileNames,
+             const BatchOptions& options, std::ostream& out, std::ostream& err) {
   std::vector<Job> jobs;
-  std::string dir = ".";
+  for (const std::string& fileName : fileNames) jobs.push_back(Job{fileName, {}, {}, {}});
   RunSettings settings;
-  settings.DisplayOption = 2;
-  settings.LinePrinterOn = 0;
+  settings.DisplayOption = options.display ? 3 : 2;
+  settings.LinePrinterOn = options.printer ? -1 : 0;
   settings.PrintInterval = 1;
-  int threads = 1;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--dir" || a == "--jobs") {
-      if (i + 1 == args.size()) {
-        err << "vortanx run: " << a << " needs a value\n" << kUsage << '\n';
-        return 2;
-      }
-      const std::string& value = args[++i];
-      if (a == "--dir") {
-        dir = value;
-      } else {
-        std::size_t used = 0;
-        try {
-          threads = std::stoi(value, &used);
-        } catch (const std::exception&) {
-          used = 0;
-        }
-        if (used != value.size() || threads < 1) {
-          err << "vortanx run: --jobs needs a number of at least 1\n" << kUsage << '\n';
-          return 2;
-        }
-      }
-    } else if (a == "--display") {
-      settings.DisplayOption = 3;
-    } else if (a == "--printer") {
-      settings.LinePrinterOn = -1;
-    } else if (a.starts_with("--")) {
-      err << "vortanx run: unknown option " << a << '\n' << kUsage << '\n';
-      return 2;
-    } else {
-      jobs.push_back(Job{ParameterFileOf(a), {}, {}, {}});
-    }
-  }
-  if (jobs.empty()) {
-    err << kUsage << '\n';
-    return 2;
-  }
-
-  const Workspace workspace(dir);
+  const int threads = std::max(options.jobs, 1);
   const bool showProgress = &err == &std::cerr && jobs.size() > 1 && ::isatty(STDERR_FILENO);
 
   // Workers take the runs in order; the caller's thread prints each finished run's block as
@@ -199,7 +159,7 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     out << job.text;
     out.flush();
     if (!job.failure.empty()) {
-      err << "vortanx run: " << job.fileName << ": " << job.failure << '\n';
+      err << "vortanx run: " << FailureLine(job.fileName, job.failure) << '\n';
       status = 1;
     } else if (!job.printerLines.empty() && !printerFailed) {
       try {

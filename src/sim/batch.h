@@ -1,12 +1,9 @@
-// The batch command: forming runs without the interactive screen.
-//
-//   vortanx run NAME[.PAR]... [--dir DIR] [--display] [--printer] [--jobs N]
+// Batch runs: forming runs without the interactive screen, as `vortanx run` makes them.
 //
 // Each run prints what the screen would show as plain text (UTF-8) on `out`, one block per run
-// in the order given, without key waits; writes its six run data files; and with --printer
-// sends its printer report to the printer sink. Without --display a run behaves as display
-// option 2 (progress bar, no step reports), with it as option 3. --jobs N runs up to N of them
-// at once on separate threads.
+// in the order given, without key waits; writes its six run data files; and with the printer
+// on sends its printer report to the printer sink. Without the step display a run behaves as
+// display option 2 (progress bar, no step reports), with it as option 3.
 #pragma once
 
 #include <ostream>
@@ -14,15 +11,24 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/workspace.h"
 #include "sim/run_output.h"
 
 namespace vortanx {
 
-// `args` are the words after "run". Returns 0 when every run reached an ending of the model
-// (end of time span, deformation complete, no convergence); 1 when a parameter file was
-// missing or unreadable, a run met an arithmetic fault (its files are then not written) or
-// the printer failed, with one line per failure on `err`; 2 for bad usage.
-int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+struct BatchOptions {
+  bool display = false;  // every step reported on the screen text (display option 3)
+  bool printer = false;  // the printer report goes to the printer sink
+  int jobs = 1;          // how many runs go at once, each on a thread of its own; at least 1
+};
+
+// Runs the parameter files `fileNames` of `workspace` (names as stored, extension included).
+// Returns 0 when every run reached an ending of the model (end of time span, deformation
+// complete, no convergence); 1 when a parameter file was missing or unreadable, a run met an
+// arithmetic fault (its files are then not written) or the printer failed, with one line per
+// failure on `err` ("vortanx run: FILE: what went wrong").
+int RunBatch(const Workspace& workspace, const std::vector<std::string>& fileNames,
+             const BatchOptions& options, std::ostream& out, std::ostream& err);
 
 // A RunOutput that writes the screen as plain text to a stream: cursor positions only start a
 // new line (indented to the column), the progress bar is one line of blocks, code-page-437

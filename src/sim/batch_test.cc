@@ -57,12 +57,10 @@ class BatchTest : public ::testing::Test {
     workspace.Write("DAMPED.PAR", damped);
   }
 
-  int Run(std::vector<std::string> args) {
-    args.push_back("--dir");
-    args.push_back(dir.path().string());
+  int Run(const std::vector<std::string>& fileNames, BatchOptions options = {}) {
     out.str("");
     err.str("");
-    return RunBatch(args, out, err);
+    return RunBatch(workspace, fileNames, options, out, err);
   }
 
   TempDir dir;
@@ -71,7 +69,7 @@ class BatchTest : public ::testing::Test {
 };
 
 TEST_F(BatchTest, RunsTheDefaultSet) {
-  ASSERT_EQ(Run({"PDEFAULT"}), 0) << err.str();
+  ASSERT_EQ(Run({"PDEFAULT.PAR"}), 0) << err.str();
   EXPECT_EQ(err.str(), "");
   const std::vector<std::string> lines = Lines(out.str());
   ASSERT_GE(lines.size(), 3u);
@@ -95,7 +93,7 @@ TEST_F(BatchTest, RunsTheDefaultSet) {
 }
 
 TEST_F(BatchTest, DisplayShowsEveryStep) {
-  ASSERT_EQ(Run({"SHORT.PAR", "--display"}), 0) << err.str();
+  ASSERT_EQ(Run({"SHORT.PAR"}, BatchOptions{true, false, 1}), 0) << err.str();
   const std::vector<std::string> lines = Lines(out.str());
   EXPECT_EQ(Count(lines, " T ="), 40);
   EXPECT_EQ(Count(lines, " Calculation Progress"), 0);
@@ -106,7 +104,7 @@ TEST_F(BatchTest, DisplayShowsEveryStep) {
 TEST_F(BatchTest, PrinterGetsTheReport) {
   const std::string sink = (dir.path() / "printed.txt").string();
   ::setenv("VORTANX_LPT1", sink.c_str(), 1);
-  const int status = Run({"SHORT", "--display", "--printer"});
+  const int status = Run({"SHORT.PAR"}, BatchOptions{true, true, 1});
   ::unsetenv("VORTANX_LPT1");
   ASSERT_EQ(status, 0) << err.str();
   const std::vector<std::string> printed = CrLfLines(FileText(sink));
@@ -119,24 +117,28 @@ TEST_F(BatchTest, PrinterGetsTheReport) {
 }
 
 TEST_F(BatchTest, FailuresGiveOneLineAndWriteNothing) {
-  EXPECT_EQ(Run({"NOPE"}), 1);
-  EXPECT_EQ(Lines(err.str()).size(), 1u);
-  EXPECT_TRUE(err.str().starts_with("vortanx run: NOPE.PAR: ")) << err.str();
+  // Each message names the file once.
+  EXPECT_EQ(Run({"NOPE.PAR"}), 1);
+  EXPECT_EQ(err.str(), "vortanx run: File not found: NOPE.PAR\n");
+  workspace.Write("CUT.PAR", "\"CUT\",\"d\",1,2\r\n");
+  EXPECT_EQ(Run({"CUT.PAR"}), 1);
+  EXPECT_EQ(err.str(), "vortanx run: CUT.PAR: Input past end of file\n");
 
-  EXPECT_EQ(Run({"DAMPED"}), 1);
+  EXPECT_EQ(Run({"DAMPED.PAR"}), 1);
   ASSERT_EQ(Lines(err.str()).size(), 1u);
   EXPECT_NE(err.str().find("Overdamped circuit"), std::string::npos) << err.str();
   EXPECT_TRUE(workspace.List("DAMPED.D*").empty());
 
   // The other runs of the call still run; the failure decides the status.
-  EXPECT_EQ(Run({"DAMPED", "SHORT"}), 1);
+  EXPECT_EQ(Run({"DAMPED.PAR", "SHORT.PAR"}), 1);
   EXPECT_TRUE(workspace.Exists("SHORT.DVT"));
 }
 
 TEST_F(BatchTest, ParallelRunsKeepTheirOutputsApartInOrder) {
-  ASSERT_EQ(Run({"SHORT", "PDEFAULT", "SHORT"}), 0) << err.str();
+  const std::vector<std::string> files = {"SHORT.PAR", "PDEFAULT.PAR", "SHORT.PAR"};
+  ASSERT_EQ(Run(files), 0) << err.str();
   const std::string sequential = WithoutRunTimes(out.str());
-  ASSERT_EQ(Run({"SHORT", "PDEFAULT", "SHORT", "--jobs", "3"}), 0) << err.str();
+  ASSERT_EQ(Run(files, BatchOptions{false, false, 3}), 0) << err.str();
   EXPECT_EQ(WithoutRunTimes(out.str()), sequential);
   const std::vector<std::string> lines = Lines(sequential);
   std::vector<std::string> order;
@@ -144,16 +146,6 @@ TEST_F(BatchTest, ParallelRunsKeepTheirOutputsApartInOrder) {
     if (l == "SHORT         Default forming set-up" || l == "PDEFAULT      Default forming set-up")
       order.push_back(l.substr(0, l.find(' ')));
   EXPECT_EQ(order, (std::vector<std::string>{"SHORT", "PDEFAULT", "SHORT"}));
-}
-
-TEST_F(BatchTest, BadUsage) {
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {}, {"PDEFAULT", "--jobs", "0"}, {"PDEFAULT", "--fast"}, {"PDEFAULT", "--jobs"}}) {
-    out.str("");
-    err.str("");
-    EXPECT_EQ(RunBatch(args, out, err), 2);
-    EXPECT_NE(err.str().find("usage: vortanx run"), std::string::npos);
-  }
 }
 
 }  // namespace

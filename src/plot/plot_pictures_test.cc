@@ -1,4 +1,4 @@
-#include "plot/plot_command.h"
+#include "plot/plot_pictures.h"
 
 #include <gtest/gtest.h>
 
@@ -12,22 +12,27 @@ namespace {
 
 using namespace plot_test;
 
-class PlotCommandTest : public testing::Test {
+class PlotPicturesTest : public testing::Test {
  protected:
   void SetUp() override { CopyDefaultRun(dir_.path()); }
-  int Run(std::vector<std::string> args) {
+  int Run(const std::string& fileName, const PlotPictureOptions& options = {}) {
     out_.str("");
     err_.str("");
-    return PlotCommand(args, out_, err_);
+    return WritePlotPictures(Workspace(dir_.path()), fileName, options, out_, err_);
   }
-  std::string Dir() const { return dir_.path().string(); }
+  static PlotPictureOptions Sets(std::vector<int> sets, std::string prefix = "") {
+    PlotPictureOptions options;
+    options.sets = std::move(sets);
+    options.prefix = std::move(prefix);
+    return options;
+  }
   TempDir dir_;
   std::ostringstream out_, err_;
 };
 
-TEST_F(PlotCommandTest, WritesTheScreenTheProgramShows) {
+TEST_F(PlotPicturesTest, WritesTheScreenTheProgramShows) {
   const std::string prefix = (dir_.path() / "report").string();
-  ASSERT_EQ(Run({"PDEFAULT", "--dir", Dir(), "--set", "1", "--png", prefix}), 0) << err_.str();
+  ASSERT_EQ(Run("PDEFAULT.PAR", Sets({1}, prefix)), 0) << err_.str();
   EXPECT_EQ(out_.str(), "wrote " + prefix + "-1.png\n");
 
   // The interactive program saves its first screen with S: the same picture.
@@ -42,8 +47,10 @@ TEST_F(PlotCommandTest, WritesTheScreenTheProgramShows) {
   EXPECT_EQ(ReadFile(prefix + "-1.png"), saved);
 }
 
-TEST_F(PlotCommandTest, AllSetsNextToTheRunByDefault) {
-  ASSERT_EQ(Run({"pdefault.par", "--dir", Dir(), "--units", "English"}), 0) << err_.str();
+TEST_F(PlotPicturesTest, AllSetsNextToTheRunByDefault) {
+  PlotPictureOptions english;
+  english.units = UnitSystem::kEnglish;
+  ASSERT_EQ(Run("pdefault.par", english), 0) << err_.str();
   for (int set = 1; set <= 4; ++set) {
     const fs::path png = dir_.path() / ("PDEFAULT-" + std::to_string(set) + ".png");
     EXPECT_EQ(ReadFile(png).substr(1, 3), "PNG") << png;
@@ -51,30 +58,13 @@ TEST_F(PlotCommandTest, AllSetsNextToTheRunByDefault) {
   }
 }
 
-TEST_F(PlotCommandTest, BadUsageIsTwo) {
-  const std::vector<std::vector<std::string>> kCases = {
-      {},
-      {"A", "B"},
-      {"A", "--set", "5"},
-      {"A", "--set", "1-4"},
-      {"A", "--units", "metric"},
-      {"A", "--bogus"},
-      {"A", "--dir"},
-  };
-  for (const auto& args : kCases) {
-    EXPECT_EQ(Run(args), 2) << (args.empty() ? "" : args.back());
-    EXPECT_NE(err_.str().find("usage: vortanx plot"), std::string::npos);
-  }
-}
-
-TEST_F(PlotCommandTest, MissingOrDamagedFilesAreOne) {
-  EXPECT_EQ(Run({"NOSUCH", "--dir", Dir()}), 1);
-  EXPECT_NE(err_.str().find("NOSUCH.PAR"), std::string::npos) << err_.str();
+TEST_F(PlotPicturesTest, MissingOrDamagedFilesAreOne) {
+  EXPECT_EQ(Run("NOSUCH.PAR"), 1);
+  EXPECT_EQ(err_.str(), "vortanx plot: File not found: NOSUCH.PAR\n");
   WriteFile(dir_.path() / "PDEFAULT.DPR", "1\r\n2\r\nabc\r\n4\r\n5\r\n6\r\n");
-  EXPECT_EQ(Run({"PDEFAULT", "--dir", Dir(), "--set", "1"}), 1);
+  EXPECT_EQ(Run("PDEFAULT.PAR", Sets({1})), 1);
   EXPECT_EQ(err_.str(), "vortanx plot: PDEFAULT.DPR: line 3 is not a number\n");
   EXPECT_FALSE(fs::exists(dir_.path() / "PDEFAULT-1.png"));
-  EXPECT_EQ(Run({"PDEFAULT", "--dir", (dir_.path() / "none").string()}), 1);
 }
 
 }  // namespace

@@ -1,0 +1,57 @@
+#include "plot/plot_pictures.h"
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+
+#include "app/settings.h"
+#include "params/parameter_set.h"
+#include "platform/graphics/graphics_screen.h"
+#include "platform/graphics/png_writer.h"
+#include "platform/program_error.h"
+#include "plot/plot_curves.h"
+#include "plot/plot_frame.h"
+#include "plot/plot_results.h"
+
+namespace vortanx {
+
+int WritePlotPictures(const Workspace& workspace, const std::string& fileName,
+                      const PlotPictureOptions& options, std::ostream& out, std::ostream& err) {
+  StartupSettings startup;
+  if (workspace.Exists(kStartUpFile)) {
+    try {
+      startup = ReadStartupSettings(workspace);
+    } catch (const ProgramError&) {
+      startup = StartupSettings{};  // an unreadable file: the settings of a fresh workspace
+    }
+  }
+  const std::string units =
+      options.units ? UnitSystemText(*options.units) : std::string(PlotUnitSystem(startup.Units));
+  const FrameSettings settings = FrameSettingsOf(startup);
+  try {
+    const ParameterSet header = ReadParameterFile(workspace, fileName);
+    const std::string prefix =
+        options.prefix.empty() ? (workspace.dir() / header.SetName).string() : options.prefix;
+    const std::array<std::string, 3> plotText = {BankLine(header.CBank, header.VBank),
+                                                 header.Description, ""};
+    auto data = std::make_unique<RunData>();
+    GraphicsScreen screen;
+    for (int set : options.sets) {
+      const PlotSetScreen plot = LoadPlotSet(workspace, header.SetName, set, units, header.TimeStep,
+                                             header.TimeSpan, *data);
+      std::string title;
+      DrawPlotScreen(screen, settings, plot, units, title, plotText);
+      const std::string png = prefix + "-" + std::to_string(set) + ".png";
+      WritePng(screen, png);
+      out << "wrote " << png << "\n";
+    }
+  } catch (const std::runtime_error& e) {
+    // A missing or damaged file (ProgramError, RunFileRefused), no console font to print the
+    // screen's texts with, or a picture that cannot be written.
+    err << "vortanx plot: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace vortanx

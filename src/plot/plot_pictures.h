@@ -1,0 +1,34 @@
+// Plot pictures: the plot screens of a stored run as PNG files, without the interactive
+// screen (what `vortanx plot` makes).
+//
+// Each chosen plot set of the run is drawn exactly as the program shows it: the bank line and
+// the run's description as the plot texts; screen mode, colours and key hint from the
+// workspace's "StartUp.set" when it has one (the settings of a fresh workspace when it has none
+// or cannot be read).
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "params/entry_units.h"
+#include "platform/workspace.h"
+
+namespace vortanx {
+
+struct PlotPictureOptions {
+  std::vector<int> sets = {1, 2, 3, 4};  // plot sets 1 to 4, in the order they are written
+  std::optional<UnitSystem> units;       // none: the Units of "StartUp.set" (SI without one)
+  std::string prefix;                    // pictures PREFIX-N.png; "": the run's SetName in the
+                                         // workspace folder
+};
+
+// Reads the parameter file `fileName` of `workspace` and the run data files of the run named
+// inside it, and writes one picture per chosen set, printing "wrote FILE" for each on `out`.
+// Returns 0 on success; 1 when a file is missing, damaged or cannot be written, or the console
+// font is missing, with one line on `err` ("vortanx plot: what went wrong").
+int WritePlotPictures(const Workspace& workspace, const std::string& fileName,
+                      const PlotPictureOptions& options, std::ostream& out, std::ostream& err);
+
+}  // namespace vortanx
