@@ -5,6 +5,7 @@
 
 #include "app/error_handler.h"
 #include "app/run_program.h"
+#include "dialogs/comparison_dialog.h"
 #include "dialogs/entry_form.h"
 #include "dialogs/plot_variables.h"
 #include "dialogs/setup_dialog.h"
@@ -90,7 +91,8 @@ bool CommandPass(Program& p) {
       ProgramSetupDialog(p);
       return true;
     case 22:  // "Compare Different Runs"
-      return false;
+      ComparisonDialog(p);
+      return true;
     case 13:
       RunProgramCommand(p);
       return true;

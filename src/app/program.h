@@ -1,6 +1,7 @@
 // Program: the one program-wide record — start-up settings and SetupOptions, the current
 // parameter set with its file name and entry units, the run data of the last run, the plot
-// texts, and the platform it runs on. A test makes a fresh one; nothing else is global.
+// texts, the compared runs, and the platform it runs on. A test makes a fresh one; nothing else is
+// global.
 #pragma once
 
 #include <array>
@@ -12,6 +13,7 @@
 #include "platform/platform.h"
 #include "platform/toolkit/menu_bar.h"
 #include "platform/toolkit/window_toolkit.h"
+#include "plot/run_comparison_file.h"
 #include "sim/run_data.h"
 
 namespace vortanx {
@@ -40,6 +42,10 @@ struct Program {
   int PlotActive = 0;
   std::string PlotTitle;
   std::array<std::string, 3> PlotText;
+  // CompareName, CompareStep, CompareSpan and CompareText of runs 1 to 3: set by the
+  // comparison dialog, read back from RUNCOMP.SET by the comparison plot (the compared
+  // variable is SetupOptions::CompareVariable).
+  std::array<ComparedRun, kComparedRuns> compared;
 
   bool exitFlag = false;
 

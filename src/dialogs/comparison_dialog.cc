@@ -1,0 +1,277 @@
+#include "dialogs/comparison_dialog.h"
+
+#include <array>
+#include <iterator>
+#include <string>
+
+#include "dialogs/dialog.h"
+#include "dialogs/file_list.h"
+#include "params/parameter_set.h"
+#include "plot/plot_results.h"
+
+namespace vortanx {
+namespace {
+
+enum {
+  kPlotFileNames = 1,
+  kSI = 2,
+  kMKS = 3,
+  kEnglish = 4,
+  kBankVoltage = 5,  // the variable buttons 5 to 10 stand for CompareVariable 1 to 6
+  kCoilInductance = 10,
+  kGotoPlot = 11,
+  kExit = 12,
+};
+constexpr DialogWindow kWindow{5, 4, 5, 20, 70, "COMPARISON PLOTS"};
+constexpr int kNameFields = 3;
+
+struct ButtonSpec {
+  int id, state;
+  const char* text;
+  int row, col, kind;
+};
+constexpr ButtonSpec kButtons[] = {
+    {1, 1, "Display Plot FileNames", 4, 38, kPushButton},
+    {2, 2, "SI", 7, 30, kOptionButton},
+    {3, 1, "MKS", 7, 40, kOptionButton},
+    {4, 1, "English", 7, 50, kOptionButton},
+    {5, 1, "Bank Voltage", 10, 15, kOptionButton},
+    {6, 1, "Coil Current", 11, 15, kOptionButton},
+    {7, 1, "Magnetic Pressure", 12, 15, kOptionButton},
+    {8, 1, "Workpiece Velocity", 13, 15, kOptionButton},
+    {9, 2, "Workpiece Deformation", 14, 15, kOptionButton},
+    {10, 1, "Coil Inductance", 15, 15, kOptionButton},
+    {11, 2, "GOTO PLOT", 17, 15, kPushButton},
+    {12, 1, "EXIT", 17, 40, kPushButton},
+};
+static_assert(std::size(kButtons) == kExit);
+
+// The units and the variables, and the focus after a selection in each.
+constexpr OptionGroup kGroups[] = {{kSI, kEnglish}, {kBankVoltage, kCoilInductance}};
+constexpr int kFocusAfter[] = {kBankVoltage, kGotoPlot};
+static_assert(std::size(kFocusAfter) == std::size(kGroups));
+
+const char* const kLines[] = {
+    "  Select the FileNames of Two or Three Runs to be Compared.",
+    "",
+    "  Type FileName1 <ENTER>",
+    "  Type FileName2 <ENTER>",
+    "  Type FileName3 <ENTER>",
+    "",
+    "  Select Units for Plots",
+    "",
+    "  Select One Variable to be Comparison Plotted",
+    "     ",
+    "     ",
+    "     ",
+    "     ",
+    "     ",
+    "     ",
+    "",
+};
+static_assert(std::size(kLines) == 16);
+
+void OpenNameField(WindowToolkit& tk, int k, const std::string& text) {
+  tk.OpenEditField(k, text, 2 + k, 25, 15, 7, 9, 8);
+}
+
+std::string TrimRight(std::string s) {
+  s.erase(s.find_last_not_of(' ') + 1);
+  return s;
+}
+
+class ComparisonDialogLoop {
+ public:
+  explicit ComparisonDialogLoop(Program& p) : p_(p), tk_(p.toolkit) {}
+
+  // True when the dialog ended with "GOTO PLOT".
+  bool Run() {
+    OpenDialog(p_, kWindow, kLines);
+    OpenNameField(tk_, 1, WithoutParExtension(p_.ParameterFileName));
+    for (int k = 2; k <= kNameFields; ++k) OpenNameField(tk_, k, "");
+    for (const ButtonSpec& b : kButtons)
+      tk_.OpenButton(b.id, b.state, b.text, b.row, b.col, b.kind);
+    while (outcome_ == Outcome::kOpen) {
+      const WindowEvent e = tk_.DoWindowEvent(focus_.button, focus_.field);
+      switch (e.kind) {
+        case kEventButton:
+          Click(e.button);
+          break;
+        case kEventEnter:
+          Enter();
+          break;
+        case kEventTab:
+          Tab();
+          break;
+        case kEventShiftTab:
+          ShiftTab();
+          break;
+        default:
+          break;  // Escape and clicks into a name field change nothing
+      }
+    }
+    return outcome_ == Outcome::kPlot;
+  }
+
+ private:
+  enum class Outcome { kOpen, kPlot, kLeave };
+
+  void Field(int k) { focus_ = {0, k}; }
+  void FocusOn(int button) { focus_ = {button, 0}; }
+
+  // Selection, "GOTO PLOT" and "EXIT", the same by mouse and by Enter.
+  void Press(int button) {
+    if (const OptionGroup* g = GroupOf(kGroups, button)) {
+      SelectInGroup(tk_, *g, button);
+      FocusOn(kFocusAfter[g - kGroups]);
+    } else if (button == kGotoPlot) {
+      outcome_ = Outcome::kPlot;
+    } else if (button == kExit) {
+      outcome_ = Outcome::kLeave;
+    }
+  }
+
+  // Shows the plot-file list; on a choice, name field `k` (when not 0) takes the chosen run's
+  // name. True when a run was chosen.
+  bool ChooseInto(int k) {
+    const bool chosen = PlotFileList(p_) > 0;
+    if (chosen && k != 0) OpenNameField(tk_, k, p_.current.SetName);
+    return chosen;
+  }
+
+  void Click(int button) {
+    if (button == kPlotFileNames) {
+      ChooseInto(focus_.field);
+      focus_.button = 0;  // the active field stays active
+    } else {
+      Press(button);
+    }
+  }
+
+  void Enter() {
+    if (focus_.field != 0) {
+      lastLeft_ = focus_.field;
+      if (focus_.field < kNameFields)
+        Field(focus_.field + 1);
+      else
+        FocusOn(kSI);
+    } else if (focus_.button == kPlotFileNames) {
+      // The list fills the field left last; a choice moves on as Enter in that field would.
+      FocusOn(0);
+      if (lastLeft_ == 0) {
+        ChooseInto(0);
+      } else if (!ChooseInto(lastLeft_)) {
+        Field(lastLeft_);
+      } else if (lastLeft_ < kNameFields) {
+        Field(lastLeft_ + 1);
+      } else {
+        FocusOn(kSI);
+      }
+    } else if (focus_.button != 0) {
+      Press(focus_.button);
+    }
+  }
+
+  void Tab() {
+    if (focus_.button == kPlotFileNames && lastLeft_ != 0) {
+      if (lastLeft_ < kNameFields)
+        Field(lastLeft_ + 1);
+      else
+        FocusOn(kSI);
+    } else if (focus_.field != 0) {
+      lastLeft_ = focus_.field;
+      FocusOn(kPlotFileNames);
+    } else if (focus_.button == kExit) {
+      Field(1);
+    } else {
+      FocusOn(focus_.button + 1);
+    }
+  }
+
+  void ShiftTab() {
+    switch (focus_.field) {
+      case 1:
+        return FocusOn(kExit);
+      case 2:
+        return FocusOn(kPlotFileNames);
+      case 3:
+        return Field(2);
+      default:
+        break;
+    }
+    if (focus_.button == kPlotFileNames)
+      Field(1);
+    else if (focus_.button == kSI)
+      Field(3);
+    else if (focus_.button == 0)
+      FocusOn(kExit);  // nothing focused (after the file list): back from the cycle's start
+    else
+      FocusOn(focus_.button - 1);
+  }
+
+  Program& p_;
+  WindowToolkit& tk_;
+  Focus focus_{0, 1};
+  int lastLeft_ = 0;  // the name field left last with Enter or Tab (0: none yet)
+  Outcome outcome_ = Outcome::kOpen;
+};
+
+// The compared run of name `name`: its time step, time span and description from its
+// parameter file, which passes through the current set's SetName and Description.
+ComparedRun ReadComparedRun(Program& p, const std::string& name) {
+  const ParameterSet set = ReadParameterFile(p.workspace(), name + ".PAR");
+  p.current.SetName = set.SetName;
+  p.current.Description = set.Description;
+  return {name, set.TimeStep, set.TimeSpan, set.Description};
+}
+
+// What the dialog shows when "GOTO PLOT" is pressed.
+struct Choice {
+  std::array<std::string, kNameFields> names;
+  std::string units;
+  int variable = kDefaultCompareVariable;
+};
+
+Choice ChoiceOf(const WindowToolkit& tk) {
+  Choice c;
+  for (int k = 1; k <= kNameFields; ++k) c.names[k - 1] = tk.EditFieldText(k);
+  c.units = tk.ButtonState(kSI) == 2 ? "SI" : tk.ButtonState(kMKS) == 2 ? "MKS" : "English";
+  for (int b = kCoilInductance; b >= kBankVoltage; --b)
+    if (tk.ButtonState(b) == 2) c.variable = b - kBankVoltage + 1;  // the first selected
+  return c;
+}
+
+// Every parameter file is read before anything is stored, so a missing one leaves the
+// settings and RUNCOMP.SET as they were.
+void StoreComparison(Program& p, const Choice& choice) {
+  RunComparison c;
+  c.CompareVariable = choice.variable;
+  for (int k = 1; k <= kNameFields; ++k) {
+    const std::string& name = choice.names[k - 1];
+    if (k == kNameFields && TrimRight(name).empty()) {
+      c.runs[k - 1] = AbsentComparedRun();
+      p.current.SetName = "DUMMY";
+      p.current.Description = "";
+    } else {
+      c.runs[k - 1] = ReadComparedRun(p, name);
+    }
+  }
+  WriteRunComparison(p.workspace(), c);
+  p.setup.DisplayOption = 4;
+  p.setup.PlotUnits = choice.units;
+  p.setup.CompareVariable = c.CompareVariable;
+  p.compared = c.runs;
+}
+
+}  // namespace
+
+void ComparisonDialog(Program& p) {
+  const bool plot = ComparisonDialogLoop(p).Run();
+  const Choice choice = ChoiceOf(p.toolkit);
+  CloseDialog(p);
+  if (!plot) return;
+  StoreComparison(p, choice);
+  PlotResults(p);
+}
+
+}  // namespace vortanx
