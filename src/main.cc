@@ -16,11 +16,13 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "app/session.h"
@@ -34,6 +36,9 @@
 #include "plot/plot_pictures.h"
 #include "report/report_command.h"
 #include "sim/batch.h"
+#include "study/new_set.h"
+#include "study/run_export.h"
+#include "study/sweep_command.h"
 
 namespace vortanx {
 namespace {
@@ -55,13 +60,19 @@ struct UsageError : std::runtime_error {
 struct Words {
   std::vector<std::string> names;             // the words that are no option, in order
   std::map<std::string, std::string> values;  // an option with its value ("--dir" -> "W")
-  std::set<std::string> flags;                // the options without a value given
-  std::vector<std::string> given;             // all of them as given, in order
+  std::map<std::string, std::vector<std::string>> repeated;  // every value of each option
+  std::set<std::string> flags;                               // the options without a value given
+  std::vector<std::string> given;                            // all of them as given, in order
 
   // The value of option `option`, `fallback` when it was not given.
   std::string Value(const std::string& option, std::string fallback = "") const {
     const auto it = values.find(option);
     return it == values.end() ? fallback : it->second;
+  }
+  // Every value of an option that may be given more than once, in order.
+  std::vector<std::string> Values(const std::string& option) const {
+    const auto it = repeated.find(option);
+    return it == repeated.end() ? std::vector<std::string>{} : it->second;
   }
   bool Flag(const std::string& option) const { return flags.count(option) != 0; }
   // The one name a command takes.
@@ -146,6 +157,11 @@ int Run(const Words& words, std::ostream& out, std::ostream& err) {
   BatchOptions options;
   options.display = words.Flag("--display");
   options.printer = words.Flag("--printer");
+  options.autoStart = words.Flag("--auto-start");
+  const std::string interval = words.Value("--print-interval", "1");
+  if (interval != "1" && interval != "5" && interval != "10")
+    throw UsageError("--print-interval takes 1, 5 or 10");
+  options.PrintInterval = std::stoi(interval);
   const std::string jobs = words.Value("--jobs", "1");
   std::size_t used = 0;
   try {
@@ -187,6 +203,66 @@ int Report(const Words& words, std::ostream& out, std::ostream& err) {
   return ReportCommand(words.given, out, err);
 }
 
+// The workspace of --dir for the design-study commands; a UsageError when it is no folder.
+Workspace StudyWorkspace(const Words& words) {
+  const std::filesystem::path dir = words.Value("--dir", ".");
+  std::error_code ec;
+  if (!std::filesystem::is_directory(dir, ec))
+    throw UsageError("no workspace folder " + dir.string());
+  return Workspace(dir);
+}
+
+int Sweep(const Words& words, std::ostream& out, std::ostream& err) {
+  const Workspace workspace = StudyWorkspace(words);
+  if (words.values.count("--merge")) {
+    std::vector<std::string> files = {words.Value("--merge")};
+    files.insert(files.end(), words.names.begin(), words.names.end());
+    return MergeCommand(workspace, files, words.Value("--csv"), out, err);
+  }
+  SweepRequest request;
+  try {
+    request.parameterFile = ParameterFileNameOf(words.OneName("parameter file"));
+    request.vary = words.Values("--vary");
+    if (words.values.count("--jobs"))
+      request.jobs = static_cast<int>(ParseCount("--jobs", words.Value("--jobs"), 1));
+    if (words.values.count("--shard"))
+      std::tie(request.shardK, request.shardN) = ParseShard(words.Value("--shard"));
+    if (words.values.count("--max-rows"))
+      request.mostRows = ParseCount("--max-rows", words.Value("--max-rows"), 1);
+  } catch (const StudyUsageError& e) {
+    throw UsageError(e.what());
+  }
+  request.csv = words.Value("--csv");
+  request.autoStart = words.Flag("--auto-start");
+  request.outsideLimits = words.Flag("--outside-limits");
+  request.progress = &err == &std::cerr && ::isatty(STDERR_FILENO);
+  return SweepCommand(workspace, request, out, err);
+}
+
+int Set(const Words& words, std::ostream& out, std::ostream& err) {
+  if (words.names.empty()) throw UsageError("no name for the new set");
+  if (!words.values.count("--from")) throw UsageError("no --from BASE");
+  NewSetRequest request;
+  request.name = words.names[0];
+  request.baseFile = ParameterFileNameOf(words.Value("--from"));
+  request.assignments.assign(words.names.begin() + 1, words.names.end());
+  if (words.values.count("--description")) request.description = words.Value("--description");
+  request.force = words.Flag("--force");
+  request.outsideLimits = words.Flag("--outside-limits");
+  return NewSetCommand(StudyWorkspace(words), request, out, err);
+}
+
+int Export(const Words& words, std::ostream& out, std::ostream& err) {
+  const std::string& name = words.OneName("run name");
+  std::optional<UnitSystem> units = UnitSystem::kSI;
+  if (words.values.count("--units")) {
+    units = UnitSystemFromText(words.Value("--units"));
+    if (!units) throw UsageError("--units takes SI, MKS or English");
+  }
+  return ExportCommand(StudyWorkspace(words), ParameterFileNameOf(name), *units,
+                       words.Value("--csv"), out, err);
+}
+
 int Version(const Words&, std::ostream& out, std::ostream&) {
   out << kVersion << "\n";
   return 0;
@@ -200,7 +276,9 @@ constexpr Command kCommands[] = {
     {"", "[--dir DIR]", "start the program on workspace DIR", Interactive},
     {"--headless", "--script FILE [--dir DIR]", "run the program on scripted input", Headless},
     {"init", "DIR", "create a workspace with the\ninstallation files", Init},
-    {"run", "NAME[.PAR]... [--dir DIR] [--display] [--printer] [--jobs N]",
+    {"run",
+     "NAME[.PAR]... [--dir DIR] [--display] [--printer] [--print-interval 1|5|10] [--jobs N] "
+     "[--auto-start]",
      "run parameter sets without the screen", Run},
     {"plot", "NAME [--dir DIR] [--set 1-4|all] [--units SI|MKS|English] [--png PREFIX]",
      "the plot screens of a stored run as PNG", Plot},
@@ -209,6 +287,18 @@ constexpr Command kCommands[] = {
     {"report",
      "--sweep FILE.csv --x PARAM --y COLUMN [--group PARAM] [--out FILE] [--size WxH] [--dir DIR]",
      "a chart of a sweep's results", Report},
+    {"sweep",
+     "NAME[.PAR] --vary PARAM=SPEC [--vary ...] [--jobs N] [--csv FILE] [--auto-start] "
+     "[--shard K/N] [--max-rows N] [--outside-limits] [--dir DIR]",
+     "a parameter sweep as CSV (SPEC: a:b:n,\na:b:n:log or v1,v2,...)", Sweep},
+    {"sweep", "--merge FILE... [--csv FILE] [--dir DIR]", "join the CSVs of --shard K/N runs",
+     Sweep},
+    {"set",
+     "NEW --from BASE [PARAM=VALUE ...] [--description TEXT] [--force] [--outside-limits] "
+     "[--dir DIR]",
+     "a new parameter file from a base set", Set},
+    {"export", "NAME [--units SI|MKS|English] [--csv FILE] [--dir DIR]", "a stored run as one CSV",
+     Export},
     {"--help", "| --version", "", Help},
     {"--version", "", "", Version},
 };
@@ -284,6 +374,7 @@ Words ReadWords(std::string_view name, const std::vector<std::string>& args) {
     if (valued.count(a)) {
       if (i + 1 == args.size()) throw UsageError(a + " needs a value");
       words.values[a] = args[++i];
+      words.repeated[a].push_back(args[i]);
     } else if (plain.count(a)) {
       words.flags.insert(a);
     } else if (a.starts_with('-') && a.size() > 1) {

@@ -13,11 +13,13 @@
 
 #include "platform/clock.h"
 #include "platform/cp437.h"
+#include "platform/number_text.h"
 #include "platform/printer.h"
 #include "platform/program_error.h"
 #include "platform/workspace.h"
 #include "sim/run_data.h"
 #include "sim/simulation.h"
+#include "sim/start_finder.h"
 
 namespace vortanx {
 namespace {
@@ -42,13 +44,39 @@ struct Job {
   std::string failure;                    // "" when the run reached an ending of the model
 };
 
-void RunJob(const Workspace& workspace, const RunSettings& settings, Job& job) {
+// The set of `fileName` with the InitFactor the start-factor finder keeps, and the line that
+// says so.
+ParameterSet StartedSet(const Workspace& workspace, const std::string& fileName, RunData& data,
+                        std::ostream& text) {
+  ParameterSet set = ReadParameterFile(workspace, fileName);
+  const float fileFactor = set.InitFactor;
+  const FoundStart found = RunWithStartFinder(set, data);
+  text << "Start factor: ";
+  if (found.InitFactor != fileFactor) {
+    text << "InitFactor " << NumberItem(found.InitFactor) << " starts the run (the file holds "
+         << NumberItem(fileFactor) << ")\n";
+  } else if (FailedToStart(found.run.ending, found.run.NPTS)) {
+    text << "no InitFactor from " << NumberItem(found.InitFactor) << " x 1E-30 to x 1E+30 "
+         << "starts the run; it runs with " << NumberItem(fileFactor) << "\n";
+  } else {
+    text << "InitFactor " << NumberItem(fileFactor) << " of the file starts the run\n";
+  }
+  set.InitFactor = found.InitFactor;
+  return set;
+}
+
+void RunJob(const Workspace& workspace, const RunSettings& settings, bool autoStart, Job& job) {
   std::ostringstream text;
   {
     StreamOutput output(text);
     auto data = std::make_unique<RunData>();
     try {
-      RunSimulation(workspace, job.fileName, settings, output, *data);
+      if (autoStart) {
+        const ParameterSet set = StartedSet(workspace, job.fileName, *data, text);
+        RunSimulation(workspace, set, settings, output, *data);
+      } else {
+        RunSimulation(workspace, job.fileName, settings, output, *data);
+      }
       job.printerLines = output.printerLines();
     } catch (const ProgramError& e) {
       job.failure = FaultText(e);
@@ -124,7 +152,7 @@ int RunBatch(const Workspace& workspace, const std::vector<std::string>& fileNam
   RunSettings settings;
   settings.DisplayOption = options.display ? 3 : 2;
   settings.LinePrinterOn = options.printer ? -1 : 0;
-  settings.PrintInterval = 1;
+  settings.PrintInterval = options.PrintInterval;
   const int threads = std::max(options.jobs, 1);
   const bool showProgress = &err == &std::cerr && jobs.size() > 1 && ::isatty(STDERR_FILENO);
 
@@ -136,7 +164,7 @@ int RunBatch(const Workspace& workspace, const std::vector<std::string>& fileNam
   std::atomic<std::size_t> nextJob{0};
   auto work = [&] {
     for (std::size_t k; (k = nextJob++) < jobs.size();) {
-      RunJob(workspace, settings, jobs[k]);
+      RunJob(workspace, settings, options.autoStart, jobs[k]);
       std::lock_guard lock(mutex);
       done[k] = true;
       finished.notify_all();

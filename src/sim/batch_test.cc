@@ -116,6 +116,49 @@ TEST_F(BatchTest, PrinterGetsTheReport) {
   EXPECT_EQ(Count(printed, " RUN TIME="), 1);
 }
 
+TEST_F(BatchTest, PrintIntervalChoosesEveryHowManyStepsArePrinted) {
+  const std::string sink = (dir.path() / "printed.txt").string();
+  ::setenv("VORTANX_LPT1", sink.c_str(), 1);
+  BatchOptions options{true, true, 1};
+  options.PrintInterval = 5;
+  const int status = Run({"SHORT.PAR"}, options);
+  ::unsetenv("VORTANX_LPT1");
+  ASSERT_EQ(status, 0) << err.str();
+  EXPECT_EQ(Count(CrLfLines(FileText(sink)), " T ="), 9);  // steps 5, 10, ... 40, then 40 again
+}
+
+TEST_F(BatchTest, AutoStartRunsASetThatDoesNotStartWithTheFactorThatStartsIt) {
+  // The default set on a tube of 100 mm does not start with its factor 1E-20.
+  std::string wide = kDefaultParameterLine;
+  wide.replace(wide.find("PDEFAULT"), 8, "WIDE");
+  wide.replace(wide.find(",.05,.001,"), 10, ",.1,.001,");
+  workspace.Write("WIDE.PAR", wide);
+  ASSERT_EQ(Run({"WIDE.PAR"}), 0);
+  EXPECT_EQ(Count(Lines(out.str()), " NO CONVERGENCE AT T= .5 "), 1) << out.str();
+
+  ASSERT_EQ(Run({"WIDE.PAR"}, BatchOptions{false, false, 1, 1, true}), 0) << err.str();
+  const std::vector<std::string> lines = Lines(out.str());
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_TRUE(lines[0].starts_with("Start factor: InitFactor 1E-2")) << lines[0];
+  EXPECT_TRUE(lines[0].ends_with(" starts the run (the file holds 1E-20)")) << lines[0];
+  const std::string factor = lines[0].substr(25, lines[0].find(' ', 25) - 25);
+  EXPECT_EQ(Count(lines, " Initialization Factor =  " + factor + " "), 1) << out.str();
+  EXPECT_EQ(Count(lines, " NO CONVERGENCE"), 0) << out.str();
+  const std::string found = out.str();
+  const std::string files = FileText(workspace.PathOf("WIDE.DDX"));
+
+  // The run is the plain run of the file holding the factor found.
+  wide.replace(wide.find("1E-20"), 5, factor);
+  workspace.Write("WIDE.PAR", wide);
+  ASSERT_EQ(Run({"WIDE.PAR"}), 0);
+  EXPECT_EQ(FileText(workspace.PathOf("WIDE.DDX")), files);
+  EXPECT_EQ(WithoutRunTimes(out.str()), WithoutRunTimes(found.substr(found.find('\n') + 1)));
+
+  // A set that starts keeps its factor; the output says so.
+  ASSERT_EQ(Run({"PDEFAULT.PAR"}, BatchOptions{false, false, 1, 1, true}), 0);
+  EXPECT_EQ(Lines(out.str())[0], "Start factor: InitFactor 1E-20 of the file starts the run");
+}
+
 TEST_F(BatchTest, FailuresGiveOneLineAndWriteNothing) {
   // Each message names the file once.
   EXPECT_EQ(Run({"NOPE.PAR"}), 1);

@@ -8,6 +8,7 @@
 #include "params/limits.h"
 #include "params/value_names.h"
 #include "platform/number_text.h"
+#include "platform/program_error.h"
 
 namespace vortanx {
 namespace {
@@ -76,6 +77,12 @@ std::vector<float> ParseSpec(std::string_view name, std::string_view spec) {
 }
 
 }  // namespace
+
+std::string FileFailure(const std::string& fileName, const std::exception& error) {
+  const auto* programError = dynamic_cast<const ProgramError*>(&error);
+  const std::string words = programError ? ReportOf(*programError).line : error.what();
+  return words.find(fileName) == std::string::npos ? fileName + ": " + words : words;
+}
 
 std::optional<double> ParseNumberArgument(std::string_view text) {
   if (!text.empty() && text[0] == '+') text.remove_prefix(1);

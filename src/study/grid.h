@@ -59,6 +59,10 @@ GridAxis ParseVary(std::string_view option);
 void CheckGrid(const ParameterSet& base, const Grid& grid, std::uint64_t mostRows,
                bool outsideLimits);
 
+// What a design-study command says of a file that failed: "FILE: words", the file named once
+// (not again when the words name it already). The words are the error handler's line.
+std::string FileFailure(const std::string& fileName, const std::exception& error);
+
 // A number of the command line: the whole text must be a decimal number (sign, point and
 // exponent optional). Empty when it is not one.
 std::optional<double> ParseNumberArgument(std::string_view text);

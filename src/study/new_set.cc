@@ -104,7 +104,7 @@ int NewSetCommand(const Workspace& workspace, const NewSetRequest& request, std:
     try {
       set = ReadParameterFile(workspace, request.baseFile);
     } catch (const ProgramError& e) {
-      err << "vortanx set: " << request.baseFile << ": " << e.what() << '\n';
+      err << "vortanx set: " << FileFailure(request.baseFile, e) << '\n';
       return 1;
     }
     set = WithAssignments(set, request.assignments);
@@ -121,7 +121,7 @@ int NewSetCommand(const Workspace& workspace, const NewSetRequest& request, std:
     err << "vortanx set: " << e.what() << '\n';
     return 2;
   } catch (const ProgramError& e) {
-    err << "vortanx set: " << request.name << ".PAR: " << e.what() << '\n';
+    err << "vortanx set: " << FileFailure(request.name + ".PAR", e) << '\n';
     return 1;
   }
   return 0;

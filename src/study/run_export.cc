@@ -6,6 +6,7 @@
 #include "params/parameter_set.h"
 #include "platform/program_error.h"
 #include "sim/run_data_file.h"
+#include "study/grid.h"
 
 namespace vortanx {
 namespace {
@@ -85,7 +86,7 @@ int ExportCommand(const Workspace& workspace, const std::string& parameterFile, 
   try {
     text = ExportRunCsv(workspace, parameterFile, units);
   } catch (const ProgramError& e) {
-    err << "vortanx export: " << parameterFile << ": " << e.what() << '\n';
+    err << "vortanx export: " << FileFailure(parameterFile, e) << '\n';
     return 1;
   } catch (const RunFileRefused& e) {
     err << "vortanx export: " << e.what() << '\n';
@@ -99,7 +100,7 @@ int ExportCommand(const Workspace& workspace, const std::string& parameterFile, 
   try {
     workspace.Write(csv, text);
   } catch (const ProgramError& e) {
-    err << "vortanx export: " << csv << ": " << e.what() << '\n';
+    err << "vortanx export: " << FileFailure(csv, e) << '\n';
     return 1;
   }
   return 0;

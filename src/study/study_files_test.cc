@@ -73,7 +73,7 @@ TEST_F(StudyFiles, SetRefusesWhatTheEntryFormRefuses) {
       {{"N", "PDEFAULT.PAR", {}, std::string(51, 'x'), false, false},
        2,
        "longer than 50 characters"},
-      {{"N", "NOPE.PAR", {}, {}, false, false}, 1, "vortanx set: NOPE.PAR: "},
+      {{"N", "NOPE.PAR", {}, {}, false, false}, 1, "vortanx set: File not found: NOPE.PAR\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.error);

@@ -131,7 +131,7 @@ int SweepCommand(const Workspace& workspace, const SweepRequest& request, std::o
   try {
     base = ReadParameterFile(workspace, request.parameterFile);
   } catch (const ProgramError& e) {
-    err << "vortanx sweep: " << request.parameterFile << ": " << e.what() << '\n';
+    err << "vortanx sweep: " << FileFailure(request.parameterFile, e) << '\n';
     return 1;
   }
   try {
@@ -186,7 +186,7 @@ int SweepCommand(const Workspace& workspace, const SweepRequest& request, std::o
     try {
       workspace.Write(request.csv, text);
     } catch (const ProgramError& e) {
-      err << "vortanx sweep: " << request.csv << ": " << e.what() << '\n';
+      err << "vortanx sweep: " << FileFailure(request.csv, e) << '\n';
       return 1;
     }
   }
@@ -222,7 +222,7 @@ int MergeCommand(const Workspace& workspace, const std::vector<std::string>& fil
   try {
     workspace.Write(csv, merged);
   } catch (const ProgramError& e) {
-    err << "vortanx sweep: " << csv << ": " << e.what() << '\n';
+    err << "vortanx sweep: " << FileFailure(csv, e) << '\n';
     return 1;
   }
   return 0;

@@ -110,7 +110,7 @@ std::vector<std::string> RunOfRow(const std::vector<std::string>& row,
               Shortest(trailer(kPR) / 1e6),
               Shortest(trailer(kVL))};
   } catch (const ProgramError& e) {
-    result = {"fault", e.what()};
+    result = {"fault", ReportOf(e).line};
   }
   return result;
 }

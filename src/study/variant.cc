@@ -81,7 +81,7 @@ VariantResult RunVariant(const ParameterSet& set, bool autoStart, RunData& scrat
     }
   } catch (const ProgramError& e) {
     result.ending = "fault";
-    result.message = e.what();
+    result.message = ReportOf(e).line;
     return result;
   }
   result.ending = EndingName(run.ending);
