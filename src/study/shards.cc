@@ -55,8 +55,21 @@ std::string ShardLine(std::uint64_t shardK, std::uint64_t shardN, std::uint64_t 
          std::to_string(rows) + " rows, sweep " + std::string(identity);
 }
 
-std::string MergeShards(const std::vector<ShardFile>& shards) {
-  if (shards.empty()) throw MergeRefused("no shard files to merge");
+std::string MergeShards(const std::vector<ShardFile>& files) {
+  if (files.empty()) throw MergeRefused("no shard files to merge");
+  // A file may hold several shards one after another (the outputs of several shards collected
+  // into one file): each shard line starts a shard.
+  std::vector<ShardFile> shards;
+  for (const ShardFile& file : files) {
+    std::size_t start = 0;
+    const std::string_view text = file.text;
+    for (std::size_t at = text.find("\n# vortanx sweep shard "); at != std::string_view::npos;
+         at = text.find("\n# vortanx sweep shard ", at + 1)) {
+      shards.push_back({file.name, std::string(text.substr(start, at + 1 - start))});
+      start = at + 1;
+    }
+    shards.push_back({file.name, std::string(text.substr(start))});
+  }
   ShardHeading first;
   std::string header;
   std::map<std::uint64_t, std::pair<std::string_view, const std::string*>> rows;

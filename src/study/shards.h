@@ -30,7 +30,8 @@ class MergeRefused : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The whole sweep's CSV from its shards. Throws MergeRefused for a file that is not a shard,
+// The whole sweep's CSV from its shards (a file may hold several shards one after another).
+// Throws MergeRefused for a file that is not a shard,
 // shards of different sweeps, a row in the wrong shard, a row twice, or missing rows.
 std::string MergeShards(const std::vector<ShardFile>& shards);
 
