@@ -1,5 +1,6 @@
 #include "study/sweep.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -14,8 +15,8 @@ namespace vortanx {
 namespace {
 
 // Rows are handed to workers in chunks: few enough hand-overs to keep the threads busy, small
-// enough for the lines to flow in order.
-constexpr std::uint64_t kChunkRows = 32;
+// enough for the lines to flow in order and for every thread to get some of a small sweep.
+constexpr std::uint64_t kMostChunkRows = 32;
 
 struct Chunk {
   std::vector<std::string> lines;
@@ -53,7 +54,9 @@ std::string SweepIdentity(const ParameterSet& base, const Grid& grid, bool autoS
 bool RunSweep(const ParameterSet& base, const Grid& grid, const SweepOptions& options,
               const std::function<void(std::string_view)>& line) {
   const std::uint64_t total = ShardRows(grid.Rows(), options.shardK, options.shardN);
-  const std::uint64_t chunks = (total + kChunkRows - 1) / kChunkRows;
+  const std::uint64_t jobs = static_cast<std::uint64_t>(std::max(1, options.jobs));
+  const std::uint64_t chunkRows = std::clamp<std::uint64_t>(total / (jobs * 4), 1, kMostChunkRows);
+  const std::uint64_t chunks = (total + chunkRows - 1) / chunkRows;
   const std::vector<int> varied = VariedValues(grid);
   auto cancelled = [&] {
     return options.cancel && options.cancel->load(std::memory_order_relaxed);
@@ -69,8 +72,8 @@ bool RunSweep(const ParameterSet& base, const Grid& grid, const SweepOptions& op
     auto scratch = std::make_unique<RunData>();
     for (std::uint64_t c; !stop.load(std::memory_order_relaxed) && (c = nextChunk++) < chunks;) {
       auto chunk = std::make_unique<Chunk>();
-      const std::uint64_t first = c * kChunkRows;
-      const std::uint64_t last = std::min(total, first + kChunkRows);
+      const std::uint64_t first = c * chunkRows;
+      const std::uint64_t last = std::min(total, first + chunkRows);
       for (std::uint64_t i = first; i < last; ++i) {
         if (cancelled()) {
           stop = true;
@@ -90,8 +93,7 @@ bool RunSweep(const ParameterSet& base, const Grid& grid, const SweepOptions& op
     chunkDone.notify_all();
   };
 
-  const std::uint64_t threads =
-      std::max<std::uint64_t>(1, std::min<std::uint64_t>(options.jobs, chunks));
+  const std::uint64_t threads = std::max<std::uint64_t>(1, std::min(jobs, chunks));
   std::vector<std::thread> workers;
   for (std::uint64_t t = 0; t < threads; ++t) workers.emplace_back(work);
 
@@ -113,7 +115,7 @@ bool RunSweep(const ParameterSet& base, const Grid& grid, const SweepOptions& op
       }
       chunk = std::move(ready[c]);
     }
-    if (!chunk || chunk->lines.size() != std::min(total - c * kChunkRows, kChunkRows)) {
+    if (!chunk || chunk->lines.size() != std::min(total - c * chunkRows, chunkRows)) {
       complete = false;
       stop = true;
       break;
