@@ -83,6 +83,11 @@ VariantResult RunVariant(const ParameterSet& set, bool autoStart, RunData& scrat
     result.ending = "fault";
     result.message = ReportOf(e).line;
     return result;
+  } catch (const std::exception& e) {
+    // Anything else the calculation throws is a fault of this variant, not of the sweep.
+    result.ending = "fault";
+    result.message = e.what();
+    return result;
   }
   result.ending = EndingName(run.ending);
   result.message = run.message;
