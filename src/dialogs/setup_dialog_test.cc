@@ -209,23 +209,33 @@ TEST_F(SetupDialogTest, ExitAndEscapeStoreNothing) {
 
 TEST_F(SetupDialogTest, APrinterErrorDuringARunOpensTheSetupDialog) {
   // From the main menu: change a value in the entry form, go on to the setup, choose line
-  // printing and run. The printer cannot be opened: its alert, then this dialog again.
+  // printing and run. The printer cannot be opened, or its command fails when the report is
+  // done: its alert, then this dialog again.
   WriteFile("StartUp.set", "\"SI\",9,640,350,\"LPT1\",\"Skip\",\"128K\"\r\n");
-  ::setenv("VORTANX_LPT1", (dir_ / "no-such-folder" / "printer").c_str(), 1);
-  const std::string script = "Space\nAlt+M\ntype P\n" + dialog_test::FormField(3) +
-                             dialog_test::Retype("200") + dialog_test::kClickGotoSetup +
-                             ClickButton(6) + "Enter\n" + ClickButton(9) + ClickButton(21) +
-                             "snap printer\nEnter\nsnap setup\nEsc\nsnap main\nCtrl+X\n";
-  int status = -1;
-  const bool ended = Run(script, [&](Program& p) { status = RunInteractive(p); });
-  ::unsetenv("VORTANX_LPT1");
-  ASSERT_FALSE(ended);
-  EXPECT_EQ(status, 0);
-  EXPECT_NE(Snap("printer").find("LinePrinter not available."), std::string::npos);
-  EXPECT_NE(Snap("setup").find(" PROGRAM SETUP "), std::string::npos);
-  EXPECT_NE(Snap("main").find("MAIN MENU"), std::string::npos);
-  EXPECT_EQ(Snap("main").find(" PROGRAM SETUP "), std::string::npos);
-  EXPECT_TRUE(Exists("TEMP.PAR"));
+  const struct {
+    std::string sink;
+    const char* keys;  // what the run waits for before the fault shows
+  } cases[] = {
+      {(dir_ / "no-such-folder" / "printer").string(), ""},
+      {"|cat >/dev/null; exit 1", "Space\nSpace\n"},  // the verification list, the end message
+  };
+  for (const auto& [sink, keys] : cases) {
+    ::setenv("VORTANX_LPT1", sink.c_str(), 1);
+    const std::string script = "Space\nAlt+M\ntype P\n" + dialog_test::FormField(3) +
+                               dialog_test::Retype("200") + dialog_test::kClickGotoSetup +
+                               ClickButton(6) + "Enter\n" + ClickButton(9) + ClickButton(21) +
+                               keys + "snap printer\nEnter\nsnap setup\nEsc\nsnap main\nCtrl+X\n";
+    int status = -1;
+    const bool ended = Run(script, [&](Program& p) { status = RunInteractive(p); });
+    ::unsetenv("VORTANX_LPT1");
+    ASSERT_FALSE(ended) << sink;
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(Snap("printer").find("LinePrinter not available."), std::string::npos) << sink;
+    EXPECT_NE(Snap("setup").find(" PROGRAM SETUP "), std::string::npos);
+    EXPECT_NE(Snap("main").find("MAIN MENU"), std::string::npos);
+    EXPECT_EQ(Snap("main").find(" PROGRAM SETUP "), std::string::npos);
+    EXPECT_TRUE(Exists("TEMP.PAR"));
+  }
 }
 
 TEST_F(SetupDialogTest, TheMainMenuOpensItAndSetsUpTheMainScreenAfterwards) {
