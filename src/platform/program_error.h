@@ -34,6 +34,7 @@ enum ErrorCode : int {
   kInputPastEnd = 62,
   kDeviceUnavailable = 68,
   kPathAccessError = 75,
+  kPathNotFound = 76,
 };
 
 class ProgramError : public std::runtime_error {

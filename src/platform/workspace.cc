@@ -1,21 +1,25 @@
 #include "platform/workspace.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "platform/program_error.h"
 
 namespace vortanx {
 namespace fs = std::filesystem;
 namespace {
+
+constexpr std::string_view kTempPrefix = ".vortanx-";
+constexpr std::size_t kMaxNameLength = NAME_MAX;
 
 std::string Upper(std::string_view s) {
   std::string out(s);
@@ -25,36 +29,85 @@ std::string Upper(std::string_view s) {
 
 bool SameName(std::string_view a, std::string_view b) { return Upper(a) == Upper(b); }
 
+// CON, NUL, PRN, AUX, COM1 to COM9, LPT1 to LPT9: on DOS these name devices, whatever the
+// extension, so no file of the program could have them.
+bool IsDeviceName(std::string_view name) {
+  std::string base = Upper(name.substr(0, name.find('.')));
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  if (base == "CON" || base == "NUL" || base == "PRN" || base == "AUX") return true;
+  return base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) &&
+         base[3] >= '1' && base[3] <= '9';
+}
+
+// The file system's refusals of a name itself, as against the place or the disk.
+bool IsNameRefusal(int err) { return err == ENAMETOOLONG || err == EINVAL || err == EILSEQ; }
+
 [[noreturn]] void ThrowWriteError(int err, const fs::path& path) {
+  const std::string name = path.filename().string();
   if (err == ENOSPC || err == EDQUOT) throw ProgramError(kDiskFull, "Disk full");
-  throw ProgramError(kPathAccessError,
-                     "Cannot write " + path.filename().string() + ": " + std::strerror(err));
+  if (IsNameRefusal(err)) throw ProgramError(kBadFileName, "Bad file name: " + name);
+  throw ProgramError(kPathAccessError, "Cannot write " + name + ": " + std::strerror(err));
+}
+
+// The pid in a temporary's name ".vortanx-PID-XXXXXX", or 0 when the name is not one.
+pid_t TemporaryWriter(std::string_view name) {
+  if (!name.starts_with(kTempPrefix)) return 0;
+  name.remove_prefix(kTempPrefix.size());
+  const auto dash = name.find('-');
+  if (dash == 0 || dash == std::string_view::npos || name.size() - dash - 1 != 6) return 0;
+  long pid = 0;
+  for (char c : name.substr(0, dash)) {
+    if (!std::isdigit(static_cast<unsigned char>(c)) || pid > 99999999) return 0;
+    pid = pid * 10 + (c - '0');
+  }
+  return static_cast<pid_t>(pid);
 }
 
 }  // namespace
 
 Workspace::Workspace(fs::path dir) : dir_(std::move(dir)) {}
 
-void Workspace::CheckName(std::string_view name) {
-  static constexpr std::string_view kRefused = "\"*+,/:;<=>?[\\]|";
-  const auto dot = name.find('.');
-  bool bad = name.empty() || dot == 0 || name.find("..") != std::string_view::npos;
-  for (unsigned char c : name)
-    if (c < 32 || c == 127 || kRefused.find(static_cast<char>(c)) != std::string_view::npos)
-      bad = true;
-  if (bad) throw ProgramError(kBadFileName, "Bad file name");
+Workspace Workspace::Open(fs::path dir) {
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec))
+    throw ProgramError(kPathNotFound, "the workspace folder " + dir.string() + " does not exist");
+  Workspace workspace(std::move(dir));
+  workspace.RemoveStaleTemporaries();
+  return workspace;
 }
 
-fs::path Workspace::PathOf(std::string_view name) const {
-  CheckName(name);
+bool Workspace::IsFileName(std::string_view name) {
+  static constexpr std::string_view kRefused = "\"*+,/:;<=>?[\\]|";
+  if (name.empty() || name.size() > kMaxNameLength || name[0] == '.' ||
+      name.find("..") != std::string_view::npos)
+    return false;
+  for (unsigned char c : name)
+    if (c < 32 || c >= 127 || kRefused.find(static_cast<char>(c)) != std::string_view::npos)
+      return false;
+  return !IsDeviceName(name);
+}
+
+void Workspace::CheckName(std::string_view name) {
+  if (!IsFileName(name)) throw ProgramError(kBadFileName, "Bad file name");
+}
+
+fs::path Workspace::Locate(std::string_view name) const {
   std::error_code ec;
-  if (fs::exists(dir_ / fs::path(std::string(name)), ec)) return dir_ / fs::path(std::string(name));
+  const fs::path exact = dir_ / fs::path(std::string(name));
+  if (fs::exists(exact, ec)) return exact;
   for (const auto& entry : fs::directory_iterator(dir_, ec)) {
     const std::string candidate = entry.path().filename().string();
     if (SameName(candidate, name)) return entry.path();
   }
   return dir_ / Upper(name);
 }
+
+fs::path Workspace::PathOf(std::string_view name) const {
+  CheckName(name);
+  return Locate(name);
+}
+
+fs::path Workspace::PrinterFilePath() const { return Locate(kPrinterFileName); }
 
 bool Workspace::Exists(std::string_view name) const {
   std::error_code ec;
@@ -63,35 +116,43 @@ bool Workspace::Exists(std::string_view name) const {
 
 std::string Workspace::Read(std::string_view name) const {
   const fs::path path = PathOf(name);
-  std::ifstream in(path, std::ios::binary);
-  std::error_code ec;
-  if (!in || !fs::is_regular_file(path, ec))
-    throw ProgramError(kFileNotFound, "File not found: " + std::string(name));
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-void Workspace::Write(std::string_view name, std::string_view content) const {
-  WriteFileAtomically(PathOf(name), content);
-}
-
-void Workspace::Append(std::string_view name, std::string_view content) const {
-  const fs::path path = PathOf(name);
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0) ThrowWriteError(errno, path);
-  std::size_t done = 0;
-  while (done < content.size()) {
-    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+  auto notFound = [&] {
+    return ProgramError(kFileNotFound, "File not found: " + std::string(name));
+  };
+  // Not blocking: a FIFO in a file's place is refused below instead of waited on.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    const int err = errno;
+    if (IsNameRefusal(err)) throw ProgramError(kBadFileName, "Bad file name: " + std::string(name));
+    if (err == ENOENT || err == ENOTDIR) throw notFound();
+    throw ProgramError(kPathAccessError,
+                       "Cannot read " + path.filename().string() + ": " + std::strerror(err));
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw notFound();
+  }
+  std::string content;
+  std::array<char, 65536> buffer;
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
       const int err = errno;
       ::close(fd);
-      ThrowWriteError(err, path);
+      throw ProgramError(kPathAccessError,
+                         "Cannot read " + path.filename().string() + ": " + std::strerror(err));
     }
-    done += static_cast<std::size_t>(n);
+    content.append(buffer.data(), static_cast<std::size_t>(n));
   }
   ::close(fd);
+  return content;
+}
+
+void Workspace::Write(std::string_view name, std::string_view content) const {
+  WriteFileAtomically(PathOf(name), content);
 }
 
 std::vector<std::string> Workspace::List(std::string_view pattern) const {
@@ -100,15 +161,30 @@ std::vector<std::string> Workspace::List(std::string_view pattern) const {
   for (const auto& entry : fs::directory_iterator(dir_, ec)) {
     if (!entry.is_regular_file(ec)) continue;
     const std::string name = entry.path().filename().string();
-    if (MatchesPattern(pattern, name)) names.push_back(name);
+    if (IsFileName(name) && MatchesPattern(pattern, name)) names.push_back(name);
   }
   std::sort(names.begin(), names.end(),
             [](const std::string& a, const std::string& b) { return Upper(a) < Upper(b); });
   return names;
 }
 
+int Workspace::RemoveStaleTemporaries() const {
+  int removed = 0;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(dir_, ec)) {
+    const pid_t writer = TemporaryWriter(entry.path().filename().string());
+    if (writer <= 0 || writer == ::getpid()) continue;
+    // EPERM: the process runs under another user; only "no such process" means it is gone.
+    if (::kill(writer, 0) == 0 || errno != ESRCH) continue;
+    if (::unlink(entry.path().c_str()) == 0) ++removed;
+  }
+  return removed;
+}
+
 void WriteFileAtomically(const fs::path& path, std::string_view content) {
-  std::string tmpl = (path.parent_path() / ".vortanx-XXXXXX").string();
+  std::string tmpl =
+      (path.parent_path() / (std::string(kTempPrefix) + std::to_string(::getpid()) + "-XXXXXX"))
+          .string();
   const int fd = ::mkstemp(tmpl.data());
   if (fd < 0) ThrowWriteError(errno, path);
   auto fail = [&](int err) {

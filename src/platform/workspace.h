@@ -1,10 +1,12 @@
 // Workspace: the folder that holds every file of the program (the PC's current directory).
 //
 // Names are matched without regard to case; files the program creates get upper-case names.
-// A name holding a path separator, "..", a control character or a character a DOS name could
-// not hold is refused with ProgramError(52), so no typed name reaches outside the workspace.
+// Only a name a DOS file could have is taken (CheckName); any other is refused with
+// ProgramError(52), so no typed name reaches outside the workspace or names a device. A name
+// the file system itself refuses (too long, invalid) is a bad file name (52) as well.
 // Every write replaces the file atomically (temporary file, then rename): a full disk raises
-// ProgramError(61) and leaves the old file whole.
+// ProgramError(61) and leaves the old file whole; any other failure raises ProgramError(75)
+// with a detail naming the file and the system's reason.
 #pragma once
 
 #include <filesystem>
@@ -14,37 +16,61 @@
 
 namespace vortanx {
 
+// The default printer sink in the workspace (see platform/printer.h).
+inline constexpr const char* kPrinterFileName = "LPT1.PRN";
+
 class Workspace {
  public:
   explicit Workspace(std::filesystem::path dir);
 
+  // The workspace of a command (the interactive program, a batch run, a plot): `dir` must be
+  // an existing folder, else ProgramError(76) whose detail says the workspace does not exist.
+  // Stale temporaries are removed (RemoveStaleTemporaries).
+  static Workspace Open(std::filesystem::path dir);
+
   const std::filesystem::path& dir() const { return dir_; }
 
-  // Throws ProgramError(52) unless `name` is a plain file name of this workspace.
+  // True when `name` is a plain file name of this workspace: not empty, at most 255
+  // characters, printable ASCII without a path separator, "..", a leading dot or a character a
+  // DOS name could not hold, and not a DOS device name (CON, NUL, PRN, AUX, COM1 to COM9, LPT1
+  // to LPT9, any case, with or without an extension).
+  static bool IsFileName(std::string_view name);
+  // Throws ProgramError(52) unless IsFileName(name).
   static void CheckName(std::string_view name);
 
   // The path of `name`: the existing file matching it without regard to case, else the
   // upper-case name for a new file. Throws ProgramError(52) for a refused name.
   std::filesystem::path PathOf(std::string_view name) const;
+  // The path of the default printer sink, found like PathOf (its name is a device's name, which
+  // CheckName refuses for every other use).
+  std::filesystem::path PrinterFilePath() const;
   bool Exists(std::string_view name) const;
 
-  // The whole content of a file. Throws 53 when it is missing, 52 for a refused name.
+  // The whole content of a file. Throws 53 when it is missing (or not a plain file), 52 for a
+  // refused name, 75 when it cannot be read (the detail says why).
   std::string Read(std::string_view name) const;
   // Replaces (or creates) the file with `content`, atomically.
   void Write(std::string_view name, std::string_view content) const;
-  // Appends to the file (the default printer sink).
-  void Append(std::string_view name, std::string_view content) const;
 
   // Names of the files matching a pattern such as "*.PAR" ('*' and '?' wildcards, case
-  // ignored), in name order.
+  // ignored), in name order. Files whose names CheckName refuses are not listed: the program
+  // could never open them.
   std::vector<std::string> List(std::string_view pattern) const;
 
+  // Removes the temporary files that writers killed in mid-write leave behind (see
+  // WriteFileAtomically): those whose writing process no longer runs. A temporary of a live
+  // writer, this process included, is kept. Returns how many were removed.
+  int RemoveStaleTemporaries() const;
+
  private:
+  std::filesystem::path Locate(std::string_view name) const;
   std::filesystem::path dir_;
 };
 
-// Writes `content` to `path` through a temporary file in the same folder and a rename.
-// Throws ProgramError(61) on a full disk, ProgramError(75) when the folder cannot be written.
+// Writes `content` to `path` through a temporary file in the same folder, named
+// ".vortanx-PID-XXXXXX" after the writing process, and a rename. Throws ProgramError(61) on a
+// full disk, 52 when the file system refuses the name, 75 for any other failure (the folder
+// cannot be written, say); the temporary is removed on every failure.
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view content);
 
 // Case-insensitive wildcard match of a DOS pattern ("*.PAR", "TEST?.DVT").

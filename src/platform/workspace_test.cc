@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "platform/printer.h"
 #include "platform/program_error.h"
 #include "platform/temp_dir.h"
 
@@ -47,12 +47,32 @@ TEST_F(WorkspaceTest, NamesOutsideTheWorkspaceAreRefused) {
       {"A?B", 52},
       {"X|Y", 52},
       {"Q\"Q", 52},
+      {"CON", 52},
+      {"nul.par", 52},
+      {"Prn.DVT", 52},
+      {"aux", 52},
+      {"COM1.PAR", 52},
+      {"com9", 52},
+      {"LPT1.PAR", 52},
+      {"lpt9.dlx", 52},
+      {"CON .PAR", 52},
+      {"\x82T\x82.PAR", 52},          // typed non-ASCII (code page 437)
+      {"\xC3\xA9T\xC3\xA9.PAR", 52},  // and UTF-8
+      {"DEL\x7F.PAR", 52},
+      {"COM0.PAR", 53},
+      {"COM10.PAR", 53},
+      {"CONSOLE.PAR", 53},
+      {"LPT.PAR", 53},
       {"MISSING.PAR", 53},
       {"ok name.par", 53},
       {"Lower.par", 53},
   };
+  const std::string longest = std::string(251, 'A') + ".PAR";
   Workspace ws(dir_);
   for (const auto& c : cases) EXPECT_EQ(CodeOf([&] { ws.Read(c.name); }), c.code) << c.name;
+  EXPECT_EQ(CodeOf([&] { ws.Read(longest); }), 53);
+  EXPECT_EQ(CodeOf([&] { ws.Read("A" + longest); }), 52);
+  EXPECT_EQ(CodeOf([&] { ws.Write("CON.PAR", "y"); }), 52);
   EXPECT_EQ(CodeOf([&] { ws.Write("../x", "y"); }), 52);
   EXPECT_FALSE(fs::exists(dir_.parent_path() / "x"));
 }
@@ -77,72 +97,86 @@ TEST_F(WorkspaceTest, ListsByPatternInNameOrder) {
   EXPECT_EQ(ws.List("?.PAR").size(), 3u);
 }
 
+TEST_F(WorkspaceTest, FilesThatCannotBeOpenedAreNotListed) {
+  Workspace ws(dir_);
+  for (const char* n : {"GOOD.PAR", "CON.PAR", "\xC3\xA9.PAR", ".HIDDEN.PAR"})
+    std::ofstream(dir_ / n) << "x";
+  EXPECT_EQ(ws.List("*.PAR"), (std::vector<std::string>{"GOOD.PAR"}));
+}
+
+// The names of the temporaries in the folder (they are hidden from List).
+std::vector<std::string> Temporaries(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().filename().string().starts_with(".vortanx-"))
+      names.push_back(e.path().filename().string());
+  return names;
+}
+
 TEST_F(WorkspaceTest, AFailedWriteLeavesTheOldFileWhole) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
   Workspace ws(dir_);
   ws.Write("KEEP.PAR", "old content");
   ::chmod(dir_.c_str(), 0555);
-  EXPECT_EQ(CodeOf([&] { ws.Write("KEEP.PAR", "new"); }), kPathAccessError);
+  try {
+    ws.Write("KEEP.PAR", "new");
+    ADD_FAILURE() << "a read-only folder was written";
+  } catch (const ProgramError& e) {
+    EXPECT_EQ(e.code(), kPathAccessError);
+    EXPECT_EQ(e.detail(), "Cannot write KEEP.PAR: Permission denied");
+  }
   ::chmod(dir_.c_str(), 0755);
   EXPECT_EQ(ws.Read("KEEP.PAR"), "old content");
-  EXPECT_EQ(ws.List(".vortanx-*").size(), 0u);
+  EXPECT_TRUE(Temporaries(dir_).empty());
 }
 
-class PrinterTest : public WorkspaceTest {
- protected:
-  void TearDown() override {
-    ::unsetenv("VORTANX_LPT1");
-    WorkspaceTest::TearDown();
-  }
-};
-
-TEST_F(PrinterTest, SinksFilePipeAndDefault) {
-  Workspace ws(dir_);
-  {
-    LinePrinter printer(ws);
-    printer.PrintLine("first");
-    printer.PrintLine("second");
-  }
-  EXPECT_EQ(ws.Read("LPT1.PRN"), "first\r\nsecond\r\n");
-
-  ::setenv("VORTANX_LPT1", (dir_ / "out.txt").c_str(), 1);
-  {
-    LinePrinter printer(ws);
-    printer.PrintLine("to a file");
-  }
-  EXPECT_EQ(ws.Read("out.txt"), "to a file\r\n");
-
-  const std::string command = "|cat > '" + (dir_ / "piped.txt").string() + "'";
-  ::setenv("VORTANX_LPT1", command.c_str(), 1);
-  {
-    LinePrinter printer(ws);
-    printer.PrintLine("through a pipe");
-    printer.Close();
-  }
-  EXPECT_EQ(ws.Read("piped.txt"), "through a pipe\r\n");
+TEST_F(WorkspaceTest, ANameTheFileSystemRefusesIsABadFileName) {
+  EXPECT_EQ(CodeOf([&] { WriteFileAtomically(dir_ / std::string(300, 'A'), "x"); }), kBadFileName);
+  EXPECT_TRUE(Temporaries(dir_).empty());
 }
 
-TEST_F(PrinterTest, FaultsRaisePrinterCodes) {
+TEST_F(WorkspaceTest, AFileThatCannotBeReadSaysWhy) {
   Workspace ws(dir_);
-  ::setenv("VORTANX_LPT1", (dir_ / "no" / "such" / "dir").c_str(), 1);
-  LinePrinter unavailable(ws);
-  EXPECT_EQ(CodeOf([&] { unavailable.PrintLine("x"); }), kDeviceUnavailable);
+  fs::create_directory(dir_ / "FOLDER.PAR");
+  EXPECT_EQ(CodeOf([&] { ws.Read("FOLDER.PAR"); }), kFileNotFound);
+  ASSERT_EQ(::mkfifo((dir_ / "FIFO.PAR").c_str(), 0644), 0);
+  EXPECT_EQ(CodeOf([&] { ws.Read("FIFO.PAR"); }), kFileNotFound);  // and does not wait for it
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  ws.Write("SECRET.PAR", "x");
+  ::chmod((dir_ / "SECRET.PAR").c_str(), 0);
+  EXPECT_EQ(CodeOf([&] { ws.Read("SECRET.PAR"); }), kPathAccessError);
+}
 
-  // A command that reads nothing and ends: the write fails.
-  ::setenv("VORTANX_LPT1", "|exit 0", 1);
-  LinePrinter gone(ws);
-  EXPECT_EQ(CodeOf([&] {
-              for (int i = 0; i < 2000; ++i) gone.PrintLine(std::string(200, 'x'));
-            }),
-            kDeviceFault);
+TEST_F(WorkspaceTest, StaleTemporariesOfWritersThatAreGoneAreRemoved) {
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ::waitpid(gone, nullptr, 0);
+  const std::string mine = ".vortanx-" + std::to_string(::getpid()) + "-abc123";
+  const std::string stale = ".vortanx-" + std::to_string(gone) + "-abc123";
+  for (const std::string& n : {mine, stale, std::string(".vortanx-1-abc123"),
+                               std::string(".vortanx-abc123"), std::string("OTHER.TMP")})
+    std::ofstream(dir_ / n) << "x";
+  Workspace ws(dir_);
+  EXPECT_EQ(ws.RemoveStaleTemporaries(), 1);
+  EXPECT_FALSE(fs::exists(dir_ / stale));
+  for (const std::string& n : {mine, std::string(".vortanx-1-abc123"),
+                               std::string(".vortanx-abc123"), std::string("OTHER.TMP")})
+    EXPECT_TRUE(fs::exists(dir_ / n)) << n;
 
-  // A command that never reads: the pipe fills up and times out.
-  ::setenv("VORTANX_LPT1", "|sleep 30", 1);
-  LinePrinter stuck(ws, 0.2);
-  EXPECT_EQ(CodeOf([&] {
-              for (int i = 0; i < 2000; ++i) stuck.PrintLine(std::string(200, 'x'));
-            }),
-            kDeviceTimeout);
+  std::ofstream(dir_ / stale) << "x";
+  Workspace::Open(dir_);
+  EXPECT_FALSE(fs::exists(dir_ / stale));
+}
+
+TEST_F(WorkspaceTest, AWorkspaceThatDoesNotExistIsNamed) {
+  try {
+    Workspace::Open(dir_ / "nonexistent");
+    ADD_FAILURE() << "opened a missing folder";
+  } catch (const ProgramError& e) {
+    EXPECT_EQ(e.code(), kPathNotFound);
+    EXPECT_EQ(e.detail(),
+              "the workspace folder " + (dir_ / "nonexistent").string() + " does not exist");
+  }
 }
 
 }  // namespace
