@@ -14,13 +14,6 @@ namespace {
 
 constexpr const char* kTimeTitle = "Time (µs)";
 
-// The parameter file of a run name: ".PAR" added to a name without an extension.
-std::string ParameterFileOf(std::string_view name) {
-  const std::size_t dot = name.rfind('.');
-  if (dot != std::string_view::npos && dot > 0) return std::string(name);
-  return std::string(name) + ".PAR";
-}
-
 std::string Utf8(const std::string& cp437) { return Cp437ToUtf8(cp437); }
 
 double BankEnergyJoules(const ParameterSet& set) {
@@ -184,7 +177,7 @@ double ReplayPlasticWork(const ParameterSet& set, const std::vector<float>& defo
 
 ReportRun LoadReportRun(const Workspace& workspace, std::string_view name) {
   ReportRun run;
-  run.set = ReadParameterFile(workspace, ParameterFileOf(name));
+  run.set = ReadParameterFile(workspace, ParameterFileNameOf(name));
   std::string firstFile;
   for (int v = 0; v < kVariableCount; ++v) {
     const std::string file = run.set.SetName + kRunDataExtensions[v];
