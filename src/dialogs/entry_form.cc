@@ -260,13 +260,19 @@ class EntryForm {
   }
 
   // Takes fields 2 to 23 over into the current set, checking each against its limits. False
-  // when the user went back to a field ("Oops"); the fields before it are taken over.
+  // when the user went back to a field ("Oops", or a value too large to store at all); the
+  // fields before it are taken over.
   bool ReadAndCheckValues() {
     for (int field = 2; field <= 23; ++field) {
       const int k = field - 1;
-      const float value = ValueFromTyped(p_.entryUnits, k, Text(field));
-      p_.current.Value(k) = value;
-      if (!CheckLimits(tk_, field, value)) {
+      const std::optional<float> value = ValueFromTyped(p_.entryUnits, k, Text(field));
+      if (!value) {
+        ShowTooLarge(tk_, field);
+        FocusField(field);
+        return false;
+      }
+      p_.current.Value(k) = *value;
+      if (!CheckLimits(tk_, field, *value)) {
         FocusField(field);
         return false;
       }

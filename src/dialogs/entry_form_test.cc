@@ -98,6 +98,38 @@ TEST_F(EntryFormTest, OverrideGoesOnAndOopsReturnsToTheLaterField) {
   EXPECT_FALSE(Exists("TWO.PAR"));
 }
 
+TEST_F(EntryFormTest, AValueTooLargeToStoreIsRefusedWithTheCursorInItsField) {
+  const struct {
+    int field;
+    const char* units;
+    const char* typed;
+    const char* name;  // the value's name text in the alert
+  } cases[] = {
+      {2, "SI", "1E+39", "Capacitor Charging Voltage"},
+      {2, "SI", "-1E+39", "Capacitor Charging Voltage"},
+      {15, "SI", "1E+99", "Tube Density"},
+      {17, "English", "1E+36", "Tube Material Strength"},  // 6.9E+39 N/m^2
+      {18, "SI", "1D+39", "Material Initial State"},
+      {19, "SI", "1E+39", "Strain Hardening Exponent"},
+  };
+  for (const auto& c : cases) {
+    for (const std::string& button : {kClickSave, kClickGotoSetup}) {
+      ASSERT_TRUE(RunForm(
+          FormField(c.field) + Retype(c.typed) + SaveAs("BIG") + button + "snap alert\nEnter\n",
+          c.units));
+      const std::string alert = Snap("alert");
+      EXPECT_NE(alert.find("Value too large to store:"), std::string::npos) << c.typed;
+      EXPECT_NE(alert.find(c.name), std::string::npos) << c.typed;
+      EXPECT_NE(alert.find("< OK >"), std::string::npos);
+      EXPECT_EQ(alert.find("< Override >"), std::string::npos);  // it cannot be stored at all
+      EXPECT_TRUE(CursorIn(c.field)) << c.typed;
+      EXPECT_FALSE(InSetupDialog());
+      EXPECT_FALSE(Exists("BIG.PAR"));
+      EXPECT_FALSE(Exists("TEMP.PAR"));
+    }
+  }
+}
+
 TEST_F(EntryFormTest, TooManyDataPointsAreRefusedWithTheCursorInTheTimeStep) {
   struct Case {
     const char* step;
@@ -268,9 +300,14 @@ TEST_F(EntryFormTest, TemplateLoadAndTheDescriptionList) {
 }
 
 TEST_F(EntryFormTest, TypedNamesStayInsideTheWorkspace) {
-  // A template name or a save-as name with a path in it is refused as a bad file name.
-  for (const std::string& script : {FormField(1) + Retype("../PDEFAULT") + "Enter\n",
-                                    SaveAs("../OUT") + kClickSave, SaveAs("A/B") + kClickSave}) {
+  // A template name or a save-as name with a path in it, a DOS device's name or a character
+  // beyond ASCII is refused as a bad file name.
+  for (const std::string& script :
+       {FormField(1) + Retype("../PDEFAULT") + "Enter\n", SaveAs("../OUT") + kClickSave,
+        SaveAs("A/B") + kClickSave, SaveAs("CON") + kClickSave, SaveAs("nul") + kClickSave,
+        SaveAs("Lpt1") + kClickSave, SaveAs("com9") + kClickSave, SaveAs("AUX") + kClickSave,
+        SaveAs("PRN") + kClickSave, SaveAs("caf\u00e9") + kClickSave,
+        FormField(1) + Retype("\u00c4") + "Enter\n"}) {
     try {
       RunForm(script);
       ADD_FAILURE() << "no error for " << script;
@@ -279,6 +316,8 @@ TEST_F(EntryFormTest, TypedNamesStayInsideTheWorkspace) {
     }
   }
   EXPECT_FALSE(fs::exists(dir_.parent_path() / "OUT.PAR"));
+  for (const auto& entry : fs::directory_iterator(dir_))
+    EXPECT_TRUE(Workspace::IsFileName(entry.path().filename().string())) << entry.path();
 }
 
 }  // namespace

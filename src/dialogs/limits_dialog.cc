@@ -15,4 +15,8 @@ bool CheckLimits(WindowToolkit& tk, int field, float value) {
   return AlertBox(tk, 1, OutsideLimitsMessage(field), 19, 2, 24, 35, "Oops", "Override") != kOops;
 }
 
+void ShowTooLarge(WindowToolkit& tk, int field) {
+  AlertBox(tk, 1, TooLargeMessage(field), 19, 2, 24, 35, "OK");
+}
+
 }  // namespace vortanx

@@ -13,4 +13,8 @@ void ShowLimits(WindowToolkit& toolkit, int field);
 // (true; so is closing the alert without a button).
 bool CheckLimits(WindowToolkit& toolkit, int field, float value);
 
+// The alert for a typed value of `field` that does not fit a single-precision number, with
+// its limits and the one button "OK": such a value cannot be stored.
+void ShowTooLarge(WindowToolkit& toolkit, int field);
+
 }  // namespace vortanx

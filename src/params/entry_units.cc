@@ -2,6 +2,7 @@
 
 #include "platform/item_file.h"
 #include "platform/number_text.h"
+#include "platform/rounding.h"
 
 namespace vortanx {
 
@@ -88,9 +89,11 @@ std::string DisplayText(const EntryUnits& units, const ParameterSet& set, int k)
   return ValueText(shown);
 }
 
-float ValueFromTyped(const EntryUnits& units, int k, std::string_view typed) {
-  return static_cast<float>(ParseNumberText(typed) /
-                            static_cast<double>(FactorOf(units, ClassOfValue(k))));
+std::optional<float> ValueFromTyped(const EntryUnits& units, int k, std::string_view typed) {
+  const double value =
+      ParseNumberText(typed) / static_cast<double>(FactorOf(units, ClassOfValue(k)));
+  if (!FitsSingle(value)) return std::nullopt;
+  return static_cast<float>(value);
 }
 
 }  // namespace vortanx

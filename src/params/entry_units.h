@@ -42,6 +42,8 @@ float FactorOf(const EntryUnits& units, ConversionClass c);
 // Value text of value k as the entry form shows it: value text of (value x factor).
 std::string DisplayText(const EntryUnits& units, const ParameterSet& set, int k);
 // The stored value for a typed text of value k: the text's number / factor, as a single.
-float ValueFromTyped(const EntryUnits& units, int k, std::string_view typed);
+// Empty when that does not fit a single (1E+39; 1E+36 lb/in^2 as a strength): it would be
+// stored as infinity.
+std::optional<float> ValueFromTyped(const EntryUnits& units, int k, std::string_view typed);
 
 }  // namespace vortanx

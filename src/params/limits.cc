@@ -57,6 +57,10 @@ std::string OutsideLimitsMessage(int field) {
   return "Parameter value outside limits:|" + LimitsDisplayMessage(field);
 }
 
+std::string TooLargeMessage(int field) {
+  return "Value too large to store:|" + LimitsDisplayMessage(field);
+}
+
 std::optional<int> EntryDataPoints(double timeSpan, double timeStep) {
   if (timeStep == 0) return std::nullopt;
   const double points = RoundHalfEven(timeSpan / timeStep);

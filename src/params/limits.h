@@ -35,6 +35,9 @@ bool WithinLimits(int field, float value);
 std::string LimitsDisplayMessage(int field);
 // The limit check's alert for a value outside the limits.
 std::string OutsideLimitsMessage(int field);
+// The alert for a typed value too large for a single-precision number (it cannot be stored,
+// so unlike a value outside the limits it cannot be overridden).
+std::string TooLargeMessage(int field);
 
 // The number of time steps of a run from the typed time span and time step, both read as
 // numbers: span / step rounded half to even. Empty when it cannot be formed as a 16-bit count

@@ -27,19 +27,19 @@ TEST(LimitsTest, EqualToALimitIsInsideJustBeyondIsOutside) {
 TEST(LimitsTest, ComparisonIsInSinglePrecision) {
   // Typed .0500000005 is above .05 as a decimal but rounds to the same single as the limit.
   const EntryUnits si = EntryUnitsFor(UnitSystem::kSI);
-  EXPECT_TRUE(WithinLimits(4, ValueFromTyped(si, 3, ".0500000005")));
-  EXPECT_FALSE(WithinLimits(4, ValueFromTyped(si, 3, ".0500001")));
+  EXPECT_TRUE(WithinLimits(4, *ValueFromTyped(si, 3, ".0500000005")));
+  EXPECT_FALSE(WithinLimits(4, *ValueFromTyped(si, 3, ".0500001")));
 }
 
 TEST(LimitsTest, TypedValueIsConvertedBeforeTheCheck) {
   // 20 inches is 0.508 m: beyond the tube length's 0.4 m.
   const EntryUnits english = EntryUnitsFor(UnitSystem::kEnglish);
-  EXPECT_FALSE(WithinLimits(12, ValueFromTyped(english, 11, "20")));
-  EXPECT_TRUE(WithinLimits(12, ValueFromTyped(english, 11, "15")));
+  EXPECT_FALSE(WithinLimits(12, *ValueFromTyped(english, 11, "20")));
+  EXPECT_TRUE(WithinLimits(12, *ValueFromTyped(english, 11, "15")));
   // 1E+08 kg/m^2 is about 9.8E+08 N/m^2 (inside); 1.1E+08 kg/m^2 is beyond 1E+09 N/m^2.
   const EntryUnits mks = EntryUnitsFor(UnitSystem::kMKS);
-  EXPECT_TRUE(WithinLimits(17, ValueFromTyped(mks, 16, "1E+08")));
-  EXPECT_FALSE(WithinLimits(17, ValueFromTyped(mks, 16, "1.1E+08")));
+  EXPECT_TRUE(WithinLimits(17, *ValueFromTyped(mks, 16, "1E+08")));
+  EXPECT_FALSE(WithinLimits(17, *ValueFromTyped(mks, 16, "1.1E+08")));
 }
 
 TEST(LimitsTest, AlertTexts) {

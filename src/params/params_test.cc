@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
+#include <string>
 
+#include "params/default_set.h"
 #include "params/entry_units.h"
 #include "params/parameter_set.h"
 #include "platform/number_text.h"
@@ -116,6 +119,43 @@ TEST_F(ParameterFileTest, FaultsRaiseTheirCodes) {
   quoted.Description = "say \"hi\"";
   EXPECT_THROW(WriteParameterFile(ws, "Q.PAR", quoted), ProgramError);
   EXPECT_FALSE(ws.Exists("Q.PAR"));
+}
+
+// One rule for every value: a number that does not fit a single is an overflow, wherever it
+// stands, and the largest that does fit is read as it is.
+TEST(ParameterSet, AValueTooLargeForASingleIsAnOverflowInEveryItem) {
+  const std::string line = kDefaultParameterLine;
+  for (int k = 1; k <= kValueCount; ++k) {
+    for (const char* big : {"1E+39", "-1E+39", "1E+400", "1D+39", "3.402824E+38"}) {
+      // The line with item k + 2 (value k) replaced by `big`.
+      std::size_t start = 0;
+      for (int comma = 0; comma < k + 1; ++comma) start = line.find(',', start) + 1;
+      const std::size_t end = line.find_first_of(",\r", start);
+      const std::string text = line.substr(0, start) + big + line.substr(end);
+      try {
+        ParameterSetFromText(text);
+        ADD_FAILURE() << "value " << k << " read " << big;
+      } catch (const ProgramError& e) {
+        EXPECT_EQ(e.code(), kOverflow) << k << " " << big;
+        EXPECT_NE(e.detail().find("item " + std::to_string(k + 2)), std::string::npos)
+            << e.detail();
+      }
+    }
+  }
+  const std::string largest =
+      std::string(kDefaultParameterLine)
+          .replace(std::string(kDefaultParameterLine).find(",2E+08,"), 7, ",3.402823E+38,");
+  EXPECT_EQ(ParameterSetFromText(largest).Strength, 3.402823e38f);
+}
+
+TEST_F(ParameterFileTest, NoFileEverHoldsANonFiniteNumber) {
+  Workspace ws(dir_);
+  ParameterSet set = DefaultParameterSet();
+  set.Density = std::numeric_limits<float>::infinity();
+  EXPECT_THROW(WriteParameterFile(ws, "INF.PAR", set), ProgramError);
+  set.Density = std::numeric_limits<float>::quiet_NaN();
+  EXPECT_THROW(WriteParameterFile(ws, "INF.PAR", set), ProgramError);
+  EXPECT_FALSE(ws.Exists("INF.PAR"));
 }
 
 }  // namespace

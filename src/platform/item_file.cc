@@ -77,6 +77,7 @@ bool ItemReader::AtEnd() {
 
 std::string ItemReader::ReadText() {
   SkipLeading();
+  ++items_;
   std::string item;
   if (text_[pos_] == '"') {
     const auto close = text_.find('"', pos_ + 1);
@@ -95,6 +96,7 @@ std::string ItemReader::ReadText() {
 
 double ItemReader::ReadNumber() {
   SkipLeading();
+  ++items_;
   const std::size_t start = pos_;
   while (pos_ < text_.size() && text_[pos_] != ',' && text_[pos_] != ' ' && text_[pos_] != '\t' &&
          !IsLineEnd(text_[pos_]))
@@ -102,6 +104,14 @@ double ItemReader::ReadNumber() {
   const double value = ParseNumberText(std::string_view(text_).substr(start, pos_ - start));
   SkipSeparator();
   return value;
+}
+
+float ItemReader::ReadSingle() {
+  const double value = ReadNumber();
+  if (!FitsSingle(value))
+    throw ProgramError(kOverflow, "Overflow: item " + std::to_string(items_) +
+                                      " is too large for a single-precision number");
+  return static_cast<float>(value);
 }
 
 int ItemReader::ReadInteger() { return RoundToInt16(ReadNumber()); }
@@ -120,6 +130,7 @@ ItemWriter& ItemWriter::Text(std::string_view text) {
 }
 
 ItemWriter& ItemWriter::Number(float value) {
+  if (!std::isfinite(value)) throw ProgramError(kOverflow, "Overflow: a number too large to store");
   Separate();
   line_ += NumberItem(value);
   return *this;

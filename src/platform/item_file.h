@@ -21,7 +21,9 @@ class ItemReader {
   std::string ReadText();
   // The number read as a decimal in double precision; a non-numeric item reads as 0.
   double ReadNumber();
-  float ReadSingle() { return static_cast<float>(ReadNumber()); }
+  // The number as a single. One that does not fit a single (1E+39, 1D+39, 1E+400) raises
+  // ProgramError(6) naming the item: a file never yields an infinite value.
+  float ReadSingle();
   // An integer item (a 16-bit flag or count), rounded half to even.
   int ReadInteger();
   // True when nothing but blanks and line ends is left.
@@ -32,10 +34,12 @@ class ItemReader {
   void SkipSeparator();
   std::string text_;
   std::size_t pos_ = 0;
+  int items_ = 0;  // items read so far
 };
 
 // Collects items for one line. REQUIRES: texts hold no double quote (the format cannot
-// store one; callers refuse such a text before they get here).
+// store one; callers refuse such a text before they get here). A number that is not finite
+// raises ProgramError(6): it would read back as 0, so no file ever holds one.
 class ItemWriter {
  public:
   ItemWriter& Text(std::string_view text);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/program_error.h"
 
 namespace vortanx {
@@ -46,11 +48,24 @@ TEST(ParseNumberText, TypedTexts) {
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(ParseNumberText(c.text), c.value) << c.text;
 }
 
+TEST(ItemReader, ASingleThatDoesNotFitIsAnOverflow) {
+  ItemReader r("1E+39,2");
+  try {
+    r.ReadSingle();
+    FAIL() << "read an infinite single";
+  } catch (const ProgramError& e) {
+    EXPECT_EQ(e.code(), kOverflow);
+    EXPECT_EQ(e.detail(), "Overflow: item 1 is too large for a single-precision number");
+  }
+  EXPECT_EQ(ItemReader("1E+39").ReadNumber(), 1e39);  // a double holds it
+}
+
 TEST(ItemWriter, WritesOneLineWithCrLf) {
   ItemWriter w;
   w.Text("SI").Integer(0).Integer(-1).Number(0.01f).Number(5e8f).Text("");
   EXPECT_EQ(w.Line(), "\"SI\",0,-1,.01,5E+08,\"\"\r\n");
   EXPECT_FALSE(StorableText("a\"b"));
+  EXPECT_THROW(ItemWriter().Number(std::numeric_limits<float>::infinity()), ProgramError);
 }
 
 }  // namespace
