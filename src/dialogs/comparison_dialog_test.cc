@@ -19,7 +19,7 @@ const std::string kClickGotoPlot = "click 20 20\n";
 const std::string kClickField2 = "click 7 30\n";
 
 // After GOTO PLOT: the introduction's pause, the comparison text dialog, the screen's key.
-const std::string kComparisonScreen = "";
+const std::string kComparisonScreen = "wait 3\nEnter\nwait 1\ntype x\n";
 
 // The stored runs, listed by the plot-file list in name order: row 1 LONG, 2 PDEFAULT, 3 SHORT.
 class ComparisonDialogTest : public testing::Test {

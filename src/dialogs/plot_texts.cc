@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "dialogs/dialog.h"
+#include "plot/comparison_plot.h"
 
 namespace vortanx {
 namespace {
@@ -11,9 +12,6 @@ enum { kYes = 1, kNo = 2, kAccept = 3 };
 constexpr int kTextColumn = 12;
 constexpr int kNameColumn = 2;
 constexpr int kFirstTextRow = 4;
-
-constexpr const char* kCompareWords[6] = {" VOLTAGE",  " CURRENT",     " PRESSURE",
-                                          " VELOCITY", " DEFORMATION", " INDUCTANCE"};
 
 struct NameField {
   int row;
@@ -119,12 +117,6 @@ void PlotTextDialog(Program& p) {
   const std::vector<std::string> result =
       RunTextWindow(p, 6, lines, texts, {{5, p.current.SetName}});
   for (int i = 0; i < 3; ++i) p.PlotText[i] = result[i];
-}
-
-std::string ComparisonTitle(int compareVariable) {
-  std::string title = "PLOT FOR COMPARISON OF";
-  if (compareVariable >= 1 && compareVariable <= 6) title += kCompareWords[compareVariable - 1];
-  return title;
 }
 
 void ComparisonTextDialog(Program& p, int compareVariable,

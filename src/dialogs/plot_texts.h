@@ -19,12 +19,8 @@ namespace vortanx {
 // lines 1 to 3.
 void PlotTextDialog(Program& program);
 
-// The title line of a comparison of variable 1 to 6 ("PLOT FOR COMPARISON OF PRESSURE" for 3;
-// any other value adds no word).
-std::string ComparisonTitle(int compareVariable);
-
-// Shows the comparison's title line and `compareText` 1 to 3 with `compareName` 1 to 3 beside
-// them; sets PlotTitle and PlotText lines 1 to 3.
+// Shows the comparison's title line (ComparisonTitle) and `compareText` 1 to 3 with `compareName` 1
+// to 3 beside them; sets PlotTitle and PlotText lines 1 to 3.
 void ComparisonTextDialog(Program& program, int compareVariable,
                           const std::array<std::string, 3>& compareName,
                           const std::array<std::string, 3>& compareText);

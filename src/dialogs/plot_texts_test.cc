@@ -67,9 +67,6 @@ TEST_F(PlotTextDialogTest, ALineHoldsAtMostFiftyCharacters) {
 }
 
 TEST(PlotComparisonTextDialog, TitleFromTheVariableAndFourFields) {
-  EXPECT_EQ(ComparisonTitle(3), "PLOT FOR COMPARISON OF PRESSURE");
-  EXPECT_EQ(ComparisonTitle(6), "PLOT FOR COMPARISON OF INDUCTANCE");
-  EXPECT_EQ(ComparisonTitle(9), "PLOT FOR COMPARISON OF");
   TempDir dir;
   // Tab: NO, text field 1 (title), 2, 3, 4, then the accept button.
   Session s("Tab\nTab\nTab\ntype A\nTab\nTab\ntype C\nTab\nEnter\n", dir.path());

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/comparison_screen.h"
 #include "dialogs/plot_texts.h"
 #include "params/parameter_set.h"
 #include "platform/number_text.h"
@@ -107,7 +108,8 @@ void ShowIntroduction(Program& p) {
   p.platform.Pause(2);
 }
 
-// Shows why a run data file was refused, on the text screen, and leaves the plots.
+}  // namespace
+
 void RefuseRunFile(Program& p, const RunFileRefused& refused) {
   Platform& platform = p.platform;
   if (platform.InGraphicsMode()) platform.LeaveGraphics();
@@ -122,8 +124,6 @@ void RefuseRunFile(Program& p, const RunFileRefused& refused) {
   message += "|  Press any key to return.";
   AlertBox(p.toolkit, 1, message, 5, 10, 10, 65);
 }
-
-}  // namespace
 
 std::string_view PlotUnitSystem(std::string_view plotUnits) {
   if (plotUnits == "MKS") return "MKS";
@@ -261,7 +261,7 @@ void PlotResults(Program& p) {
   }
   ShowIntroduction(p);
   if (p.setup.DisplayOption == 4) {
-    // The comparison plot has its own module, which is not part of this build yet.
+    PlotComparison(p);
     p.PlotActive = 0;
     return;
   }

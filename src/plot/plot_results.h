@@ -87,7 +87,11 @@ PlotSetScreen LoadPlotSet(const Workspace& workspace, const std::string& runName
                           std::string_view plotUnits, float timeStep, float timeSpan,
                           RunData& data);
 
-// The plots of the current parameter file's run, as the program settings ask for them.
+// The plots of the current parameter file's run, as the program settings ask for them
+// (DisplayOption 4: the comparison screen of RUNCOMP.SET).
 void PlotResults(Program& program);
+
+// Shows why a run data file was refused, in an alert on the text screen.
+void RefuseRunFile(Program& program, const RunFileRefused& refused);
 
 }  // namespace vortanx

@@ -1,0 +1,45 @@
+#include "app/comparison_screen.h"
+
+#include <memory>
+
+#include "dialogs/plot_texts.h"
+#include "plot/comparison_plot.h"
+#include "plot/plot_results.h"
+
+namespace vortanx {
+
+// The file an S on the comparison screen saves it as.
+constexpr const char* kComparisonPng = "COMPARE.PNG";
+
+void PlotComparison(Program& p) {
+  Platform& platform = p.platform;
+  RunComparison comparison = ReadRunComparison(p.workspace());
+  p.setup.CompareVariable = comparison.CompareVariable;
+  const std::string units(PlotUnitSystem(p.setup.PlotUnits));
+  auto series = std::make_unique<ComparisonSeries>();
+  ComparisonScreen screen;
+  try {
+    screen = LoadComparison(p.workspace(), comparison, units, *series);
+  } catch (const RunFileRefused& refused) {
+    RefuseRunFile(p, refused);
+    return;
+  }
+  p.compared = comparison.runs;
+  std::array<std::string, kComparedRuns> names, texts;
+  for (int i = 0; i < kComparedRuns; ++i) {
+    names[i] = comparison.runs[i].CompareName;
+    texts[i] = comparison.runs[i].CompareText;
+  }
+  ComparisonTextDialog(p, comparison.CompareVariable, names, texts);
+
+  platform.EnterGraphics(FrameSettingsOf(p.startup).ScreenMode);
+  DrawComparisonScreen(platform.graphics(), FrameSettingsOf(p.startup), screen, units, p.PlotTitle,
+                       p.PlotText);
+  platform.Present();
+  if (WaitForPlotKey(platform, kComparisonPng) == PlotKey::kPrint) {
+    // The graphics printout is not wired to the plot screens yet: P ends the screen like X,
+    // as on the run-variable screens.
+  }
+}
+
+}  // namespace vortanx

@@ -1,0 +1,117 @@
+#include "plot/comparison_plot.h"
+
+#include <cmath>
+#include <utility>
+
+namespace vortanx {
+namespace {
+
+constexpr const char* kCompareWords[kCompareVariables] = {
+    " VOLTAGE", " CURRENT", " PRESSURE", " VELOCITY", " DEFORMATION", " INDUCTANCE"};
+
+// What the trailer of one compared run's file gives.
+struct LoadedRun {
+  float peak = 0;
+  float zero = 0;
+  int PointCount = 0;
+};
+
+// Reads run `name`'s file of `variable` into `s`, each item times `factor`.
+LoadedRun LoadComparedRun(const Workspace& workspace, const std::string& name, int variable,
+                          double factor, RunData::Series& s) {
+  const std::vector<double> items = ReadRunDataFiles(workspace, name, {variable})[0];
+  const std::size_t n = items.size();
+  for (std::size_t k = 1; k <= n; ++k) {
+    const float value = static_cast<float>(items[k - 1] * factor);
+    if (!std::isfinite(value))
+      throw RunFileRefused(name + kRunDataExtensions[variable] + ": line " + std::to_string(k) +
+                           " is too large a number");
+    s[k] = value;
+  }
+  const int NPTS = static_cast<int>(n) - kTrailerLength;
+  LoadedRun run;
+  run.PointCount = PointCount(s[NPTS + kTrailerCount], static_cast<float>(factor), NPTS);
+  run.peak = s[NPTS + kTrailerFirst];
+  run.zero = s[NPTS + kTrailerZero];
+  return run;
+}
+
+// The largest of three values as two exchanges leave it in the third place.
+float Largest(float a, float b, float c) {
+  if (a > b) std::swap(a, b);
+  if (b > c) std::swap(b, c);
+  return c;
+}
+
+}  // namespace
+
+std::string ComparisonTitle(int compareVariable) {
+  std::string title = "PLOT FOR COMPARISON OF";
+  if (compareVariable >= 1 && compareVariable <= kCompareVariables)
+    title += kCompareWords[compareVariable - 1];
+  return title;
+}
+
+ComparisonScreen LoadComparison(const Workspace& workspace, RunComparison& comparison,
+                                std::string_view plotUnits, ComparisonSeries& series) {
+  const int variable = ComparedVariable(comparison.CompareVariable);
+  const float factor = ChooseUnitFactors(plotUnits).Of(variable);
+  series = {};
+  std::array<LoadedRun, kComparedRuns> runs;
+  for (int i = 0; i < kComparedRuns; ++i) {
+    ComparedRun& run = comparison.runs[i];
+    if (i == kComparedRuns - 1 && IsAbsentRunName(run.CompareName)) {
+      run.CompareName.clear();
+      run.CompareText.clear();
+      continue;
+    }
+    runs[i] = LoadComparedRun(workspace, run.CompareName, variable, factor, series[i]);
+  }
+
+  ComparisonScreen screen;
+  screen.CompareVariable = comparison.CompareVariable;
+  screen.ZeroLineOn = variable == kVT || variable == kIC;
+  screen.scale.FullScale = Largest(runs[0].peak, runs[1].peak, runs[2].peak);
+  ApplyFullScaleLadder(variable, screen.scale);
+  const std::array<ComparedRun, kComparedRuns>& r = comparison.runs;
+  screen.AxisSpan = Largest(r[0].CompareSpan, r[1].CompareSpan, r[2].CompareSpan);
+  const bool ownStart = variable == kVT || variable == kLX;
+  for (int i = 0; i < kComparedRuns; ++i) {
+    CurveScale& c = screen.curves[i];
+    c.Top = screen.scale.FullScale;
+    c.Bottom = screen.scale.Bottom;
+    c.Divisor = screen.scale.Divisor;
+    c.StartValue = ownStart ? runs[i].zero : 0.0f;
+    c.PointCount = runs[i].PointCount;
+    c.TimeStep = r[i].CompareStep;
+    c.TimeSpan = r[i].CompareSpan;
+    screen.series[i] = &series[i];
+    screen.legend[i] = r[i].CompareName;
+  }
+  return screen;
+}
+
+void DrawComparisonScreen(GraphicsScreen& g, const FrameSettings& settings,
+                          const ComparisonScreen& comparison, std::string_view units,
+                          const std::string& plotTitle,
+                          const std::array<std::string, 3>& plotText) {
+  std::array<std::string, kVariableCount> suffixes;
+  suffixes[ComparedVariable(comparison.CompareVariable)] = comparison.scale.LabelSuffix;
+  FrameContent content;
+  content.PlotSetNumber = kComparisonSet;
+  content.PlotTitle = plotTitle;
+  content.PlotText = plotText;
+  content.labels = LabelTexts(units, kComparisonSet, suffixes, comparison.CompareVariable);
+  content.legend = comparison.legend;
+  content.curves = comparison.curves;
+  content.AxisSpan = comparison.AxisSpan;
+  DrawPlotFrame(g, settings, content);
+  CurveSet curves;
+  curves.curves = comparison.curves;
+  curves.series = comparison.series;
+  curves.AxisSpan = comparison.AxisSpan;
+  curves.ZeroLineOn = comparison.ZeroLineOn;
+  DrawCurves(g, curves);
+}
+
+}  // namespace vortanx
