@@ -34,6 +34,7 @@
 #include "platform/terminal/terminal_backend.h"
 #include "platform/workspace.h"
 #include "plot/plot_pictures.h"
+#include "printout/printout_viewer.h"
 #include "report/report_command.h"
 #include "sim/batch.h"
 #include "study/new_set.h"
@@ -190,6 +191,8 @@ int Plot(const Words& words, std::ostream& out, std::ostream& err) {
     if (!options.units) throw UsageError("--units takes SI, MKS or English");
   }
   options.prefix = words.Value("--png");
+  options.printer = words.Flag("--printer");
+  options.pictures = !options.printer || words.values.count("--png") != 0;
   const std::filesystem::path dir = words.Value("--dir", ".");
   std::error_code ec;
   if (!std::filesystem::is_directory(dir, ec)) {
@@ -197,6 +200,10 @@ int Plot(const Words& words, std::ostream& out, std::ostream& err) {
     return 1;
   }
   return WritePlotPictures(Workspace(dir), ParameterFileNameOf(name), options, out, err);
+}
+
+int Printout(const Words& words, std::ostream& out, std::ostream& err) {
+  return ViewPrinterFile(words.OneName("printer file"), words.Value("--png"), out, err);
 }
 
 int Report(const Words& words, std::ostream& out, std::ostream& err) {
@@ -280,8 +287,10 @@ constexpr Command kCommands[] = {
      "NAME[.PAR]... [--dir DIR] [--display] [--printer] [--print-interval 1|5|10] [--jobs N] "
      "[--auto-start]",
      "run parameter sets without the screen", Run},
-    {"plot", "NAME [--dir DIR] [--set 1-4|all] [--units SI|MKS|English] [--png PREFIX]",
-     "the plot screens of a stored run as PNG", Plot},
+    {"plot", "NAME [--dir DIR] [--set 1-4|all] [--units SI|MKS|English] [--png PREFIX] [--printer]",
+     "the plot screens of a stored run as PNG\nor to the printer", Plot},
+    {"printout", "FILE [--png PREFIX]", "a printer file as the pages a 9-pin\nprinter prints (PNG)",
+     Printout},
     {"report", "NAME[,NAME...] [--units SI|MKS|English] [--out FILE] [--size WxH] [--dir DIR]",
      "a report figure of 1 to 8 runs\n(PNG, SVG or PDF by the --out extension)", Report},
     {"report",

@@ -8,7 +8,9 @@
 #include "params/parameter_set.h"
 #include "platform/graphics/graphics_screen.h"
 #include "platform/graphics/png_writer.h"
+#include "platform/printer.h"
 #include "platform/program_error.h"
+#include "plot/graphics_printout.h"
 #include "plot/plot_curves.h"
 #include "plot/plot_frame.h"
 #include "plot/plot_results.h"
@@ -27,7 +29,6 @@ int WritePlotPictures(const Workspace& workspace, const std::string& fileName,
   }
   const std::string units =
       options.units ? UnitSystemText(*options.units) : std::string(PlotUnitSystem(startup.Units));
-  const FrameSettings settings = FrameSettingsOf(startup);
   try {
     const ParameterSet header = ReadParameterFile(workspace, fileName);
     const std::string prefix =
@@ -36,18 +37,26 @@ int WritePlotPictures(const Workspace& workspace, const std::string& fileName,
                                                  header.Description, ""};
     auto data = std::make_unique<RunData>();
     GraphicsScreen screen;
+    LinePrinter printer(workspace);
     for (int set : options.sets) {
+      const FrameSettings settings = FrameSettingsOf(startup);
       const PlotSetScreen plot = LoadPlotSet(workspace, header.SetName, set, units, header.TimeStep,
                                              header.TimeSpan, *data);
       std::string title;
       DrawPlotScreen(screen, settings, plot, units, title, plotText);
-      const std::string png = prefix + "-" + std::to_string(set) + ".png";
-      WritePng(screen, png);
-      out << "wrote " << png << "\n";
+      if (options.pictures) {
+        const std::string png = prefix + "-" + std::to_string(set) + ".png";
+        WritePng(screen, png);
+        out << "wrote " << png << "\n";
+      }
+      if (options.printer) {
+        PrintGraphicsScreen(screen, startup, printer, "LPT1", 0, 0);
+        out << "printed set " << set << "\n";
+      }
     }
   } catch (const std::runtime_error& e) {
     // A missing or damaged file (ProgramError, RunFileRefused), no console font to print the
-    // screen's texts with, or a picture that cannot be written.
+    // screen's texts with, a picture that cannot be written, or a printer fault.
     err << "vortanx plot: " << e.what() << "\n";
     return 1;
   }

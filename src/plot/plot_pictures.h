@@ -22,12 +22,18 @@ struct PlotPictureOptions {
   std::optional<UnitSystem> units;       // none: the Units of "StartUp.set" (SI without one)
   std::string prefix;                    // pictures PREFIX-N.png; "": the run's SetName in the
                                          // workspace folder
+  bool pictures = true;                  // write the PNG pictures
+  bool printer = false;                  // send each screen's graphics printout to the printer
 };
 
 // Reads the parameter file `fileName` of `workspace` and the run data files of the run named
 // inside it, and writes one picture per chosen set, printing "wrote FILE" for each on `out`.
-// Returns 0 on success; 1 when a file is missing, damaged or cannot be written, or the console
-// font is missing, with one line on `err` ("vortanx plot: what went wrong").
+// With `printer` each screen's graphics printout goes to the printer sink as P on the plot
+// screen sends it (see plot/graphics_printout.h), one after another, and "printed set N" is
+// printed; the printout leaves its geometry in the screen size later screens are drawn with,
+// as in the program. Returns 0 on success; 1 when a file is missing, damaged or cannot be
+// written, the console font is missing or the printer fails, with one line on `err` ("vortanx
+// plot: what went wrong").
 int WritePlotPictures(const Workspace& workspace, const std::string& fileName,
                       const PlotPictureOptions& options, std::ostream& out, std::ostream& err);
 

@@ -1,9 +1,14 @@
 #include "plot/plot_pictures.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <sstream>
 
+#include "params/parameter_set.h"
+#include "plot/graphics_printout.h"
+#include "plot/plot_curves.h"
+#include "plot/plot_frame.h"
 #include "plot/plot_results.h"
 #include "plot/plot_test_support.h"
 
@@ -56,6 +61,38 @@ TEST_F(PlotPicturesTest, AllSetsNextToTheRunByDefault) {
     EXPECT_EQ(ReadFile(png).substr(1, 3), "PNG") << png;
     EXPECT_NE(out_.str().find(png.string()), std::string::npos);
   }
+}
+
+TEST_F(PlotPicturesTest, PrinterGetsEachScreenOneAfterAnother) {
+  PlotPictureOptions options = Sets({1, 2});
+  options.printer = true;
+  options.pictures = false;
+  ASSERT_EQ(Run("PDEFAULT.PAR", options), 0) << err_.str();
+  EXPECT_EQ(out_.str(), "printed set 1\nprinted set 2\n");
+  EXPECT_FALSE(fs::exists(dir_.path() / "PDEFAULT-1.png"));
+  // The sink holds the printouts of the two screens as drawn; the first printout leaves its
+  // 640 x 336 in the screen size the second screen is drawn with.
+  const Workspace ws(dir_.path());
+  const ParameterSet header = ReadParameterFile(ws, "PDEFAULT.PAR");
+  RunData data;
+  GraphicsScreen screen;
+  std::string expected, title;
+  FrameSettings settings;
+  for (int set : {1, 2}) {
+    const PlotSetScreen plot =
+        LoadPlotSet(ws, "PDEFAULT", set, "SI", header.TimeStep, header.TimeSpan, data);
+    DrawPlotScreen(screen, settings, plot, "SI", title,
+                   {BankLine(header.CBank, header.VBank), header.Description, ""});
+    expected += FormatGraphicsPrintout(screen, 640, 336, 4, 0, 0);
+    settings.ScreenHeight = 336;
+  }
+  EXPECT_EQ(ReadFile(dir_.path() / "LPT1.PRN"), expected);
+
+  ::setenv("VORTANX_LPT1", (dir_.path() / "no" / "such" / "device").c_str(), 1);
+  EXPECT_EQ(Run("PDEFAULT.PAR", options), 1);
+  ::unsetenv("VORTANX_LPT1");
+  EXPECT_EQ(out_.str(), "");
+  EXPECT_EQ(err_.str().rfind("vortanx plot: LinePrinter not available", 0), 0u) << err_.str();
 }
 
 TEST_F(PlotPicturesTest, MissingOrDamagedFilesAreOne) {
