@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "params/parameter_set.h"
@@ -92,7 +93,11 @@ TEST_F(PlotPicturesTest, PrinterGetsEachScreenOneAfterAnother) {
   EXPECT_EQ(Run("PDEFAULT.PAR", options), 1);
   ::unsetenv("VORTANX_LPT1");
   EXPECT_EQ(out_.str(), "");
-  EXPECT_EQ(err_.str().rfind("vortanx plot: LinePrinter not available", 0), 0u) << err_.str();
+  // One line: the sink's own words for a device that is not there.
+  const std::string said = err_.str();
+  EXPECT_EQ(said.rfind("vortanx plot: ", 0), 0u) << said;
+  EXPECT_NE(said.find("unavailable"), std::string::npos) << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1);
 }
 
 TEST_F(PlotPicturesTest, MissingOrDamagedFilesAreOne) {

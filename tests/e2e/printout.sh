@@ -44,5 +44,6 @@ set +e
 VORTANX_LPT1="$ws/no/such/dir" "$bin" plot PDEFAULT --dir "$ws" --set 2 --printer 2>"$ws/err"
 [[ $? -eq 1 ]] || fail "an unavailable printer is not a failure"
 set -e
-grep -q "LinePrinter not available" "$ws/err" || fail "printer message: $(cat "$ws/err")"
+[[ $(wc -l <"$ws/err") -eq 1 ]] && grep -qi "^vortanx plot: .*unavailable" "$ws/err" ||
+  fail "printer message: $(cat "$ws/err")"
 echo "printout: ok"
