@@ -147,6 +147,7 @@ void ShowTextTitle(Program& p) {
 
 void StartUp(Program& p) {
   p.startup = ReadStartupSettings(p.workspace());
+  p.startupRead = true;
   p.setup.LinePrinterOn = 0;
   p.setup.PlotSetOn = {-1, -1, -1, -1};
   StoredSetup first;
@@ -212,7 +213,7 @@ void MainScreenSetUp(Program& p) {
 
 void UseUnits(Program& p, const char* units) {
   p.startup.Units = units;
-  WriteStartupSettings(p.workspace(), p.startup);
+  if (p.startupRead) WriteStartupSettings(p.workspace(), p.startup);
   p.entryUnits = EntryUnitsFor(p.startup.Units);
   if (p.haveCurrentSet) LoadCurrentSet(p);
 }
@@ -225,7 +226,8 @@ int RunInteractive(Program& p) {
   try {
     StartUp(p);
   } catch (const ProgramError& e) {
-    p.startup = StartupSettings{};
+    // A fault after the settings were read (a screen mode the title cannot use, say) keeps
+    // them; when the file could not be read the defaults stand in, never to be written back.
     p.entryUnits = EntryUnitsFor(p.startup.Units);
     if (HandleError(p, e) == ErrorOutcome::kFatal) return 1;
   }

@@ -125,12 +125,46 @@ TEST_F(ShellTest, TitleTimesOutAfterThreeSeconds) {
 
 TEST_F(ShellTest, MissingStartUpSetAlertsThenRunsWithDefaults) {
   fs::remove(Workspace(dir_).PathOf("StartUp.set"));
-  ASSERT_EQ(Run("snap alert\nEnter\nsnap main\nCtrl+X\n"), 0);
+  // A unit command then changes the units, but writes no settings the program never read.
+  ASSERT_EQ(Run("snap alert\nEnter\nsnap main\nAlt+U\nDown\nEnter\nCtrl+X\n"), 0);
   const std::string alert = Snap("alert");
   EXPECT_NE(alert.find("File not found."), std::string::npos);
   EXPECT_NE(alert.find("  Press any key to restart."), std::string::npos);
   EXPECT_NE(Snap("main").find("MAIN MENU"), std::string::npos);
   EXPECT_FALSE(Workspace(dir_).Exists("StartUp.set"));
+}
+
+TEST_F(ShellTest, AnUnusableStartUpSettingGoesToTheHandlerAndLosesNoSetting) {
+  const struct {
+    const char* settings;
+    const char* alert;
+  } cases[] = {
+      {"\"SI\",3,640,350,\"Epson\",\"\",\"64K\"\r\n", "Error Code = 5"},  // the title's mode
+      {"\"SI\",99,640,350,\"Epson\",\"\",\"64K\"\r\n", "Error Code = 5"},
+      {"\"SI\",abc,640,350,\"Epson\",\"\",\"64K\"\r\n", "Error Code = 5"},  // reads as 0
+      {"\"SI\",1E+9,640,350,\"Epson\",\"Skip\",\"64K\"\r\n", "Error Code = 6"},
+      {"\"SI\",9,100000,350,\"Epson\",\"Skip\",\"64K\"\r\n", "Error Code = 6"},
+  };
+  for (const auto& c : cases) {
+    WriteFile("StartUp.set", c.settings);
+    EXPECT_EQ(Run("snap alert\nEnter\nAlt+U\nDown\nEnter\nCtrl+X\n"), 1) << c.settings;
+    EXPECT_NE(
+        Snap("alert").find("An unexpected FATAL error has occurred.  " + std::string(c.alert)),
+        std::string::npos)
+        << c.settings << Snap("alert");
+    EXPECT_EQ(Read("StartUp.set"), c.settings);
+  }
+}
+
+TEST_F(ShellTest, AStartUpFileFaultNamesTheFileAndTheReason) {
+  // A folder where DEFAULT.SET should be written: the system refuses whoever runs the test.
+  fs::create_directory(dir_ / "DEFAULT.SET");
+  ASSERT_EQ(Run("snap fatal\nEnter\n"), 1);
+  const std::string fatal = Snap("fatal");
+  EXPECT_NE(fatal.find("An unexpected FATAL error has occurred.  Error Code = 75"),
+            std::string::npos)
+      << fatal;
+  EXPECT_NE(fatal.find("Cannot write DEFAULT.SET: Is a directory"), std::string::npos) << fatal;
 }
 
 TEST_F(ShellTest, MissingCurrentSetKeepsTheMenuUsable) {

@@ -28,6 +28,9 @@ struct Program {
   MenuBar menuBar;
 
   StartupSettings startup;
+  // True once "StartUp.set" was read whole: only then do the unit commands rewrite it, so the
+  // program never writes settings it did not read.
+  bool startupRead = false;
   SetupOptions setup;
 
   ParameterSet current;

@@ -57,7 +57,9 @@ ErrorReport ReportOf(const ProgramError& error) {
     report.line = row->words;
   } else {
     report.lines = {"An unexpected FATAL error has occurred.  Error Code = " + std::to_string(code),
-                    row ? row->words : ""};
+                    row                   ? row->words
+                    : error.isFileFault() ? error.detail()
+                                          : ""};
     report.line = row ? row->words : "Error code " + std::to_string(code) + ".";
   }
   if (!error.detail().empty()) report.line = error.detail();

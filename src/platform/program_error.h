@@ -9,7 +9,9 @@
 // The category is explicit: only the engine's checked arithmetic (a stored value out of range,
 // a division by zero, a square root or power that has no value, a run of too many time steps)
 // throws a calculation fault, which ends the run and restarts at the main screen. Every other
-// error follows the table of its code, whatever its detail says.
+// error follows the table of its code, whatever its detail says; a file fault (a failure the
+// system reported for a file) also has its detail, which names the file and the system's
+// reason, shown as the second line of the fatal alert.
 #pragma once
 
 #include <stdexcept>
@@ -52,15 +54,25 @@ class ProgramError : public std::runtime_error {
     return e;
   }
 
+  // A failure the system reported for a file; `detail` names the file and the system's reason
+  // ("Cannot write DEFAULT.SET: Permission denied").
+  static ProgramError FileFault(int code, std::string detail) {
+    ProgramError e(code, std::move(detail));
+    e.file_ = true;
+    return e;
+  }
+
   int code() const { return code_; }
   // What went wrong in words, for alerts and the command line ("" when only the code is known).
   const std::string& detail() const { return detail_; }
   bool isCalculationFault() const { return calculation_; }
+  bool isFileFault() const { return file_; }
 
  private:
   int code_;
   std::string detail_;
   bool calculation_ = false;
+  bool file_ = false;
 };
 
 // How the program goes on after an error.
@@ -81,8 +93,9 @@ struct ErrorReport {
 };
 
 // The report of `error`: a calculation fault says "The calculation stopped:" with its detail
-// and restarts; every other error follows the table of its code. The command-line line is the
-// detail when the error has one, else the table's words.
+// and restarts; every other error follows the table of its code. A fatal code without a text
+// of its own has the detail of a file fault as its second line, else an empty one. The
+// command-line line is the detail when the error has one, else the table's words.
 ErrorReport ReportOf(const ProgramError& error);
 
 }  // namespace vortanx

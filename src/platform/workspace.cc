@@ -46,7 +46,8 @@ bool IsNameRefusal(int err) { return err == ENAMETOOLONG || err == EINVAL || err
   const std::string name = path.filename().string();
   if (err == ENOSPC || err == EDQUOT) throw ProgramError(kDiskFull, "Disk full");
   if (IsNameRefusal(err)) throw ProgramError(kBadFileName, "Bad file name: " + name);
-  throw ProgramError(kPathAccessError, "Cannot write " + name + ": " + std::strerror(err));
+  throw ProgramError::FileFault(kPathAccessError,
+                                "Cannot write " + name + ": " + std::strerror(err));
 }
 
 // The pid in a temporary's name ".vortanx-PID-XXXXXX", or 0 when the name is not one.
@@ -125,8 +126,8 @@ std::string Workspace::Read(std::string_view name) const {
     const int err = errno;
     if (IsNameRefusal(err)) throw ProgramError(kBadFileName, "Bad file name: " + std::string(name));
     if (err == ENOENT || err == ENOTDIR) throw notFound();
-    throw ProgramError(kPathAccessError,
-                       "Cannot read " + path.filename().string() + ": " + std::strerror(err));
+    throw ProgramError::FileFault(
+        kPathAccessError, "Cannot read " + path.filename().string() + ": " + std::strerror(err));
   }
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -142,8 +143,8 @@ std::string Workspace::Read(std::string_view name) const {
       if (errno == EINTR) continue;
       const int err = errno;
       ::close(fd);
-      throw ProgramError(kPathAccessError,
-                         "Cannot read " + path.filename().string() + ": " + std::strerror(err));
+      throw ProgramError::FileFault(
+          kPathAccessError, "Cannot read " + path.filename().string() + ": " + std::strerror(err));
     }
     content.append(buffer.data(), static_cast<std::size_t>(n));
   }
