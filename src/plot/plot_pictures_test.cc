@@ -109,5 +109,12 @@ TEST_F(PlotPicturesTest, MissingOrDamagedFilesAreOne) {
   EXPECT_FALSE(fs::exists(dir_.path() / "PDEFAULT-1.png"));
 }
 
+TEST_F(PlotPicturesTest, APictureThatCannotBeWrittenGivesOneClearLine) {
+  // A folder in the place of the picture: the system refuses whoever runs the test.
+  fs::create_directory(dir_.path() / "PDEFAULT-1.png");
+  EXPECT_EQ(Run("PDEFAULT.PAR", Sets({1})), 1);
+  EXPECT_EQ(err_.str(), "vortanx plot: Cannot write PDEFAULT-1.png: Is a directory\n");
+}
+
 }  // namespace
 }  // namespace vortanx

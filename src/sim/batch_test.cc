@@ -1,9 +1,11 @@
 #include "sim/batch.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -175,6 +177,23 @@ TEST_F(BatchTest, FailuresGiveOneLineAndWriteNothing) {
   // The other runs of the call still run; the failure decides the status.
   EXPECT_EQ(Run({"DAMPED.PAR", "SHORT.PAR"}), 1);
   EXPECT_TRUE(workspace.Exists("SHORT.DVT"));
+}
+
+TEST_F(BatchTest, AWorkspaceThatCannotBeWrittenGivesOneClearLine) {
+  // A folder in the place of a run data file: the system refuses whoever runs the test.
+  std::filesystem::create_directory(dir.path() / "SHORT.DVT");
+  EXPECT_EQ(Run({"SHORT.PAR"}), 1);
+  EXPECT_EQ(err.str(), "vortanx run: SHORT.PAR: Cannot write SHORT.DVT: Is a directory\n");
+  std::filesystem::remove(dir.path() / "SHORT.DVT");
+
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+  std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
+  const int status = Run({"SHORT.PAR"});
+  std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(err.str(), "vortanx run: SHORT.PAR: Cannot write SHORT.DVT: Permission denied\n");
 }
 
 TEST_F(BatchTest, ParallelRunsKeepTheirOutputsApartInOrder) {
