@@ -94,19 +94,23 @@ struct Command {
   int (*run)(const Words& words, std::ostream& out, std::ostream& err);
 };
 
-// The workspace folder of --dir. False (with the message) when it is no folder.
-bool CheckWorkspace(const std::filesystem::path& dir, std::ostream& err) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(dir, ec)) return true;
-  err << "vortanx: no workspace folder " << dir << " (create one with 'vortanx init "
-      << dir.string() << "')\n";
-  return false;
+// The workspace of --dir (or `dir`) for a command: an existing folder, cleared of the
+// temporaries that killed writers left there (Workspace::Open). When it is no folder the
+// command ends with the one line that says so (exit status 1).
+Workspace CommandWorkspace(const std::filesystem::path& dir) {
+  try {
+    return Workspace::Open(dir);
+  } catch (const ProgramError& e) {
+    throw std::runtime_error(e.detail() + " (create one with 'vortanx init " + dir.string() + "')");
+  }
+}
+Workspace CommandWorkspace(const Words& words) {
+  return CommandWorkspace(words.Value("--dir", "."));
 }
 
 int Interactive(const Words& words, std::ostream&, std::ostream& err) {
   if (!words.names.empty()) throw UsageError("unknown argument '" + words.names[0] + "'");
-  const std::filesystem::path dir = words.Value("--dir", ".");
-  if (!CheckWorkspace(dir, err)) return 2;
+  const std::filesystem::path dir = CommandWorkspace(words).dir();
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
     err << "vortanx: the interactive program needs a terminal (use --headless --script FILE)\n";
     return 2;
@@ -119,8 +123,7 @@ int Headless(const Words& words, std::ostream&, std::ostream& err) {
   if (!words.names.empty()) throw UsageError("unknown argument '" + words.names[0] + "'");
   const std::string script = words.Value("--script");
   if (script.empty()) throw UsageError("--headless needs --script FILE");
-  const std::filesystem::path dir = words.Value("--dir", ".");
-  if (!CheckWorkspace(dir, err)) return 2;
+  const std::filesystem::path dir = CommandWorkspace(words).dir();
   std::ifstream in(script, std::ios::binary);
   if (!in) {
     err << "vortanx: cannot read script " << script << "\n";
@@ -146,7 +149,7 @@ int Init(const Words& words, std::ostream& out, std::ostream& err) {
     err << "vortanx: cannot create " << dir << ": " << ec.message() << "\n";
     return 1;
   }
-  const Workspace ws(dir);
+  const Workspace ws = CommandWorkspace(dir);
   const auto written = InitWorkspace(ws);
   for (const auto& name : written) out << "created " << ws.PathOf(name).string() << "\n";
   if (written.empty()) out << "workspace " << dir.string() << " already complete\n";
@@ -174,7 +177,7 @@ int Run(const Words& words, std::ostream& out, std::ostream& err) {
     throw UsageError("--jobs needs a number of at least 1");
   std::vector<std::string> fileNames;
   for (const std::string& name : words.names) fileNames.push_back(ParameterFileNameOf(name));
-  return RunBatch(Workspace(words.Value("--dir", ".")), fileNames, options, out, err);
+  return RunBatch(CommandWorkspace(words), fileNames, options, out, err);
 }
 
 int Plot(const Words& words, std::ostream& out, std::ostream& err) {
@@ -193,13 +196,7 @@ int Plot(const Words& words, std::ostream& out, std::ostream& err) {
   options.prefix = words.Value("--png");
   options.printer = words.Flag("--printer");
   options.pictures = !options.printer || words.values.count("--png") != 0;
-  const std::filesystem::path dir = words.Value("--dir", ".");
-  std::error_code ec;
-  if (!std::filesystem::is_directory(dir, ec)) {
-    err << "vortanx plot: no workspace folder " << dir << "\n";
-    return 1;
-  }
-  return WritePlotPictures(Workspace(dir), ParameterFileNameOf(name), options, out, err);
+  return WritePlotPictures(CommandWorkspace(words), ParameterFileNameOf(name), options, out, err);
 }
 
 int Printout(const Words& words, std::ostream& out, std::ostream& err) {
@@ -210,17 +207,8 @@ int Report(const Words& words, std::ostream& out, std::ostream& err) {
   return ReportCommand(words.given, out, err);
 }
 
-// The workspace of --dir for the design-study commands; a UsageError when it is no folder.
-Workspace StudyWorkspace(const Words& words) {
-  const std::filesystem::path dir = words.Value("--dir", ".");
-  std::error_code ec;
-  if (!std::filesystem::is_directory(dir, ec))
-    throw UsageError("no workspace folder " + dir.string());
-  return Workspace(dir);
-}
-
 int Sweep(const Words& words, std::ostream& out, std::ostream& err) {
-  const Workspace workspace = StudyWorkspace(words);
+  const Workspace workspace = CommandWorkspace(words);
   if (words.values.count("--merge")) {
     std::vector<std::string> files = {words.Value("--merge")};
     files.insert(files.end(), words.names.begin(), words.names.end());
@@ -256,7 +244,7 @@ int Set(const Words& words, std::ostream& out, std::ostream& err) {
   if (words.values.count("--description")) request.description = words.Value("--description");
   request.force = words.Flag("--force");
   request.outsideLimits = words.Flag("--outside-limits");
-  return NewSetCommand(StudyWorkspace(words), request, out, err);
+  return NewSetCommand(CommandWorkspace(words), request, out, err);
 }
 
 int Export(const Words& words, std::ostream& out, std::ostream& err) {
@@ -266,7 +254,7 @@ int Export(const Words& words, std::ostream& out, std::ostream& err) {
     units = UnitSystemFromText(words.Value("--units"));
     if (!units) throw UsageError("--units takes SI, MKS or English");
   }
-  return ExportCommand(StudyWorkspace(words), ParameterFileNameOf(name), *units,
+  return ExportCommand(CommandWorkspace(words), ParameterFileNameOf(name), *units,
                        words.Value("--csv"), out, err);
 }
 

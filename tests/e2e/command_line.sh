@@ -71,4 +71,18 @@ expect 0 "" plot COPY.BAK --dir "$ws" --set 2 --png "$out/copy"
 [[ -s "$out/copy-2.png" ]] || { echo "no picture from COPY.BAK"; exit 1; }
 expect 0 "" plot PDEFAULT --dir "$ws" --set 1 --units MKS --png "$out/p"
 grep -qx "wrote $out/p-1.png" "$out/stdout"
-expect 1 "vortanx plot: no workspace folder" plot PDEFAULT --dir "$ws/none"
+expect 1 "vortanx plot: the workspace folder $ws/none does not exist" plot PDEFAULT --dir "$ws/none"
+expect 1 "vortanx run: the workspace folder $ws/none does not exist" run PDEFAULT --dir "$ws/none"
+expect 1 "vortanx: the workspace folder $ws/none does not exist" --dir "$ws/none"
+
+# Each command removes the temporaries that writers killed in mid-write left: those of a
+# process that has ended.
+sh -c 'exit 0' & gone=$!
+wait $gone
+for cmd in "run PDEFAULT --dir $ws" "plot PDEFAULT --set 1 --png $out/t --dir $ws" "init $ws"; do
+  touch "$ws/.vortanx-$gone-abc123" "$ws/.vortanx-$$-abc123"
+  read -ra words <<<"$cmd"
+  expect 0 "" "${words[@]}"
+  [[ ! -e "$ws/.vortanx-$gone-abc123" && -e "$ws/.vortanx-$$-abc123" ]] ||
+    { echo "vortanx $cmd: temporaries wrong"; ls -a "$ws"; exit 1; }
+done
