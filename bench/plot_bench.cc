@@ -1,11 +1,18 @@
 // One plot screen of 1000 samples per curve: drawing it into the framebuffer, and drawing it
-// and turning it into terminal output (sixel, kitty, Unicode cells). Goal: under 20 ms each.
+// and turning it into terminal output (sixel, kitty, Unicode cells); a comparison screen of
+// three runs of 1000 samples, drawn, and loaded from the run data files and drawn. Goal:
+// under 20 ms each.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/graphics/terminal_image.h"
+#include "platform/number_text.h"
+#include "platform/temp_dir.h"
+#include "plot/comparison_plot.h"
 #include "plot/plot_curves.h"
 #include "plot/plot_frame.h"
 
@@ -85,6 +92,58 @@ void BM_PlotScreenAsCells(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PlotScreenAsCells)->Unit(benchmark::kMillisecond);
+
+// Three runs of 1000 deformation samples of 0.1 us, growing at different rates.
+struct Comparison {
+  Comparison() {
+    RunComparison c;
+    for (int i = 0; i < 3; ++i) {
+      std::string text;
+      for (int p = 1; p <= 1000; ++p)
+        text +=
+            NumberItem(static_cast<float>(0.004 * (1 + i) * (1 - std::exp(-p / 300.0)))) + "\r\n";
+      const float last = static_cast<float>(0.004 * (1 + i) * (1 - std::exp(-1000 / 300.0)));
+      for (float t : {1000.0f, last, 0.0f, 0.0f, 0.0f}) text += NumberItem(t) + "\r\n";
+      const std::string name = "RUN" + std::to_string(i + 1);
+      workspace.Write(name + ".DDX", text);
+      c.runs[i] = {name, 0.1f, 100, "run " + std::to_string(i + 1)};
+    }
+    comparison = c;
+  }
+  ComparisonScreen Load() {
+    RunComparison c = comparison;
+    return LoadComparison(workspace, c, "SI", *series);
+  }
+  void Draw(GraphicsScreen& g, const ComparisonScreen& screen) {
+    DrawComparisonScreen(g, FrameSettings{}, screen, "SI", ComparisonTitle(5),
+                         {"run 1", "run 2", "run 3"});
+  }
+  TempDir dir;
+  Workspace workspace{dir.path()};
+  RunComparison comparison;
+  std::unique_ptr<ComparisonSeries> series = std::make_unique<ComparisonSeries>();
+};
+
+void BM_DrawComparisonScreen(benchmark::State& state) {
+  Comparison run;
+  const ComparisonScreen screen = run.Load();
+  GraphicsScreen g;
+  for (auto _ : state) {
+    run.Draw(g, screen);
+    benchmark::DoNotOptimize(g.Pixels().data());
+  }
+}
+BENCHMARK(BM_DrawComparisonScreen)->Unit(benchmark::kMillisecond);
+
+void BM_LoadAndDrawComparisonScreen(benchmark::State& state) {
+  Comparison run;
+  GraphicsScreen g;
+  for (auto _ : state) {
+    run.Draw(g, run.Load());
+    benchmark::DoNotOptimize(g.Pixels().data());
+  }
+}
+BENCHMARK(BM_LoadAndDrawComparisonScreen)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vortanx

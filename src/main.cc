@@ -33,6 +33,7 @@
 #include "platform/program_error.h"
 #include "platform/terminal/terminal_backend.h"
 #include "platform/workspace.h"
+#include "plot/comparison_picture.h"
 #include "plot/plot_pictures.h"
 #include "printout/printout_viewer.h"
 #include "report/report_command.h"
@@ -180,7 +181,39 @@ int Run(const Words& words, std::ostream& out, std::ostream& err) {
   return RunBatch(CommandWorkspace(words), fileNames, options, out, err);
 }
 
+// plot --compare A,B[,C]: the comparison picture.
+int PlotComparison(const Words& words, std::ostream& out, std::ostream& err) {
+  if (!words.names.empty())
+    throw UsageError("--compare takes the run names ('" + words.names[0] + "' is one more)");
+  if (words.values.count("--set")) throw UsageError("--set does not go with --compare");
+  if (words.Flag("--printer")) throw UsageError("--printer does not go with --compare");
+  ComparisonPictureOptions options;
+  std::istringstream list(words.Value("--compare"));
+  for (std::string name; std::getline(list, name, ',');) options.runs.push_back(name);
+  const bool trailingComma = words.Value("--compare").ends_with(',');
+  if (options.runs.size() < 2 || options.runs.size() > 3 || trailingComma ||
+      std::count(options.runs.begin(), options.runs.end(), "") != 0)
+    throw UsageError("--compare takes two or three run names: A,B or A,B,C");
+  options.CompareVariable = CompareVariableOf(words.Value("--variable", "DX"));
+  if (options.CompareVariable == 0) throw UsageError("--variable takes VT, IC, PR, VL, DX or LX");
+  if (words.values.count("--units")) {
+    const auto units = UnitSystemFromText(words.Value("--units"));
+    if (!units) throw UsageError("--units takes SI, MKS or English");
+    options.units = *units;
+  }
+  options.prefix = words.Value("--png");
+  const std::filesystem::path dir = words.Value("--dir", ".");
+  std::error_code ec;
+  if (!std::filesystem::is_directory(dir, ec)) {
+    err << "vortanx plot: no workspace folder " << dir << "\n";
+    return 1;
+  }
+  return WriteComparisonPicture(Workspace(dir), options, out, err);
+}
+
 int Plot(const Words& words, std::ostream& out, std::ostream& err) {
+  if (words.values.count("--compare")) return PlotComparison(words, out, err);
+  if (words.values.count("--variable")) throw UsageError("--variable goes with --compare");
   const std::string& name = words.OneName("run name");
   PlotPictureOptions options;
   const std::string set = words.Value("--set", "all");
@@ -277,6 +310,10 @@ constexpr Command kCommands[] = {
      "run parameter sets without the screen", Run},
     {"plot", "NAME [--dir DIR] [--set 1-4|all] [--units SI|MKS|English] [--png PREFIX] [--printer]",
      "the plot screens of a stored run as PNG\nor to the printer", Plot},
+    {"plot",
+     "--compare A,B[,C] [--variable VT|IC|PR|VL|DX|LX] [--units SI|MKS|English] [--png PREFIX] "
+     "[--dir DIR]",
+     "the comparison screen of two or three\nstored runs as PNG", Plot},
     {"printout", "FILE [--png PREFIX]", "a printer file as the pages a 9-pin\nprinter prints (PNG)",
      Printout},
     {"report", "NAME[,NAME...] [--units SI|MKS|English] [--out FILE] [--size WxH] [--dir DIR]",

@@ -17,16 +17,18 @@
 
 namespace vortanx {
 
+StartupSettings PictureStartupSettings(const Workspace& workspace) {
+  if (!workspace.Exists(kStartUpFile)) return {};
+  try {
+    return ReadStartupSettings(workspace);
+  } catch (const ProgramError&) {
+    return {};  // an unreadable file: the settings of a fresh workspace
+  }
+}
+
 int WritePlotPictures(const Workspace& workspace, const std::string& fileName,
                       const PlotPictureOptions& options, std::ostream& out, std::ostream& err) {
-  StartupSettings startup;
-  if (workspace.Exists(kStartUpFile)) {
-    try {
-      startup = ReadStartupSettings(workspace);
-    } catch (const ProgramError&) {
-      startup = StartupSettings{};  // an unreadable file: the settings of a fresh workspace
-    }
-  }
+  StartupSettings startup = PictureStartupSettings(workspace);
   const std::string units =
       options.units ? UnitSystemText(*options.units) : std::string(PlotUnitSystem(startup.Units));
   try {

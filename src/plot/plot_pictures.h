@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/settings.h"
 #include "params/entry_units.h"
 #include "platform/workspace.h"
 
@@ -25,6 +26,10 @@ struct PlotPictureOptions {
   bool pictures = true;                  // write the PNG pictures
   bool printer = false;                  // send each screen's graphics printout to the printer
 };
+
+// The start-up settings a picture is drawn with: the workspace's "StartUp.set", or the
+// settings of a fresh workspace when it has none or it cannot be read.
+StartupSettings PictureStartupSettings(const Workspace& workspace);
 
 // Reads the parameter file `fileName` of `workspace` and the run data files of the run named
 // inside it, and writes one picture per chosen set, printing "wrote FILE" for each on `out`.
