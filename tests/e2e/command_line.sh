@@ -28,12 +28,14 @@ expect() {
 while IFS='|' read -r want args; do
   read -ra words <<<"$args"
   expect 2 "$want" "${words[@]}"
+  lines=2
   case ${words[0]} in
     run | plot | init) second="usage: vortanx ${words[0]} " ;;
     *) second="Try 'vortanx --help' for more information." ;;
   esac
+  [[ ${words[0]} == plot ]] && lines=3  # plot has a second usage line, for --compare
   line2=$(sed -n 2p "$out/stderr")
-  [[ "$line2" == "$second"* && $(wc -l <"$out/stderr") == 2 ]] ||
+  [[ "$line2" == "$second"* && $(wc -l <"$out/stderr") == "$lines" ]] ||
     { echo "vortanx $args:"; cat "$out/stderr"; exit 1; }
 done <<'EOF'
 vortanx run: no parameter file|run
