@@ -179,6 +179,27 @@ TEST_F(BatchTest, FailuresGiveOneLineAndWriteNothing) {
   EXPECT_TRUE(workspace.Exists("SHORT.DVT"));
 }
 
+TEST_F(BatchTest, ASetNameThatCannotNameFilesIsRefusedBeforeTheRun) {
+  const struct {
+    std::string name;
+    const char* said;  // how the message names it
+  } cases[] = {
+      {"BAD/NAME", "\"BAD/NAME\""},
+      {"CON", "\"CON\""},
+      {"caf\xC3\xA9", "\"caf\\xC3\\xA9\""},
+      {std::string(252, 'L'), "\"LLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLL...\""},  // 256 with .DVT
+  };
+  for (const auto& c : cases) {
+    std::string set = kDefaultParameterLine;
+    set.replace(set.find("PDEFAULT"), 8, c.name);
+    workspace.Write("NAMED.PAR", set);
+    EXPECT_EQ(Run({"NAMED.PAR"}), 1);
+    EXPECT_EQ(err.str(), "vortanx run: NAMED.PAR: Bad file name: the set name " +
+                             std::string(c.said) + " cannot name run data files\n");
+    EXPECT_EQ(out.str().find("Calculation Progress"), std::string::npos) << out.str();
+  }
+}
+
 TEST_F(BatchTest, AWorkspaceThatCannotBeWrittenGivesOneClearLine) {
   // A folder in the place of a run data file: the system refuses whoever runs the test.
   std::filesystem::create_directory(dir.path() / "SHORT.DVT");

@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "platform/number_text.h"
+#include "platform/printable_text.h"
+#include "platform/program_error.h"
 #include "sim/run_model.h"
 
 namespace vortanx {
@@ -85,6 +87,14 @@ std::string RunDataFileText(const RunData::Series& s, int NPTS) {
     text += "\r\n";
   }
   return text;
+}
+
+void CheckRunDataName(const std::string& SetName) {
+  for (const char* extension : kRunDataExtensions)
+    if (!Workspace::IsFileName(SetName + extension))
+      throw ProgramError(kBadFileName, "Bad file name: the set name \"" +
+                                           PrintableText(SetName, 40) +
+                                           "\" cannot name run data files");
 }
 
 void WriteRunDataFiles(const Workspace& workspace, const std::string& SetName,

@@ -48,6 +48,11 @@ void CompleteTrailers(RunData& data, float VBank);
 // The text of one run data file: items 1 to NPTS + 5 of `s`, one per line, each ended by CR LF.
 std::string RunDataFileText(const RunData::Series& s, int NPTS);
 
+// Throws ProgramError(52), naming the set, when `SetName` followed by a run data extension is
+// no file name of a workspace (Workspace::IsFileName): a run that saves checks it first, so it
+// never calculates files it cannot write.
+void CheckRunDataName(const std::string& SetName);
+
 // Writes the six run data files of `SetName` from `data` (samples and trailers in place).
 // Throws ProgramError 61/75 as Workspace::Write does.
 void WriteRunDataFiles(const Workspace& workspace, const std::string& SetName, const RunData& data);

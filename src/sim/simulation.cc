@@ -82,6 +82,7 @@ RunResult Simulate(const Workspace& workspace, const ReadSet& readSet, const Run
 
   RunResult result;
   result.set = readSet();
+  if (flags.save) CheckRunDataName(result.set.SetName);
   Run r;
   SetUpRun(r, result.set);
   result.DataPoints = r.DataPoints;
