@@ -202,13 +202,7 @@ int PlotComparison(const Words& words, std::ostream& out, std::ostream& err) {
     options.units = *units;
   }
   options.prefix = words.Value("--png");
-  const std::filesystem::path dir = words.Value("--dir", ".");
-  std::error_code ec;
-  if (!std::filesystem::is_directory(dir, ec)) {
-    err << "vortanx plot: no workspace folder " << dir << "\n";
-    return 1;
-  }
-  return WriteComparisonPicture(Workspace(dir), options, out, err);
+  return WriteComparisonPicture(CommandWorkspace(words), options, out, err);
 }
 
 int Plot(const Words& words, std::ostream& out, std::ostream& err) {
