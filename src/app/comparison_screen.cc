@@ -36,10 +36,7 @@ void PlotComparison(Program& p) {
   DrawComparisonScreen(platform.graphics(), FrameSettingsOf(p.startup), screen, units, p.PlotTitle,
                        p.PlotText);
   platform.Present();
-  if (WaitForPlotKey(platform, kComparisonPng) == PlotKey::kPrint) {
-    // The graphics printout is not wired to the plot screens yet: P ends the screen like X,
-    // as on the run-variable screens.
-  }
+  EndPlotScreen(p, kComparisonPng);
 }
 
 }  // namespace vortanx

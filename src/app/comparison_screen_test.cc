@@ -97,6 +97,15 @@ TEST_F(ComparisonScreenTest, GoldenDefaultRunAgainstItsFirstHalf) {
   EXPECT_NE(SnapRow(screen, 6).find("HALF"), std::string::npos) << screen;
 }
 
+TEST_F(ComparisonScreenTest, OnlyXOrPEndsTheScreen) {
+  // q and F10 leave the screen as it is; P ends it (after its printout).
+  auto s = Start("wait 3\nEnter\nwait 1\ntype q\nwait 1\nF10\nwait 1\nsnap still\ntype p\n");
+  PlotResults(s->program);
+  EXPECT_EQ(s->backend.StepsLeft(), 0u);
+  EXPECT_EQ(s->program.PlotActive, 0);
+  EXPECT_NE(s->Snap("still").find("Legend"), std::string::npos);
+}
+
 TEST_F(ComparisonScreenTest, ADamagedRunFileIsRefusedWithAnAlert) {
   WriteFile(dir_.path() / "HALF.DDX", "1\r\n2\r\nabc\r\n4\r\n5\r\n6\r\n");
   auto s = Start("wait 3\nsnap refused\nEnter\n");

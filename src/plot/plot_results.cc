@@ -290,13 +290,16 @@ void PlotResults(Program& p) {
     platform.EnterGraphics(settings.ScreenMode);
     DrawPlotScreen(platform.graphics(), settings, screen, units, p.PlotTitle, p.PlotText);
     platform.Present();
-    const std::string pngName = header.SetName + "-" + std::to_string(set) + ".PNG";
-    if (WaitForPlotKey(platform, pngName) == PlotKey::kPrint) {
-      // The graphics printout has its own module, not part of this build yet: P ends the
-      // screen like X until it lands.
-    }
+    EndPlotScreen(p, header.SetName + "-" + std::to_string(set) + ".PNG");
   }
   p.PlotActive = 0;
+}
+
+void EndPlotScreen(Program& p, const std::string& pngName) {
+  if (WaitForPlotKey(p.platform, pngName) == PlotKey::kPrint) {
+    // The graphics printout is not wired to the plot screens yet: P ends the screen like X
+    // until it is.
+  }
 }
 
 }  // namespace vortanx

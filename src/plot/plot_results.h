@@ -91,6 +91,10 @@ PlotSetScreen LoadPlotSet(const Workspace& workspace, const std::string& runName
 // (DisplayOption 4: the comparison screen of RUNCOMP.SET).
 void PlotResults(Program& program);
 
+// The end of every plot screen, run-variable or comparison: waits for X or P (WaitForPlotKey,
+// S saving the screen as `pngName` meanwhile); P prints the screen first.
+void EndPlotScreen(Program& program, const std::string& pngName);
+
 // Shows why a run data file was refused, in an alert on the text screen.
 void RefuseRunFile(Program& program, const RunFileRefused& refused);
 
