@@ -126,7 +126,9 @@ int Headless(const Words& words, std::ostream&, std::ostream& err) {
   if (script.empty()) throw UsageError("--headless needs --script FILE");
   const std::filesystem::path dir = CommandWorkspace(words).dir();
   std::ifstream in(script, std::ios::binary);
-  if (!in) {
+  std::error_code ec;
+  // A folder opens like a file but reads as nothing: it is said, not run as an empty script.
+  if (!in || std::filesystem::is_directory(script, ec)) {
     err << "vortanx: cannot read script " << script << "\n";
     return 2;
   }

@@ -1,6 +1,8 @@
 #include "platform/headless_backend.h"
 
 #include <cctype>
+#include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
@@ -11,6 +13,7 @@
 #include "platform/cp437.h"
 #include "platform/graphics/graphics_screen.h"
 #include "platform/graphics/png_writer.h"
+#include "platform/printable_text.h"
 #include "platform/program_error.h"
 #include "platform/text_screen.h"
 #include "platform/workspace.h"
@@ -22,6 +25,10 @@ namespace {
 constexpr int kMaxIdleCalls = 10000;
 // A pause shorter than this is already over (guards against rounding in end-time arithmetic).
 constexpr double kTimeEpsilon = 1e-9;
+// At most this many characters of a script's text are quoted in a message.
+constexpr std::size_t kMostQuoted = 40;
+// The byte-order mark an editor may put before the first line of a UTF-8 file.
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 std::string Lower(std::string_view s) {
   std::string out(s);
@@ -110,22 +117,30 @@ std::optional<InputEvent> NamedKey(const std::string& name) {
   return std::nullopt;
 }
 
+// A whole word as an int; a number beyond an int is refused, never wrapped.
 int ParseInt(std::string_view word, int line, const char* what) {
-  const std::string s(word);
-  char* end = nullptr;
-  const long v = std::strtol(s.c_str(), &end, 10);
-  if (s.empty() || *end != '\0') Refuse(line, std::string("bad ") + what + " '" + s + "'");
-  return static_cast<int>(v);
+  int v = 0;
+  const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
+  if (word.empty() || ec != std::errc() || end != word.data() + word.size())
+    Refuse(line, std::string("bad ") + what + " '" + PrintableText(word, kMostQuoted) + "'");
+  return v;
 }
 
+// "MM-DD-YYYY" naming a day of the calendar (02-29 only in a leap year).
 bool ValidDate(std::string_view d) {
   if (d.size() != 10 || d[2] != '-' || d[5] != '-') return false;
   for (std::size_t i : {0, 1, 3, 4, 6, 7, 8, 9}) {
     if (!std::isdigit(static_cast<unsigned char>(d[i]))) return false;
   }
-  const int month = (d[0] - '0') * 10 + (d[1] - '0');
-  const int day = (d[3] - '0') * 10 + (d[4] - '0');
-  return month >= 1 && month <= 12 && day >= 1 && day <= 31;
+  auto number = [&](std::size_t at, std::size_t length) {
+    int n = 0;
+    for (std::size_t i = at; i < at + length; ++i) n = n * 10 + (d[i] - '0');
+    return n;
+  };
+  const std::chrono::year_month_day date{std::chrono::year(number(6, 4)),
+                                         std::chrono::month(static_cast<unsigned>(number(0, 2))),
+                                         std::chrono::day(static_cast<unsigned>(number(3, 2)))};
+  return date.ok();
 }
 
 // One script line: its text (leading blanks gone), its words, and the step it makes so far
@@ -179,7 +194,8 @@ void ParseWait(ScriptLine& l, std::vector<HeadlessStep>& steps) {
   const std::string s(l.words[1]);
   char* end = nullptr;
   const double v = std::strtod(s.c_str(), &end);
-  if (*end != '\0' || !std::isfinite(v) || v < 0) Refuse(l.step.line, "bad seconds '" + s + "'");
+  if (*end != '\0' || !std::isfinite(v) || v < 0)
+    Refuse(l.step.line, "bad seconds '" + PrintableText(s, kMostQuoted) + "'");
   l.step.kind = HeadlessStep::Kind::kWait;
   l.step.seconds = v;
   steps.push_back(l.step);
@@ -197,7 +213,9 @@ void ParseDate(ScriptLine& l, std::vector<HeadlessStep>& steps) {
 // A line that is not a command names one key.
 void ParseKey(ScriptLine& l, std::vector<HeadlessStep>& steps) {
   const auto key = l.words.size() == 1 ? NamedKey(Lower(l.words[0])) : std::nullopt;
-  if (!key) Refuse(l.step.line, "unknown script line '" + std::string(TrimRight(l.text)) + "'");
+  if (!key)
+    Refuse(l.step.line,
+           "unknown script line '" + PrintableText(TrimRight(l.text), kMostQuoted) + "'");
   l.step.event = *key;
   steps.push_back(l.step);
 }
@@ -214,6 +232,7 @@ constexpr Command kCommands[] = {
 }  // namespace
 
 std::vector<HeadlessStep> ParseHeadlessScript(std::string_view script) {
+  if (script.starts_with(kUtf8Bom)) script.remove_prefix(kUtf8Bom.size());
   std::vector<HeadlessStep> steps;
   int line = 0;
   std::size_t pos = 0;

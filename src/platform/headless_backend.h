@@ -19,7 +19,8 @@
 //                   title or an alert is caught before the key that ends it
 //   wait SECONDS    virtual time passes: a pause of up to that length ends by timing out
 //                   instead of by the next key (a longer pause goes on to the next line)
-//   date MM-DD-YYYY the date the program sees from then on (default: today)
+//   date MM-DD-YYYY the date the program sees from then on (default: today); a day the
+//                   calendar has (02-29 only in a leap year)
 //   # comment       comment lines and blank lines are ignored
 //
 // Time: the clock starts at 0 and moves only through pauses and `wait` lines. A pause with a
@@ -31,7 +32,8 @@
 // polling or pausing, the session ends with HeadlessScriptEnded; it never hangs.
 //
 // A line that is none of the above is refused at construction with std::invalid_argument
-// naming its line number.
+// naming its line number (and quoting at most 40 characters of it, bytes that are not printable
+// ASCII written as \xNN). A UTF-8 byte-order mark before the first line is skipped.
 #pragma once
 
 #include <deque>

@@ -107,10 +107,33 @@ TEST(HeadlessScript, CommandsAndLineNumbers) {
 
 TEST(HeadlessScript, BadLinesNameTheirLine) {
   const char* kBad[] = {
-      "Enterr",          "Alt+",       "Alt+UU",   "Ctrl+1",    "Enter Tab", "click 0 5",
-      "click 26 1",      "click 1 81", "click 3",  "click a b", "wait",      "wait -1",
-      "wait 2x",         "snap",       "snap a/b", "type",      "type \x01", "type \xff",
-      "date 13-01-2000", "Key Enter",
+      "Enterr",
+      "Alt+",
+      "Alt+UU",
+      "Ctrl+1",
+      "Enter Tab",
+      "click 0 5",
+      "click 26 1",
+      "click 1 81",
+      "click 3",
+      "click a b",
+      "wait",
+      "wait -1",
+      "wait 2x",
+      "snap",
+      "snap a/b",
+      "type",
+      "type \x01",
+      "type \xff",
+      "date 13-01-2000",
+      "Key Enter",
+      "click 4294967297 4",  // beyond an int: refused, not wrapped to row 1
+      "click 1 -4294967295",
+      "date 02-31-2020",
+      "date 02-29-2019",
+      "date 04-31-2020",
+      "date 00-10-2020",
+      "date 01-00-2020",
   };
   for (const char* bad : kBad) {
     SCOPED_TRACE(bad);
@@ -122,6 +145,38 @@ TEST(HeadlessScript, BadLinesNameTheirLine) {
     }
   }
   EXPECT_THROW(HeadlessBackend("Tab\nbogus\n", "."), std::invalid_argument);
+}
+
+TEST(HeadlessScript, AnUnknownLineIsQuotedCutAndPrintable) {
+  const struct {
+    std::string line;
+    const char* quoted;
+  } cases[] = {
+      {"bogus", "'bogus'"},
+      {"\x1b]0;title\x07\x1b[2J", "'\\x1B]0;title\\x07\\x1B[2J'"},
+      {std::string(300, 'x'), "'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...'"},
+  };
+  for (const auto& c : cases) {
+    try {
+      ParseHeadlessScript(c.line + "\n");
+      ADD_FAILURE() << "accepted " << c.line;
+    } catch (const std::invalid_argument& e) {
+      EXPECT_EQ(std::string(e.what()), "line 1: unknown script line " + std::string(c.quoted));
+    }
+  }
+}
+
+TEST(HeadlessScript, AByteOrderMarkAndCalendarDays) {
+  const auto steps = ParseHeadlessScript(
+      "\xEF\xBB\xBF"
+      "Enter\ndate 02-29-2020\ndate 12-31-1999\n");
+  ASSERT_EQ(steps.size(), 3u);
+  EXPECT_EQ(steps[0].event.key, Key::kEnter);
+  EXPECT_EQ(steps[1].text, "02-29-2020");
+  // Only before the first line: elsewhere the mark is part of an unknown line.
+  EXPECT_THROW(ParseHeadlessScript("Enter\n\xEF\xBB\xBF"
+                                   "Enter\n"),
+               std::invalid_argument);
 }
 
 TEST(HeadlessBackend, SnapshotIsTheScreenAtTheNextWait) {

@@ -76,6 +76,8 @@ grep -qx "wrote $out/p-1.png" "$out/stdout"
 expect 1 "vortanx plot: the workspace folder $ws/none does not exist" plot PDEFAULT --dir "$ws/none"
 expect 1 "vortanx run: the workspace folder $ws/none does not exist" run PDEFAULT --dir "$ws/none"
 expect 1 "vortanx: the workspace folder $ws/none does not exist" --dir "$ws/none"
+expect 2 "vortanx: cannot read script $out" --headless --script "$out" --dir "$ws"
+expect 2 "vortanx: cannot read script $out/none" --headless --script "$out/none" --dir "$ws"
 
 # Each command removes the temporaries that writers killed in mid-write left: those of a
 # process that has ended.
