@@ -110,8 +110,8 @@ std::string DefaultOut(const Options& o) {
   return joined + "-report.png";
 }
 
-std::string Draw(const Options& o, ImageFormat format, FigureSize size) {
-  const Workspace workspace{std::filesystem::path(o.dir)};
+std::string Draw(const Workspace& workspace, const Options& o, ImageFormat format,
+                 FigureSize size) {
   if (!o.sweep.empty()) {
     const std::filesystem::path csv = Place(o.sweep, o.dir);
     std::ifstream in(csv, std::ios::binary);
@@ -142,14 +142,10 @@ int ReportCommand(const std::vector<std::string>& args, std::ostream& out, std::
   if (o.out.empty()) o.out = DefaultOut(o);
   const auto format = FormatOfFileName(o.out);
   if (!format) return Usage(err, "--out must end in .png, .svg or .pdf ('" + o.out + "')");
-  std::error_code ec;
-  if (!std::filesystem::is_directory(o.dir, ec)) {
-    err << "vortanx report: no workspace folder " << o.dir << "\n";
-    return 1;
-  }
   const std::filesystem::path path = Place(o.out, o.dir);
   try {
-    const std::string bytes = Draw(o, *format, size);
+    const Workspace workspace = Workspace::Open(o.dir);
+    const std::string bytes = Draw(workspace, o, *format, size);
     WriteFileAtomically(path, bytes);
   } catch (const RunFileRefused& e) {
     err << "vortanx report: " << e.what() << "\n";

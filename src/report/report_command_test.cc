@@ -122,6 +122,9 @@ TEST_F(ReportCommandTest, BadInputIsOneLineAndLeavesTheOldFileWhole) {
     EXPECT_EQ(out.str(), "");
     EXPECT_EQ(workspace.Read("R.PNG"), "old") << line;
   }
+  err.str("");
+  EXPECT_EQ(ReportCommand({"PDEFAULT", "--dir", "/nonexistent-folder"}, out, err), 1);
+  EXPECT_EQ(err.str().rfind("vortanx report: the workspace folder /nonexistent-folder", 0), 0u);
   // Nothing but the workspace's own files: no temporary file is left behind.
   for (const auto& e : fs::directory_iterator(dir.path()))
     EXPECT_NE(e.path().filename().string().rfind(".vortanx-", 0), 0u) << e.path();
