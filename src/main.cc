@@ -37,9 +37,12 @@
 #include "plot/plot_pictures.h"
 #include "printout/printout_viewer.h"
 #include "report/report_command.h"
+#include "report/tornado_chart.h"
 #include "sim/batch.h"
 #include "study/new_set.h"
 #include "study/run_export.h"
+#include "study/sensitivity.h"
+#include "study/solve.h"
 #include "study/sweep_command.h"
 
 namespace vortanx {
@@ -263,6 +266,39 @@ int Sweep(const Words& words, std::ostream& out, std::ostream& err) {
   return SweepCommand(workspace, request, out, err);
 }
 
+int Solve(const Words& words, std::ostream& out, std::ostream& err) {
+  const Workspace workspace = StudyWorkspace(words);
+  SolveRequest request;
+  request.parameterFile = ParameterFileNameOf(words.OneName("parameter file"));
+  request.target = words.Value("--target");
+  request.vary = words.Value("--vary");
+  request.tolerance = words.Value("--tol");
+  request.autoStart = words.Flag("--auto-start");
+  request.write = words.Value("--write");
+  request.force = words.Flag("--force");
+  request.outsideLimits = words.Flag("--outside-limits");
+  return SolveCommand(workspace, request, out, err);
+}
+
+int Sensitivity(const Words& words, std::ostream& out, std::ostream& err) {
+  const Workspace workspace = StudyWorkspace(words);
+  SensitivityRequest request;
+  request.parameterFile = ParameterFileNameOf(words.OneName("parameter file"));
+  request.output = words.Value("--output");
+  request.step = words.Value("--step");
+  request.autoStart = words.Flag("--auto-start");
+  try {
+    if (words.values.count("--jobs"))
+      request.jobs = static_cast<int>(ParseCount("--jobs", words.Value("--jobs"), 1));
+  } catch (const StudyUsageError& e) {
+    throw UsageError(e.what());
+  }
+  request.csv = words.Value("--csv");
+  request.chart = words.Value("--chart");
+  request.drawChart = DrawSensitivityChartFile;
+  return SensitivityCommand(workspace, request, out, err);
+}
+
 int Set(const Words& words, std::ostream& out, std::ostream& err) {
   if (words.names.empty()) throw UsageError("no name for the new set");
   if (!words.values.count("--from")) throw UsageError("no --from BASE");
@@ -323,6 +359,14 @@ constexpr Command kCommands[] = {
      "a parameter sweep as CSV (SPEC: a:b:n,\na:b:n:log or v1,v2,...)", Sweep},
     {"sweep", "--merge FILE... [--csv FILE] [--dir DIR]", "join the CSVs of --shard K/N runs",
      Sweep},
+    {"solve",
+     "NAME[.PAR] --target COLUMN=VALUE --vary PARAM=LOW:HIGH [--tol REL] [--auto-start] "
+     "[--write NEWNAME] [--force] [--outside-limits] [--dir DIR]",
+     "the value of PARAM in LOW..HIGH at which a\nresult column reaches VALUE", Solve},
+    {"sensitivity",
+     "NAME[.PAR] --output COLUMN[,COLUMN...] [--step PCT] [--auto-start] [--jobs N] "
+     "[--csv FILE] [--chart FILE] [--dir DIR]",
+     "which values move the results most (each\nvalue moved by PCT %, default 5)", Sensitivity},
     {"set",
      "NEW --from BASE [PARAM=VALUE ...] [--description TEXT] [--force] [--outside-limits] "
      "[--dir DIR]",

@@ -44,12 +44,6 @@ bool SameName(std::string_view a, std::string_view b) {
          });
 }
 
-std::string ResultTitle(const std::string& column) {
-  for (const Label& l : kResultTitles)
-    if (SameName(l.column, column)) return l.title;
-  return column;
-}
-
 std::string ParameterTitle(const std::string& name) {
   for (const Label& l : kParameterUnits)
     if (SameName(l.column, name)) return name + " (" + l.title + ")";
@@ -277,6 +271,12 @@ XYChart ChartOf(const SweepTable& table, const SweepColumns& c, SweepLines& swee
 }
 
 }  // namespace
+
+std::string ResultTitle(const std::string& column) {
+  for (const Label& l : kResultTitles)
+    if (SameName(l.column, column)) return l.title;
+  return column;
+}
 
 std::string DrawSweepChart(const SweepTable& table, const SweepChartRequest& request,
                            ImageFormat format, FigureSize size) {

@@ -44,6 +44,10 @@ struct SweepChartRequest {
   std::string source;  // the CSV's name, shown under the title
 };
 
+// The axis title of a result column of the sweep CSV with its unit ("Final deformation (mm)");
+// the column's name for a column it does not know.
+std::string ResultTitle(const std::string& column);
+
 // The chart as the bytes of a file in `format`. Throws SweepRefused when x or group is not a
 // varied parameter of the table, y is not a result column, or x and group are the same;
 // DrawingError when cairo fails.

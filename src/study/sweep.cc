@@ -51,6 +51,24 @@ std::string SweepIdentity(const ParameterSet& base, const Grid& grid, bool autoS
   return hex;
 }
 
+std::vector<VariantResult> RunVariants(const std::vector<ParameterSet>& sets, bool autoStart,
+                                       int jobs) {
+  std::vector<VariantResult> results(sets.size());
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    auto scratch = std::make_unique<RunData>();
+    for (std::size_t i; (i = next++) < sets.size();)
+      results[i] = RunVariant(sets[i], autoStart, *scratch);
+  };
+  const std::size_t threads = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(1, jobs)),
+                                                      1, std::max<std::size_t>(1, sets.size()));
+  std::vector<std::thread> workers;
+  for (std::size_t t = 1; t < threads; ++t) workers.emplace_back(work);
+  work();
+  for (std::thread& w : workers) w.join();
+  return results;
+}
+
 bool RunSweep(const ParameterSet& base, const Grid& grid, const SweepOptions& options,
               const std::function<void(std::string_view)>& line) {
   const std::uint64_t total = ShardRows(grid.Rows(), options.shardK, options.shardN);

@@ -11,6 +11,7 @@
 
 #include "params/parameter_set.h"
 #include "study/grid.h"
+#include "study/variant.h"
 
 namespace vortanx {
 
@@ -32,6 +33,11 @@ std::uint64_t ShardRows(std::uint64_t rows, std::uint64_t shardK, std::uint64_t 
 // Returns false when cancelled (the lines handed on so far are a prefix of the shard).
 bool RunSweep(const ParameterSet& base, const Grid& grid, const SweepOptions& options,
               const std::function<void(std::string_view)>& line);
+
+// Runs every set of `sets` as a variant (RunVariant) on up to `jobs` threads and returns the
+// results in the order of `sets`, whatever `jobs` is.
+std::vector<VariantResult> RunVariants(const std::vector<ParameterSet>& sets, bool autoStart,
+                                       int jobs);
 
 // The value numbers of the grid's axes, in order (the CSV's parameter columns).
 std::vector<int> VariedValues(const Grid& grid);

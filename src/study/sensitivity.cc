@@ -1,0 +1,287 @@
+#include "study/sensitivity.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+#include <thread>
+
+#include "params/limits.h"
+#include "params/value_names.h"
+#include "platform/number_text.h"
+#include "platform/program_error.h"
+#include "study/grid.h"
+#include "study/sweep.h"
+#include "study/text_table.h"
+
+namespace vortanx {
+namespace {
+
+std::vector<std::string> SplitColumns(const std::string& list) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = list.find(',', start);
+    parts.push_back(list.substr(start, comma == std::string::npos ? comma : comma - start));
+    if (comma == std::string::npos) return parts;
+    start = comma + 1;
+  }
+}
+
+bool NumericColumn(std::string_view column) {
+  VariantResult normal;
+  normal.ending = "span";
+  return ResultColumn(normal, column).has_value();
+}
+
+// The elasticity from the base point (x0, y0) and the points the sides give.
+std::optional<double> Elasticity(double x0, double y0, std::optional<std::pair<double, double>> lo,
+                                 std::optional<std::pair<double, double>> hi) {
+  if (y0 == 0 || x0 == 0) return std::nullopt;
+  const auto a = lo ? *lo : std::make_pair(x0, y0);
+  const auto b = hi ? *hi : std::make_pair(x0, y0);
+  if (b.first == a.first) return std::nullopt;
+  return ((b.second - a.second) / y0) / ((b.first - a.first) / x0);
+}
+
+std::string SideText(const SensitivitySide& side, const std::string& direction) {
+  if (!side.ran) return direction + ": at a limit";
+  if (side.result.Normal()) return "";
+  return direction + " run: " + side.result.ending +
+         (side.result.message.empty() ? "" : " (" + side.result.message + ")");
+}
+
+std::string CsvField(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += (c == '\r' || c == '\n') ? ' ' : c;
+  }
+  return quoted + '"';
+}
+
+std::string Optional(const std::optional<double>& v) { return v ? ShortestText(*v) : ""; }
+
+bool ImageFileName(const std::string& name) {
+  const std::string ext = std::filesystem::path(name).extension().string();
+  std::string lower;
+  for (char c : ext) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower == ".png" || lower == ".svg" || lower == ".pdf";
+}
+
+}  // namespace
+
+std::optional<double> SensitivityRow::Result(const SensitivitySide& side,
+                                             const std::string& column) const {
+  if (!side.ran || !side.result.Normal()) return std::nullopt;
+  return ResultColumn(side.result, column);
+}
+
+std::string SensitivityRow::Note() const {
+  std::string note;
+  for (const std::string& part : {SideText(low, "low"), SideText(high, "high")})
+    if (!part.empty()) note += (note.empty() ? "" : "; ") + part;
+  if (!low.ran && !high.ran && base == 0) note = "0 cannot move by a relative step";
+  return note;
+}
+
+std::pair<std::optional<float>, std::optional<float>> MovedValues(const ParameterSet& base, int k,
+                                                                  double step) {
+  const double v = base.Value(k);
+  const ParameterLimits& limits = LimitsOfField(k + 1);
+  const double delta = step * std::fabs(v);
+  std::optional<float> down = StoredValue(std::max(v - delta, double(limits.lower)));
+  std::optional<float> up = StoredValue(std::min(v + delta, double(limits.upper)));
+  if (down && !(*down < base.Value(k))) down.reset();
+  if (up && !(*up > base.Value(k))) up.reset();
+  return {down, up};
+}
+
+SensitivityStudy RunSensitivity(const ParameterSet& base, const std::vector<std::string>& columns,
+                                double step, bool autoStart, int jobs) {
+  SensitivityStudy study;
+  study.setName = base.SetName;
+  study.columns = columns;
+  study.step = step;
+  std::vector<ParameterSet> sets = {base};
+  std::vector<SensitivityRow> rows;
+  std::vector<std::pair<std::size_t, SensitivitySide*>> where;  // set index -> side
+  rows.resize(kSensitivityValues);
+  for (int k = 1; k <= kSensitivityValues; ++k) {
+    SensitivityRow& row = rows[k - 1];
+    row.value = k;
+    row.base = base.Value(k);
+    const auto [down, up] = MovedValues(base, k, step);
+    for (auto [moved, side] : {std::make_pair(down, &row.low), std::make_pair(up, &row.high)}) {
+      if (!moved) continue;
+      side->ran = true;
+      side->value = *moved;
+      ParameterSet set = base;
+      set.Value(k) = *moved;
+      where.emplace_back(sets.size(), side);
+      sets.push_back(set);
+    }
+  }
+  std::vector<VariantResult> results = RunVariants(sets, autoStart, jobs);
+  study.runs = static_cast<int>(sets.size());
+  study.base = results[0];
+  for (auto& [index, side] : where) side->result = std::move(results[index]);
+
+  for (SensitivityRow& row : rows) {
+    for (const std::string& column : columns) {
+      const std::optional<double> y0 =
+          study.base.Normal() ? ResultColumn(study.base, column) : std::nullopt;
+      std::optional<std::pair<double, double>> lo, hi;
+      if (const auto y = row.Result(row.low, column))
+        lo = std::make_pair(double(row.low.value), *y);
+      if (const auto y = row.Result(row.high, column))
+        hi = std::make_pair(double(row.high.value), *y);
+      row.elasticity.push_back(y0 ? Elasticity(row.base, *y0, lo, hi) : std::nullopt);
+      row.central.push_back(lo && hi);
+    }
+  }
+  std::stable_sort(rows.begin(), rows.end(), [](const SensitivityRow& a, const SensitivityRow& b) {
+    const std::optional<double>& ea = a.elasticity[0];
+    const std::optional<double>& eb = b.elasticity[0];
+    if (!eb) return ea.has_value();
+    if (!ea) return false;
+    return std::fabs(*ea) > std::fabs(*eb);
+  });
+  study.rows = std::move(rows);
+  return study;
+}
+
+std::string SensitivityCsv(const SensitivityStudy& study) {
+  std::string text = "value,base,low,high,low_ending,high_ending";
+  for (const std::string& c : study.columns)
+    text += "," + c + "_elasticity," + c + "_low," + c + "_high";
+  text += ",note\n";
+  auto ending = [](const SensitivitySide& s) { return s.ran ? s.result.ending : "limit"; };
+  for (const SensitivityRow& row : study.rows) {
+    text += std::string(kValueNames[row.value - 1]) + "," + NumberItem(row.base) + "," +
+            (row.low.ran ? NumberItem(row.low.value) : "") + "," +
+            (row.high.ran ? NumberItem(row.high.value) : "") + "," + ending(row.low) + "," +
+            ending(row.high);
+    for (std::size_t c = 0; c < study.columns.size(); ++c)
+      text += "," + Optional(row.elasticity[c]) + "," +
+              Optional(row.Result(row.low, study.columns[c])) + "," +
+              Optional(row.Result(row.high, study.columns[c]));
+    text += "," + CsvField(row.Note()) + "\n";
+  }
+  return text;
+}
+
+std::string SensitivityText(const SensitivityStudy& study) {
+  std::string text = study.setName + ": each value moved by " + ShortestText(study.step * 100) +
+                     " % down and up, " + std::to_string(study.runs) + " runs; the base run ends " +
+                     study.base.ending;
+  for (const std::string& c : study.columns)
+    if (study.base.Normal()) text += ", " + c + "=" + Optional(ResultColumn(study.base, c));
+  text += "\n\n";
+  std::vector<std::vector<std::string>> table(1);
+  table[0] = {"value", "base", "low", "high"};
+  for (const std::string& c : study.columns) {
+    table[0].push_back("elasticity " + c);
+    table[0].push_back("low");
+    table[0].push_back("high");
+  }
+  table[0].push_back("note");
+  auto cell = [](const SensitivitySide& side, std::optional<double> v) {
+    return !side.ran ? std::string("limit") : v ? ShortestText(*v) : side.result.ending;
+  };
+  for (const SensitivityRow& row : study.rows) {
+    std::vector<std::string> line = {kValueNames[row.value - 1], NumberItem(row.base),
+                                     row.low.ran ? NumberItem(row.low.value) : "-",
+                                     row.high.ran ? NumberItem(row.high.value) : "-"};
+    for (std::size_t c = 0; c < study.columns.size(); ++c) {
+      const std::optional<double>& e = row.elasticity[c];
+      line.push_back(!e ? std::string("-") : ShortestText(*e) + (row.central[c] ? "" : "*"));
+      line.push_back(cell(row.low, row.Result(row.low, study.columns[c])));
+      line.push_back(cell(row.high, row.Result(row.high, study.columns[c])));
+    }
+    line.push_back(row.Note());
+    table.push_back(std::move(line));
+  }
+  text += TextTable(table);
+  bool oneSided = false;
+  for (const SensitivityRow& row : study.rows)
+    for (std::size_t c = 0; c < study.columns.size(); ++c)
+      oneSided = oneSided || (row.elasticity[c] && !row.central[c]);
+  if (oneSided) text += "* one-sided: from the base run and the one side that ran normally\n";
+  return text;
+}
+
+int SensitivityCommand(const Workspace& workspace, const SensitivityRequest& request,
+                       std::ostream& out, std::ostream& err) {
+  auto usage = [&](const std::string& message) {
+    err << "vortanx sensitivity: " << message << '\n';
+    return 2;
+  };
+  auto fail = [&](const std::string& message) {
+    err << "vortanx sensitivity: " << message << '\n';
+    return 1;
+  };
+  if (request.output.empty()) return usage("no --output COLUMN[,COLUMN...] given");
+  const std::vector<std::string> columns = SplitColumns(request.output);
+  for (const std::string& c : columns) {
+    if (NumericColumn(c)) continue;
+    std::string list;
+    for (std::string_view k : kResultColumns)
+      if (NumericColumn(k)) (list += list.empty() ? "" : ", ") += k;
+    return usage("unknown result column '" + c + "' (valid: " + list + ")");
+  }
+  double step = 0.05;
+  if (!request.step.empty()) {
+    const std::optional<double> pct = ParseNumberArgument(request.step);
+    if (!pct || !(*pct > 0 && *pct < 100))
+      return usage("--step needs a percentage above 0 and below 100, not '" + request.step + "'");
+    step = *pct / 100;
+  }
+  if (!request.csv.empty()) {
+    try {
+      Workspace::CheckName(request.csv);
+    } catch (const ProgramError&) {
+      return usage("--csv needs a plain file name of the workspace, not '" + request.csv + "'");
+    }
+  }
+  if (!request.chart.empty() && !ImageFileName(request.chart))
+    return usage("--chart must end in .png, .svg or .pdf ('" + request.chart + "')");
+  ParameterSet base;
+  try {
+    base = ReadParameterFile(workspace, request.parameterFile);
+  } catch (const ProgramError& e) {
+    return fail(FileFailure(request.parameterFile, e));
+  }
+  const int jobs = request.jobs > 0
+                       ? request.jobs
+                       : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const SensitivityStudy study = RunSensitivity(base, columns, step, request.autoStart, jobs);
+  if (!study.base.Normal())
+    return fail("the base set's own run ends " + study.base.ending + " (" + study.base.message +
+                "), so no change can be measured against it");
+  out << SensitivityText(study);
+  try {
+    if (!request.csv.empty()) {
+      workspace.Write(request.csv, SensitivityCsv(study));
+      out << "wrote " << workspace.PathOf(request.csv).filename().string() << '\n';
+    }
+  } catch (const ProgramError& e) {
+    return fail(FileFailure(request.csv, e));
+  }
+  if (!request.chart.empty()) {
+    const std::filesystem::path path = request.chart.find('/') == std::string::npos
+                                           ? workspace.dir() / request.chart
+                                           : std::filesystem::path(request.chart);
+    try {
+      if (!request.drawChart) throw std::runtime_error("no chart drawing in this program");
+      WriteFileAtomically(path, request.drawChart(study, request.chart));
+      out << "wrote " << path.string() << '\n';
+    } catch (const std::exception& e) {
+      return fail(FileFailure(request.chart, e));
+    }
+  }
+  return 0;
+}
+
+}  // namespace vortanx

@@ -1,0 +1,384 @@
+#include "study/solve.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <thread>
+
+#include "params/value_names.h"
+#include "platform/number_text.h"
+#include "platform/program_error.h"
+#include "study/grid.h"
+#include "study/new_set.h"
+#include "study/sweep.h"
+#include "study/text_table.h"
+
+namespace vortanx {
+namespace {
+
+// The most failed runs the failure line names.
+constexpr std::size_t kMostNamedFailures = 8;
+
+// The numeric result columns, for the target.
+std::vector<std::string_view> NumericColumns() {
+  std::vector<std::string_view> columns;
+  for (std::string_view c : kResultColumns)
+    if (c != "ending" && c != "message") columns.push_back(c);
+  return columns;
+}
+
+class Search {
+ public:
+  Search(const SolveProblem& problem, SolveOutcome& outcome) : p_(problem), out_(outcome) {}
+
+  // Runs the values (in parallel) and returns the indices of their evaluations.
+  std::vector<std::size_t> Run(const std::vector<float>& values) {
+    std::vector<ParameterSet> sets(values.size(), p_.base);
+    for (std::size_t i = 0; i < values.size(); ++i) sets[i].Value(p_.value) = values[i];
+    std::vector<VariantResult> results = RunVariants(sets, p_.autoStart, p_.jobs);
+    std::vector<std::size_t> indices;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      SolveEvaluation e;
+      e.value = values[i];
+      e.result = std::move(results[i]);
+      if (e.result.Normal()) e.reached = ResultColumn(e.result, p_.column);
+      indices.push_back(out_.evaluations.size());
+      out_.evaluations.push_back(std::move(e));
+    }
+    return indices;
+  }
+
+  const SolveEvaluation& At(std::size_t i) const { return out_.evaluations[i]; }
+  bool Meets(std::size_t i) const {
+    return At(i).reached && MeetsTarget(*At(i).reached, p_.target, p_.tolerance);
+  }
+  double Miss(std::size_t i) const { return *At(i).reached - p_.target; }
+
+  // The evaluations by value.
+  std::vector<std::size_t> ByValue() const {
+    std::vector<std::size_t> order(out_.evaluations.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return At(a).value < At(b).value; });
+    return order;
+  }
+
+  // Looks for what lies nearest LOW: an evaluation that meets the target, or two neighbouring
+  // evaluations (by value) of normal runs on both sides of it. Sets `found` or returns the
+  // bracket's ends.
+  std::optional<std::pair<std::size_t, std::size_t>> NearestLow() {
+    const std::vector<std::size_t> order = ByValue();
+    for (std::size_t k = 0; k < order.size(); ++k) {
+      if (Meets(order[k])) {
+        out_.found = order[k];
+        return std::nullopt;
+      }
+      if (k + 1 < order.size() && At(order[k]).reached && At(order[k + 1]).reached &&
+          !Meets(order[k + 1]) && std::signbit(Miss(order[k])) != std::signbit(Miss(order[k + 1])))
+        return std::make_pair(order[k], order[k + 1]);
+    }
+    return std::nullopt;
+  }
+
+  // Narrows the bracket (a, b) until a run meets the target.
+  void Narrow(std::size_t a, std::size_t b) {
+    bool bisect = false;
+    for (;;) {
+      out_.bracket = {At(a).value, At(b).value};
+      if (out_.evaluations.size() >= static_cast<std::size_t>(kMostSolveRuns)) {
+        out_.status = SolveStatus::kUnresolved;
+        return;
+      }
+      const double xa = At(a).value, xb = At(b).value, fa = Miss(a), fb = Miss(b);
+      const double mid = 0.5 * (xa + xb);
+      double x = bisect ? mid : xa - fa * (xb - xa) / (fb - fa);
+      if (!(x > xa && x < xb)) x = mid;
+      std::optional<float> stored = StoredValue(x);
+      if (!stored || !(*stored > xa && *stored < xb)) stored = StoredValue(mid);
+      if (!stored || !(*stored > xa && *stored < xb)) {
+        out_.status = SolveStatus::kUnresolved;  // no stored value lies between the ends
+        return;
+      }
+      const std::size_t i = Run({*stored})[0];
+      if (!At(i).reached) {
+        out_.status = SolveStatus::kFailedInBracket;
+        out_.failedRun = i;
+        return;
+      }
+      if (Meets(i)) {
+        out_.found = i;
+        out_.status = SolveStatus::kFound;
+        return;
+      }
+      if (std::signbit(Miss(i)) == std::signbit(fa))
+        a = i;
+      else
+        b = i;
+      // A secant step that does not halve the bracket is followed by a bisection, so the
+      // bracket at least halves every second run.
+      bisect = !bisect && double(At(b).value) - double(At(a).value) > 0.5 * (xb - xa);
+    }
+  }
+
+  void Finish() {
+    std::optional<std::size_t> closest;
+    for (std::size_t i = 0; i < out_.evaluations.size(); ++i)
+      if (At(i).reached &&
+          (!closest || std::fabs(Miss(i)) < std::fabs(Miss(*closest)) ||
+           (std::fabs(Miss(i)) == std::fabs(Miss(*closest)) && At(i).value < At(*closest).value)))
+        closest = i;
+    out_.closest = closest;
+    // Monotonic: the results of the normal runs, by value, never turn.
+    int direction = 0;
+    std::optional<double> previous;
+    for (std::size_t i : ByValue()) {
+      if (!At(i).reached) continue;
+      const double y = *At(i).reached;
+      if (previous && y != *previous) {
+        const int d = y > *previous ? 1 : -1;
+        if (direction != 0 && d != direction) out_.notMonotonic = true;
+        direction = d;
+      }
+      previous = y;
+    }
+  }
+
+ private:
+  const SolveProblem& p_;
+  SolveOutcome& out_;
+};
+
+std::string ValueNamed(int value, float v) {
+  return std::string(kValueNames[value - 1]) + "=" + NumberItem(v);
+}
+
+std::string PercentText(double fraction) { return ShortestText(fraction * 100) + " %"; }
+
+}  // namespace
+
+bool MeetsTarget(double reached, double target, double tolerance) {
+  const double scale = target != 0 ? std::fabs(target) : 1;
+  return std::fabs(reached - target) <= tolerance * scale;
+}
+
+std::vector<float> SamplePoints(float low, float high) {
+  const bool geometric = low > 0 && double(high) > 10 * double(low);
+  std::vector<float> points;
+  for (int i = 0; i < kMostSamples; ++i) {
+    const double t = static_cast<double>(i) / (kMostSamples - 1);
+    const double v = i == 0                  ? low
+                     : i == kMostSamples - 1 ? high
+                     : geometric             ? low * std::pow(double(high) / low, t)
+                                             : low + (double(high) - low) * t;
+    const std::optional<float> stored = StoredValue(v);
+    if (stored && (points.empty() || *stored > points.back())) points.push_back(*stored);
+  }
+  return points;
+}
+
+SolveOutcome Solve(const SolveProblem& problem) {
+  SolveOutcome outcome;
+  Search search(problem, outcome);
+  search.Run({problem.low, problem.high});
+  std::optional<std::pair<std::size_t, std::size_t>> bracket = search.NearestLow();
+  if (!outcome.found && !bracket) {
+    std::vector<float> samples;
+    for (float v : SamplePoints(problem.low, problem.high))
+      if (v != problem.low && v != problem.high) samples.push_back(v);
+    search.Run(samples);
+    bracket = search.NearestLow();
+  }
+  if (outcome.found) {
+    outcome.status = SolveStatus::kFound;
+  } else if (bracket) {
+    search.Narrow(bracket->first, bracket->second);
+  } else {
+    outcome.status = SolveStatus::kNoBracket;
+  }
+  search.Finish();
+  return outcome;
+}
+
+std::pair<std::string, double> ParseTarget(std::string_view text) {
+  const std::size_t equals = text.find('=');
+  const std::vector<std::string_view> columns = NumericColumns();
+  std::string list;
+  for (std::string_view c : columns) (list += list.empty() ? "" : ", ") += c;
+  if (equals == std::string_view::npos || equals == 0)
+    throw StudyUsageError("--target needs COLUMN=VALUE, not '" + std::string(text) + "'");
+  const std::string_view column = text.substr(0, equals);
+  if (std::find(columns.begin(), columns.end(), column) == columns.end())
+    throw StudyUsageError("unknown result column '" + std::string(column) + "' (valid: " + list +
+                          ")");
+  const std::optional<double> value = ParseNumberArgument(text.substr(equals + 1));
+  if (!value || !std::isfinite(*value))
+    throw StudyUsageError("--target " + std::string(text) + ": the value is not a number");
+  return {std::string(column), *value};
+}
+
+SolveRange ParseSolveRange(std::string_view text) {
+  const std::size_t equals = text.find('=');
+  const std::size_t colon = text.find(':');
+  if (equals == std::string_view::npos || equals == 0 || colon == std::string_view::npos ||
+      colon < equals || text.find(':', colon + 1) != std::string_view::npos)
+    throw StudyUsageError("--vary needs PARAM=LOW:HIGH, not '" + std::string(text) + "'");
+  const std::string_view name = text.substr(0, equals);
+  const std::optional<int> number = ValueNumberOf(name);
+  if (!number)
+    throw StudyUsageError("unknown parameter '" + std::string(name) +
+                          "' (valid: " + ValueNameList() + ")");
+  const std::optional<double> low =
+      ParseNumberArgument(text.substr(equals + 1, colon - equals - 1));
+  const std::optional<double> high = ParseNumberArgument(text.substr(colon + 1));
+  if (!low || !high)
+    throw StudyUsageError("--vary needs PARAM=LOW:HIGH with two numbers, not '" +
+                          std::string(text) + "'");
+  const std::optional<float> lowStored = StoredValue(*low), highStored = StoredValue(*high);
+  if (!lowStored || !highStored)
+    throw StudyUsageError("a value of --vary " + std::string(text) +
+                          " does not fit a single-precision number");
+  if (!(*lowStored < *highStored))
+    throw StudyUsageError("--vary " + std::string(text) + ": LOW must be below HIGH");
+  return {*number, *lowStored, *highStored};
+}
+
+int SolveCommand(const Workspace& workspace, const SolveRequest& request, std::ostream& out,
+                 std::ostream& err) {
+  auto usage = [&](const std::string& message) {
+    err << "vortanx solve: " << message << '\n';
+    return 2;
+  };
+  auto fail = [&](const std::string& message) {
+    err << "vortanx solve: " << message << '\n';
+    return 1;
+  };
+  SolveProblem problem;
+  try {
+    if (request.target.empty()) throw StudyUsageError("no --target COLUMN=VALUE given");
+    if (request.vary.empty()) throw StudyUsageError("no --vary PARAM=LOW:HIGH given");
+    std::tie(problem.column, problem.target) = ParseTarget(request.target);
+    const SolveRange range = ParseSolveRange(request.vary);
+    problem.value = range.value;
+    problem.low = range.low;
+    problem.high = range.high;
+    if (!request.tolerance.empty()) {
+      const std::optional<double> tol = ParseNumberArgument(request.tolerance);
+      if (!tol || !(*tol > 0 && *tol < 1))
+        throw StudyUsageError("--tol needs a relative tolerance above 0 and below 1, not '" +
+                              request.tolerance + "'");
+      problem.tolerance = *tol;
+    }
+    if (!request.write.empty()) CheckNewSetName(request.write);
+  } catch (const StudyUsageError& e) {
+    return usage(e.what());
+  }
+  try {
+    problem.base = ReadParameterFile(workspace, request.parameterFile);
+  } catch (const ProgramError& e) {
+    return fail(FileFailure(request.parameterFile, e));
+  }
+  try {
+    CheckGrid(problem.base, Grid({GridAxis{problem.value, {problem.low, problem.high}}}), 2,
+              request.outsideLimits);
+    if (!request.write.empty()) {
+      ParameterSet written = problem.base;
+      written.Value(problem.value) = problem.low;
+      CheckSetValues(written, request.outsideLimits);
+    }
+  } catch (const StudyUsageError& e) {
+    return usage(e.what());
+  }
+  if (!request.write.empty() && !request.force && workspace.Exists(request.write + ".PAR"))
+    return fail(workspace.PathOf(request.write + ".PAR").filename().string() +
+                " exists (--force replaces it)");
+  problem.autoStart = request.autoStart;
+  problem.jobs = request.jobs > 0
+                     ? request.jobs
+                     : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+
+  const SolveOutcome outcome = Solve(problem);
+
+  const std::string name = kValueNames[problem.value - 1];
+  std::vector<std::vector<std::string>> table = {{"run", name, problem.column, "ending"}};
+  for (std::size_t i = 0; i < outcome.evaluations.size(); ++i) {
+    const SolveEvaluation& e = outcome.evaluations[i];
+    std::vector<std::string> row = {std::to_string(i + 1), NumberItem(e.value),
+                                    e.reached ? ShortestText(*e.reached) : "-", e.result.ending};
+    if (!e.result.Normal()) row.push_back(e.result.message);
+    table.push_back(std::move(row));
+  }
+  out << TextTable(table);
+  const std::string range =
+      name + " in " + NumberItem(problem.low) + " to " + NumberItem(problem.high);
+  if (outcome.notMonotonic)
+    out << "note: " << problem.column << " is not monotonic in " << range
+        << "; the search takes the bracket nearest " << NumberItem(problem.low)
+        << ", other values may reach the target too\n";
+  const std::string wanted = problem.column + "=" + ShortestText(problem.target);
+  auto closest = [&] {
+    if (!outcome.closest) return std::string("no run ended normally");
+    const SolveEvaluation& c = outcome.evaluations[*outcome.closest];
+    return "closest: " + ValueNamed(problem.value, c.value) + " gives " + problem.column + "=" +
+           ShortestText(*c.reached);
+  };
+  auto failures = [&] {
+    std::string text;
+    std::size_t count = 0;
+    for (const SolveEvaluation& e : outcome.evaluations) {
+      if (e.result.Normal()) continue;
+      if (++count <= kMostNamedFailures)
+        text +=
+            (count == 1 ? "" : ", ") + ValueNamed(problem.value, e.value) + " " + e.result.ending;
+    }
+    if (count == 0) return std::string();
+    if (count > kMostNamedFailures)
+      text += " and " + std::to_string(count - kMostNamedFailures) + " more";
+    return "; runs that failed: " + text;
+  };
+  switch (outcome.status) {
+    case SolveStatus::kFound:
+      break;
+    case SolveStatus::kNoBracket:
+      return fail("no bracket: no value of " + range + " was found to reach " + wanted + " (" +
+                  closest() + failures() + ")");
+    case SolveStatus::kFailedInBracket: {
+      const SolveEvaluation& e = outcome.evaluations[*outcome.failedRun];
+      return fail("the run at " + ValueNamed(problem.value, e.value) + " inside the bracket " +
+                  NumberItem(outcome.bracket->first) + " to " +
+                  NumberItem(outcome.bracket->second) + " ended " + e.result.ending + " (" +
+                  e.result.message + "), so " + wanted + " was not reached (" + closest() + ")");
+    }
+    case SolveStatus::kUnresolved:
+      return fail(problem.column + " was not brought within " + PercentText(problem.tolerance) +
+                  " of " + ShortestText(problem.target) + " between " + name + "=" +
+                  NumberItem(outcome.bracket->first) + " and " +
+                  NumberItem(outcome.bracket->second) + " after " +
+                  std::to_string(outcome.evaluations.size()) +
+                  " runs: the result jumps across the target there (" + closest() + ")");
+  }
+  const SolveEvaluation& found = outcome.evaluations[*outcome.found];
+  out << ValueNamed(problem.value, found.value) << " gives " << problem.column << "="
+      << ShortestText(*found.reached) << " (target " << ShortestText(problem.target) << " within "
+      << PercentText(problem.tolerance) << ") after " << outcome.evaluations.size() << " runs\n";
+  if (found.result.init_factor != problem.base.InitFactor)
+    out << "the run starts with InitFactor=" << NumberItem(found.result.init_factor)
+        << " (the start-factor finder's)\n";
+  if (!request.write.empty()) {
+    ParameterSet set = problem.base;
+    set.SetName = request.write;
+    set.Value(problem.value) = found.value;
+    // The set is written with the factor its run started with, so that a plain run of it
+    // is the run found.
+    set.InitFactor = found.result.init_factor;
+    try {
+      out << "wrote " << WriteNewSet(workspace, set, request.force) << '\n';
+    } catch (const StudyUsageError& e) {
+      return fail(e.what());
+    } catch (const ProgramError& e) {
+      return fail(FileFailure(request.write + ".PAR", e));
+    }
+  }
+  return 0;
+}
+
+}  // namespace vortanx
