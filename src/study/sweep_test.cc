@@ -171,7 +171,8 @@ TEST(Sweep, RowsAreTheSameBytesWhateverTheJobsAndShardsMergeToTheWhole) {
   for (const std::string& l : whole) expected += l + "\n";
   EXPECT_EQ(MergeShards({shards[2], shards[0], shards[3], shards[1]}), expected);
   // Shards collected into one file (as GNU parallel collects their outputs) merge alike.
-  EXPECT_EQ(MergeShards({{"all", shards[3].text + shards[1].text + shards[0].text}, shards[2]}),
+  EXPECT_EQ(MergeShards({{"all", shards[3].text + shards[1].text + shards[0].text},
+                         shards[2]}),
             expected);
 
   auto refusal = [](const std::vector<ShardFile>& files) {
