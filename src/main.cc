@@ -267,7 +267,7 @@ int Sweep(const Words& words, std::ostream& out, std::ostream& err) {
 }
 
 int Solve(const Words& words, std::ostream& out, std::ostream& err) {
-  const Workspace workspace = StudyWorkspace(words);
+  const Workspace workspace = CommandWorkspace(words);
   SolveRequest request;
   request.parameterFile = ParameterFileNameOf(words.OneName("parameter file"));
   request.target = words.Value("--target");
@@ -281,7 +281,7 @@ int Solve(const Words& words, std::ostream& out, std::ostream& err) {
 }
 
 int Sensitivity(const Words& words, std::ostream& out, std::ostream& err) {
-  const Workspace workspace = StudyWorkspace(words);
+  const Workspace workspace = CommandWorkspace(words);
   SensitivityRequest request;
   request.parameterFile = ParameterFileNameOf(words.OneName("parameter file"));
   request.output = words.Value("--output");

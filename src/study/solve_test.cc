@@ -64,7 +64,9 @@ TEST(SolveTest, TargetFromARunOfAChosenValueGivesThatValueBack) {
     const SolveEvaluation& found = o.evaluations[*o.found];
     EXPECT_LE(std::fabs(*found.reached - *target), p.tolerance * std::fabs(*target));
     EXPECT_EQ(FreshResult(p.base, p.value, found.value, c.column), found.reached);
-    if (c.valueBack) EXPECT_NEAR(found.value, c.chosen, p.tolerance * c.chosen);
+    if (c.valueBack) {
+      EXPECT_NEAR(found.value, c.chosen, p.tolerance * c.chosen);
+    }
     EXPECT_LE(o.evaluations.size(), 40u);
     EXPECT_FALSE(o.notMonotonic);
   }
@@ -94,7 +96,9 @@ TEST(SolveTest, FailedRunsInTheRangeAreListedAndLeftOutOfTheBracket) {
   EXPECT_GT(faults, 0u);
   ASSERT_TRUE(o.bracket);
   for (const SolveEvaluation& e : o.evaluations)
-    if (e.value == o.bracket->first || e.value == o.bracket->second) EXPECT_TRUE(e.reached);
+    if (e.value == o.bracket->first || e.value == o.bracket->second) {
+      EXPECT_TRUE(e.reached);
+    }
   EXPECT_TRUE(MeetsTarget(*o.evaluations[*o.found].reached, 1, 0.005));
 }
 
