@@ -20,6 +20,8 @@
 #include "sim/run_data.h"
 #include "sim/simulation.h"
 #include "study/grid.h"
+#include "study/sensitivity.h"
+#include "study/solve.h"
 #include "study/sweep.h"
 #include "study/variant.h"
 
@@ -172,6 +174,39 @@ void BM_StartRate(benchmark::State& state) {
   state.counters["start_with_finder"] = found;
 }
 BENCHMARK(BM_StartRate)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The target search of the README's worked example: the bank voltage that gives 2 mm of
+// deformation on the shipped set, found in 1000 to 20000 V with the start-factor finder, on
+// every core. Goal: under 0.2 s.
+void BM_SolveShippedSet(benchmark::State& state) {
+  SolveProblem p;
+  p.base = DefaultParameterSet();
+  p.value = *ValueNumberOf("VBank");
+  p.low = 1000;
+  p.high = 20000;
+  p.column = "deformation_mm";
+  p.target = 2;
+  p.autoStart = true;
+  p.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  std::size_t runs = 0;
+  for (auto _ : state) {
+    const SolveOutcome o = Solve(p);
+    if (o.status != SolveStatus::kFound) state.SkipWithError("no value found");
+    runs = o.evaluations.size();
+  }
+  state.counters["runs"] = static_cast<double>(runs);
+}
+BENCHMARK(BM_SolveShippedSet)->Unit(benchmark::kMillisecond);
+
+// The sensitivity study of the shipped set's deformation on every core (35 runs). Goal: under
+// 0.5 s.
+void BM_SensitivityShippedSet(benchmark::State& state) {
+  const ParameterSet base = DefaultParameterSet();
+  const int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(RunSensitivity(base, {"deformation_mm"}, 0.05, true, jobs));
+}
+BENCHMARK(BM_SensitivityShippedSet)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vortanx

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <thread>
 
@@ -187,8 +188,16 @@ std::string SensitivityText(const SensitivityStudy& study) {
     table[0].push_back("high");
   }
   table[0].push_back("note");
-  auto cell = [](const SensitivitySide& side, std::optional<double> v) {
-    return !side.ran ? std::string("limit") : v ? ShortestText(*v) : side.result.ending;
+  // A side that could not move says "limit" (a value of 0 has no step at all: "-").
+  auto cell = [](const SensitivityRow& row, const SensitivitySide& side, std::optional<double> v) {
+    if (!side.ran) return std::string(row.base == 0 ? "-" : "limit");
+    return v ? ShortestText(*v) : side.result.ending;
+  };
+  // Elasticities to four significant digits: the CSV has them in full.
+  auto elasticity = [](double e) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.4g", e);
+    return std::string(buf);
   };
   for (const SensitivityRow& row : study.rows) {
     std::vector<std::string> line = {kValueNames[row.value - 1], NumberItem(row.base),
@@ -196,9 +205,9 @@ std::string SensitivityText(const SensitivityStudy& study) {
                                      row.high.ran ? NumberItem(row.high.value) : "-"};
     for (std::size_t c = 0; c < study.columns.size(); ++c) {
       const std::optional<double>& e = row.elasticity[c];
-      line.push_back(!e ? std::string("-") : ShortestText(*e) + (row.central[c] ? "" : "*"));
-      line.push_back(cell(row.low, row.Result(row.low, study.columns[c])));
-      line.push_back(cell(row.high, row.Result(row.high, study.columns[c])));
+      line.push_back(!e ? std::string("-") : elasticity(*e) + (row.central[c] ? "" : "*"));
+      line.push_back(cell(row, row.low, row.Result(row.low, study.columns[c])));
+      line.push_back(cell(row, row.high, row.Result(row.high, study.columns[c])));
     }
     line.push_back(row.Note());
     table.push_back(std::move(line));
