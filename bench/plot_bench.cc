@@ -11,10 +11,10 @@
 
 #include "platform/graphics/terminal_image.h"
 #include "platform/number_text.h"
-#include "platform/temp_dir.h"
 #include "plot/comparison_plot.h"
 #include "plot/plot_curves.h"
 #include "plot/plot_frame.h"
+#include "testing/temp_dir.h"
 
 namespace vortanx {
 namespace {

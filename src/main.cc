@@ -26,9 +26,9 @@
 #include <vector>
 
 #include "app/session.h"
-#include "app/settings.h"
 #include "params/entry_units.h"
 #include "params/parameter_set.h"
+#include "params/settings.h"
 #include "platform/headless_backend.h"
 #include "platform/program_error.h"
 #include "platform/terminal/terminal_backend.h"

@@ -2,9 +2,10 @@
 
 #include <memory>
 
+#include "app/plot_results.h"
 #include "dialogs/plot_texts.h"
 #include "plot/comparison_plot.h"
-#include "plot/plot_results.h"
+#include "plot/plot_set.h"
 
 namespace vortanx {
 

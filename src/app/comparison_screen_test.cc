@@ -7,16 +7,17 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/plot_results.h"
 #include "platform/graphics/png_writer.h"
 #include "platform/program_error.h"
 #include "plot/comparison_plot.h"
-#include "plot/plot_results.h"
-#include "plot/plot_test_support.h"
+#include "testing/headless_session.h"
+#include "testing/plot_fixtures.h"
 
 namespace vortanx {
 namespace {
 
-using namespace plot_test;
+using namespace test;
 
 // HALF: the default run's first 50 microseconds (100 steps) of deformation, as a run of its own.
 void WriteHalfRun(const fs::path& dir) {

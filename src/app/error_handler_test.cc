@@ -6,18 +6,16 @@
 #include <sstream>
 #include <string>
 
-#include "app/headless_session.h"
-#include "app/settings.h"
-#include "platform/temp_dir.h"
+#include "params/settings.h"
+#include "testing/files.h"
+#include "testing/headless_session.h"
+#include "testing/temp_dir.h"
 
 namespace vortanx {
 namespace {
 
 std::string ReadSnap(const std::filesystem::path& dir, const std::string& name) {
-  std::ifstream in(dir / (name + ".txt"), std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+  return test::ReadFile(dir / (name + ".txt"));
 }
 
 // A fault at start-up is no calculation: an unusable StartUp.set ends the program with the

@@ -8,9 +8,10 @@
 #include <sstream>
 
 #include "app/error_handler.h"
-#include "app/headless_session.h"
 #include "platform/headless_backend.h"
-#include "platform/temp_dir.h"
+#include "testing/files.h"
+#include "testing/headless_session.h"
+#include "testing/temp_dir.h"
 
 namespace vortanx {
 namespace {
@@ -29,12 +30,7 @@ class ShellTest : public ::testing::Test {
     SetTitle("Skip");
   }
 
-  std::string Read(const std::string& name) {
-    std::ifstream in(Workspace(dir_).PathOf(name), std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string Read(const std::string& name) { return test::ReadFile(Workspace(dir_).PathOf(name)); }
   void WriteFile(const std::string& name, const std::string& content) {
     Workspace(dir_).Write(name, content);
   }

@@ -7,9 +7,9 @@
 #include <array>
 #include <string>
 
-#include "app/settings.h"
 #include "params/entry_units.h"
 #include "params/parameter_set.h"
+#include "params/settings.h"
 #include "platform/platform.h"
 #include "platform/toolkit/menu_bar.h"
 #include "platform/toolkit/window_toolkit.h"

@@ -1,8 +1,8 @@
 #include "app/run_program.h"
 
+#include "app/plot_results.h"
 #include "dialogs/dialog.h"
 #include "dialogs/file_list.h"
-#include "plot/plot_results.h"
 
 namespace vortanx {
 namespace {

@@ -6,10 +6,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/headless_session.h"
 #include "app/main_menu.h"
 #include "platform/headless_backend.h"
-#include "platform/temp_dir.h"
+#include "testing/files.h"
+#include "testing/headless_session.h"
+#include "testing/temp_dir.h"
 
 namespace vortanx {
 namespace {
@@ -24,12 +25,7 @@ class RunProgramTest : public ::testing::Test {
   }
 
   int Run(const std::string& script) { return RunProgramHeadless(dir_, script); }
-  std::string Read(const std::string& name) {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string Read(const std::string& name) { return test::ReadFile(dir_ / name); }
   TempDir temp_;
   fs::path dir_ = temp_.path();
 };

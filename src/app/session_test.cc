@@ -5,10 +5,10 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "app/settings.h"
+#include "params/settings.h"
 #include "platform/graphics/graphics_screen.h"
 #include "platform/headless_backend.h"
-#include "platform/temp_dir.h"
+#include "testing/temp_dir.h"
 
 namespace vortanx {
 namespace {

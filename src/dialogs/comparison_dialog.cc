@@ -4,10 +4,10 @@
 #include <iterator>
 #include <string>
 
+#include "app/plot_results.h"
 #include "dialogs/dialog.h"
 #include "dialogs/file_list.h"
 #include "params/parameter_set.h"
-#include "plot/plot_results.h"
 
 namespace vortanx {
 namespace {

@@ -3,13 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "platform/program_error.h"
-#include "plot/plot_test_support.h"
 #include "plot/run_comparison_file.h"
+#include "testing/headless_session.h"
+#include "testing/plot_fixtures.h"
 
 namespace vortanx {
 namespace {
 
-using namespace plot_test;
+using namespace test;
 
 // Screen cells of the dialog's controls (window 5 stands inside rows 4 to 20, columns 5 to 70).
 const std::string kClickFileNames = "click 7 43\n";

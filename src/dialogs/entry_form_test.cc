@@ -2,22 +2,22 @@
 
 #include <gtest/gtest.h>
 
-#include "dialogs/dialog_test_support.h"
 #include "params/parameter_set.h"
 #include "platform/program_error.h"
+#include "testing/dialog_test.h"
 
 namespace vortanx {
 namespace {
 
-using dialog_test::Click;
-using dialog_test::DialogTest;
-using dialog_test::FormField;
-using dialog_test::FormScreenCol;
-using dialog_test::FormScreenRow;
-using dialog_test::kClickGotoSetup;
-using dialog_test::kClickList;
-using dialog_test::kClickSave;
-using dialog_test::Retype;
+using test::Click;
+using test::DialogTest;
+using test::FormField;
+using test::FormScreenCol;
+using test::FormScreenRow;
+using test::kClickGotoSetup;
+using test::kClickList;
+using test::kClickSave;
+using test::Retype;
 namespace fs = std::filesystem;
 
 class EntryFormTest : public DialogTest {
@@ -287,8 +287,8 @@ TEST_F(EntryFormTest, TemplateLoadAndTheDescriptionList) {
   ASSERT_TRUE(RunForm(kClickList + "snap list\nEnter\nsnap chosen\nEnter\n"));
   EXPECT_NE(Snap("list").find("OTHER Another set"), std::string::npos);
   EXPECT_NE(Snap("list").find("PDEFAULT Default forming set-up"), std::string::npos);
-  EXPECT_TRUE(dialog_test::SnapRowHas(Snap("chosen"), 3, "OTHER   "));
-  EXPECT_TRUE(dialog_test::SnapRowHas(Snap("chosen"), 6, " 7000"));
+  EXPECT_TRUE(test::SnapRowHas(Snap("chosen"), 3, "OTHER   "));
+  EXPECT_TRUE(test::SnapRowHas(Snap("chosen"), 6, " 7000"));
   EXPECT_TRUE(InSetupDialog());
   EXPECT_EQ(program().ParameterFileName, "OTHER.PAR");
   EXPECT_FALSE(Exists("TEMP.PAR"));

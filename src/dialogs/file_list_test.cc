@@ -5,14 +5,14 @@
 #include <sstream>
 
 #include "app/run_program.h"
-#include "dialogs/dialog_test_support.h"
 #include "platform/program_error.h"
+#include "testing/dialog_test.h"
 
 namespace vortanx {
 namespace {
 
-using dialog_test::Click;
-using dialog_test::DialogTest;
+using test::Click;
+using test::DialogTest;
 namespace fs = std::filesystem;
 
 // Applies movement keys ("Up", "Down", "PgUp", "PgDn", "Home", "End", "TrackN", "ClickN",
@@ -274,7 +274,7 @@ TEST_F(FileListTest, RunProgramTakesTheChosenSetAndKeepsItsButtons) {
   ASSERT_FALSE(Run(Click(7, 27) + "Down\nDown\nDown\nEnter\nsnap chosen\n" + Click(10, 49),
                    [](Program& p) { RunProgramCommand(p); }));
   const std::string chosen = Snap("chosen");
-  EXPECT_TRUE(dialog_test::SnapRowHas(chosen, 5, "SET003"));
+  EXPECT_TRUE(test::SnapRowHas(chosen, 5, "SET003"));
   EXPECT_EQ(program().current.SetName, "SET003");
   EXPECT_EQ(program().ParameterFileName, "PDEFAULT.PAR");  // not run
 }

@@ -2,12 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "plot/plot_test_support.h"
+#include "testing/headless_session.h"
+#include "testing/plot_fixtures.h"
 
 namespace vortanx {
 namespace {
 
-using namespace plot_test;
+using namespace test;
 
 constexpr const char* kBank = "100uF Bank @  5000v  -   1.25KJoules";
 

@@ -4,9 +4,9 @@
 #include <iterator>
 #include <string>
 
+#include "app/plot_results.h"
 #include "dialogs/dialog.h"
 #include "dialogs/file_list.h"
-#include "plot/plot_results.h"
 
 namespace vortanx {
 namespace {

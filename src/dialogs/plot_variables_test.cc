@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/program_error.h"
-#include "plot/plot_test_support.h"
+#include "testing/headless_session.h"
+#include "testing/plot_fixtures.h"
 
 namespace vortanx {
 namespace {
 
-using namespace plot_test;
+using namespace test;
 
 // After GOTO PLOT: the introduction's pause, Enter in the plot text dialog, then X on each
 // of `screens` plot screens.

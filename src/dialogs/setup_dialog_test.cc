@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "dialogs/dialog_test_support.h"
+#include "testing/dialog_test.h"
 
 namespace vortanx {
 namespace {
 
-using dialog_test::Click;
-using dialog_test::DialogTest;
+using test::Click;
+using test::DialogTest;
 
 // Window places of the 22 buttons (the window's inside starts at screen row 4, column 3).
 struct Place {
@@ -221,10 +221,10 @@ TEST_F(SetupDialogTest, APrinterErrorDuringARunOpensTheSetupDialog) {
   };
   for (const auto& [sink, keys] : cases) {
     ::setenv("VORTANX_LPT1", sink.c_str(), 1);
-    const std::string script = "Space\nAlt+M\ntype P\n" + dialog_test::FormField(3) +
-                               dialog_test::Retype("200") + dialog_test::kClickGotoSetup +
-                               ClickButton(6) + "Enter\n" + ClickButton(9) + ClickButton(21) +
-                               keys + "snap printer\nEnter\nsnap setup\nEsc\nsnap main\nCtrl+X\n";
+    const std::string script = "Space\nAlt+M\ntype P\n" + test::FormField(3) + test::Retype("200") +
+                               test::kClickGotoSetup + ClickButton(6) + "Enter\n" + ClickButton(9) +
+                               ClickButton(21) + keys +
+                               "snap printer\nEnter\nsnap setup\nEsc\nsnap main\nCtrl+X\n";
     int status = -1;
     const bool ended = Run(script, [&](Program& p) { status = RunInteractive(p); });
     ::unsetenv("VORTANX_LPT1");

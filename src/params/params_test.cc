@@ -9,7 +9,7 @@
 #include "params/parameter_set.h"
 #include "platform/number_text.h"
 #include "platform/program_error.h"
-#include "platform/temp_dir.h"
+#include "testing/temp_dir.h"
 
 namespace vortanx {
 namespace {

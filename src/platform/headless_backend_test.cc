@@ -9,28 +9,17 @@
 
 #include "platform/graphics/graphics_screen.h"
 #include "platform/platform.h"
-#include "platform/temp_dir.h"
 #include "platform/text_screen.h"
+#include "testing/files.h"
+#include "testing/temp_dir.h"
 
 namespace vortanx {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// Line `row` (1-based) of a snapshot text.
-std::string SnapRow(const std::string& snap, int row) {
-  std::istringstream in(snap);
-  std::string line;
-  for (int r = 1; r <= row; ++r) std::getline(in, line);
-  return line;
-}
+using test::ReadFile;
+using test::SnapRow;
 
 InputEvent Key_(Key k, unsigned char ch = 0) {
   InputEvent e;

@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "platform/program_error.h"
-#include "platform/temp_dir.h"
+#include "testing/temp_dir.h"
 
 namespace vortanx {
 namespace {

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "platform/program_error.h"
-#include "plot/plot_test_support.h"
+#include "testing/plot_fixtures.h"
 
 namespace vortanx {
 namespace {
 
-using namespace plot_test;
+using namespace test;
 
 // One compared run: its RUNCOMP.SET record and the samples of its file of the variable (no
 // file when `samples` is empty).

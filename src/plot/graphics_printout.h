@@ -21,7 +21,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/settings.h"
+#include "params/settings.h"
 #include "platform/graphics/graphics_screen.h"
 #include "platform/printer.h"
 

@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "platform/program_error.h"
-#include "platform/temp_dir.h"
+#include "testing/files.h"
+#include "testing/temp_dir.h"
 
 namespace vortanx {
 namespace {
@@ -188,12 +189,7 @@ TEST(GraphicsPrintout, BorderByteFramesAndInvertSparesIt) {
 class PrintToSink : public testing::Test {
  protected:
   void TearDown() override { ::unsetenv("VORTANX_LPT1"); }
-  std::string SinkText() const {
-    std::ifstream in(dir_.path() / "LPT1.PRN", std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string SinkText() const { return test::ReadFile(dir_.path() / "LPT1.PRN"); }
   TempDir dir_;
   Workspace workspace_{dir_.path()};
 };

@@ -14,8 +14,6 @@ namespace {
 constexpr int kZeroLineY = 160;
 constexpr double kPlotWidth = kPlotRight - kPlotLeft;   // 440
 constexpr double kPlotHeight = kPlotBottom - kPlotTop;  // 280
-constexpr int kSaveMessageColumn = 33;
-constexpr std::size_t kSaveMessageWidth = 46;
 
 }  // namespace
 
@@ -129,32 +127,6 @@ void DrawPlotScreen(GraphicsScreen& g, const FrameSettings& settings, const Plot
   curves.AxisSpan = set.AxisSpan;
   curves.ZeroLineOn = set.ZeroLineOn;
   DrawCurves(g, curves);
-}
-
-PlotKey WaitForPlotKey(Platform& platform, const std::string& pngName) {
-  for (;;) {
-    while (platform.InKey()) {
-    }
-    const InputEvent e = platform.WaitKey();
-    if (e.key != Key::kChar) continue;
-    const int ch = std::toupper(e.ch);
-    if (ch == 'X') return PlotKey::kExit;
-    if (ch == 'P') return PlotKey::kPrint;
-    if (ch != 'S') continue;
-    GraphicsScreen& g = platform.graphics();
-    std::string message;
-    try {
-      WritePng(g, platform.workspace().PathOf(pngName));
-      message = "Saved as " + pngName;
-    } catch (const std::runtime_error&) {
-      // A full disk or a folder that cannot be written: the screen says so and stays.
-      message = "Could not save " + pngName;
-    }
-    message.resize(std::max(message.size(), kSaveMessageWidth), ' ');
-    g.Locate(25, kSaveMessageColumn);
-    g.Print(message.substr(0, kSaveMessageWidth));
-    platform.Present();
-  }
 }
 
 }  // namespace vortanx

@@ -15,9 +15,8 @@
 #include <string>
 
 #include "platform/graphics/graphics_screen.h"
-#include "platform/platform.h"
 #include "plot/plot_frame.h"
-#include "plot/plot_results.h"
+#include "plot/plot_set.h"
 
 namespace vortanx {
 
@@ -57,12 +56,5 @@ void DrawCurves(GraphicsScreen& screen, const CurveSet& set);
 void DrawPlotScreen(GraphicsScreen& screen, const FrameSettings& settings, const PlotSetScreen& set,
                     std::string_view units, std::string& plotTitle,
                     const std::array<std::string, 3>& plotText);
-
-enum class PlotKey { kExit, kPrint };
-
-// Waits for the key that ends a plot screen: keys already waiting are discarded first, and
-// only X and P (either case) are taken. S (either case) saves the screen as the PNG file
-// `pngName` in the workspace and says so in the key hint's row, then waits again.
-PlotKey WaitForPlotKey(Platform& platform, const std::string& pngName);
 
 }  // namespace vortanx

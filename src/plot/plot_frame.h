@@ -11,9 +11,9 @@
 #include <string_view>
 #include <utility>
 
-#include "app/settings.h"
+#include "params/settings.h"
 #include "platform/graphics/graphics_screen.h"
-#include "plot/plot_results.h"
+#include "plot/plot_set.h"
 
 namespace vortanx {
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <stdexcept>
 
-#include "app/settings.h"
 #include "params/parameter_set.h"
+#include "params/settings.h"
 #include "platform/graphics/graphics_screen.h"
 #include "platform/graphics/png_writer.h"
 #include "platform/printer.h"
@@ -13,7 +13,7 @@
 #include "plot/graphics_printout.h"
 #include "plot/plot_curves.h"
 #include "plot/plot_frame.h"
-#include "plot/plot_results.h"
+#include "plot/plot_set.h"
 
 namespace vortanx {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
 #include "params/entry_units.h"
+#include "params/settings.h"
 #include "platform/workspace.h"
 
 namespace vortanx {

@@ -10,13 +10,13 @@
 #include "plot/graphics_printout.h"
 #include "plot/plot_curves.h"
 #include "plot/plot_frame.h"
-#include "plot/plot_results.h"
-#include "plot/plot_test_support.h"
+#include "plot/plot_set.h"
+#include "testing/plot_fixtures.h"
 
 namespace vortanx {
 namespace {
 
-using namespace plot_test;
+using namespace test;
 
 class PlotPicturesTest : public testing::Test {
  protected:
@@ -36,21 +36,11 @@ class PlotPicturesTest : public testing::Test {
   std::ostringstream out_, err_;
 };
 
-TEST_F(PlotPicturesTest, WritesTheScreenTheProgramShows) {
+TEST_F(PlotPicturesTest, WritesTheChosenSetsUnderThePrefix) {
   const std::string prefix = (dir_.path() / "report").string();
-  ASSERT_EQ(Run("PDEFAULT.PAR", Sets({1}, prefix)), 0) << err_.str();
-  EXPECT_EQ(out_.str(), "wrote " + prefix + "-1.png\n");
-
-  // The interactive program saves its first screen with S: the same picture.
-  Session s("wait 3\nEnter\nwait 1\ntype s\nwait 1\ntype x\n", dir_.path());
-  s.program.ParameterFileName = "PDEFAULT.PAR";
-  s.program.setup.PlotUnits = "SI";
-  s.program.setup.DisplayOption = 2;
-  s.program.setup.PlotSetOn = {-1, 0, 0, 0};
-  PlotResults(s.program);
-  const std::string saved = ReadFile(dir_.path() / "PDEFAULT-1.PNG");
-  ASSERT_FALSE(saved.empty());
-  EXPECT_EQ(ReadFile(prefix + "-1.png"), saved);
+  ASSERT_EQ(Run("PDEFAULT.PAR", Sets({1, 3}, prefix)), 0) << err_.str();
+  EXPECT_EQ(out_.str(), "wrote " + prefix + "-1.png\nwrote " + prefix + "-3.png\n");
+  EXPECT_FALSE(fs::exists(prefix + "-2.png"));
 }
 
 TEST_F(PlotPicturesTest, AllSetsNextToTheRunByDefault) {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/program_error.h"
-#include "platform/temp_dir.h"
+#include "testing/temp_dir.h"
 
 namespace vortanx {
 namespace {

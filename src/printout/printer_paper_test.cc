@@ -11,9 +11,9 @@
 #include "plot/graphics_printout.h"
 #include "plot/plot_curves.h"
 #include "plot/plot_frame.h"
-#include "plot/plot_results.h"
-#include "plot/plot_test_support.h"
+#include "plot/plot_set.h"
 #include "printout/printout_viewer.h"
+#include "testing/plot_fixtures.h"
 
 namespace vortanx {
 namespace {
@@ -180,8 +180,8 @@ class RoundTrip : public testing::TestWithParam<int> {};
 
 TEST_P(RoundTrip, PlotScreenComesBackTurnedSideways) {
   const int mode = GetParam();
-  plot_test::TempDir dir;
-  plot_test::CopyDefaultRun(dir.path());
+  TempDir dir;
+  test::CopyDefaultRun(dir.path());
   const Workspace ws(dir.path());
   const ParameterSet header = ReadParameterFile(ws, "PDEFAULT.PAR");
   RunData data;
@@ -220,26 +220,26 @@ TEST_P(RoundTrip, PlotScreenComesBackTurnedSideways) {
 INSTANTIATE_TEST_SUITE_P(Modes, RoundTrip, testing::Values(9, 10, 12));
 
 TEST(PrintoutViewer, WritesOnePicturePerPageAndWarnsOnStandardError) {
-  plot_test::TempDir dir;
+  TempDir dir;
   const auto file = dir.path() / "LPT1.PRN";
-  plot_test::WriteFile(file,
-                       "REPORT\r\n\x0c"
-                       "\x1bq" +
-                           kDot);
+  test::WriteFile(file,
+                  "REPORT\r\n\x0c"
+                  "\x1bq" +
+                      kDot);
   std::ostringstream out, err;
   EXPECT_EQ(ViewPrinterFile(file, "", out, err), 0);
   const std::string prefix = (dir.path() / "LPT1").string();
   EXPECT_EQ(out.str(), "wrote " + prefix + "-1.png\nwrote " + prefix + "-2.png\n");
   EXPECT_EQ(err.str(), "vortanx printout: " + file.string() +
                            ": byte 9: unknown ESC sequence ESC 'q' (113) skipped\n");
-  const std::string png = plot_test::ReadFile(prefix + "-2.png");
+  const std::string png = test::ReadFile(prefix + "-2.png");
   EXPECT_EQ(png.substr(1, 3), "PNG");
 
   std::ostringstream out2, err2;
   EXPECT_EQ(ViewPrinterFile(dir.path() / "NOPE.PRN", "x", out2, err2), 1);
   EXPECT_EQ(err2.str(),
             "vortanx printout: " + (dir.path() / "NOPE.PRN").string() + ": cannot be read\n");
-  plot_test::WriteFile(dir.path() / "EMPTY.PRN", "");
+  test::WriteFile(dir.path() / "EMPTY.PRN", "");
   std::ostringstream out3, err3;
   EXPECT_EQ(ViewPrinterFile(dir.path() / "EMPTY.PRN", "", out3, err3), 0);
   EXPECT_EQ(out3.str(), (dir.path() / "EMPTY.PRN").string() + ": nothing printed\n");

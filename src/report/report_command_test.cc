@@ -7,10 +7,10 @@
 #include <sstream>
 
 #include "params/default_set.h"
-#include "platform/temp_dir.h"
 #include "platform/workspace.h"
 #include "sim/run_data_file.h"
-#include "sim/testing_output.h"
+#include "testing/recording_output.h"
+#include "testing/temp_dir.h"
 
 namespace vortanx {
 namespace {
@@ -22,7 +22,7 @@ class ReportCommandTest : public testing::Test {
   void SetUp() override {
     workspace.Write(kDefaultParameterFileName, kDefaultParameterLine);
     for (const char* ext : kRunDataExtensions)
-      fs::copy_file(simtest::GoldenRunPath(ext), dir.path() / ("PDEFAULT" + std::string(ext)));
+      fs::copy_file(test::GoldenRunPath(ext), dir.path() / ("PDEFAULT" + std::string(ext)));
     workspace.Write("S.CSV",
                     "row,VBank,ending,message,points,deformation_mm\r\n"
                     "1,3000,span,END OF TIME SPAN,200,1.5\r\n"
@@ -59,7 +59,7 @@ TEST_F(ReportCommandTest, WritesTheFigureInTheFormatOfItsExtension) {
     ASSERT_EQ(Report(c.args), 0) << err.str();
     EXPECT_EQ(out.str(), "wrote " + (dir.path() / c.file).string() + "\n");
     EXPECT_EQ(err.str(), "");
-    const std::string bytes = simtest::FileText(dir.path() / c.file);
+    const std::string bytes = test::ReadFile(dir.path() / c.file);
     EXPECT_EQ(bytes.rfind(c.magic, 0), 0u) << c.file;
   }
 }
@@ -134,7 +134,7 @@ TEST_F(ReportCommandTest, TheProgramRunsTheCommand) {
   const std::string command = std::string(VORTANX_BINARY) + " report PDEFAULT --out r.svg --dir " +
                               dir.path().string() + " >/dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0);
-  EXPECT_NE(simtest::FileText(dir.path() / "r.svg").find(">Coil current (kA)<"), std::string::npos);
+  EXPECT_NE(test::ReadFile(dir.path() / "r.svg").find(">Coil current (kA)<"), std::string::npos);
 }
 
 }  // namespace

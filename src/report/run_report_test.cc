@@ -9,10 +9,10 @@
 
 #include "params/default_set.h"
 #include "platform/program_error.h"
-#include "platform/temp_dir.h"
 #include "sim/run_model.h"
 #include "sim/simulation.h"
-#include "sim/testing_output.h"
+#include "testing/recording_output.h"
+#include "testing/temp_dir.h"
 
 namespace vortanx {
 namespace {
@@ -23,7 +23,7 @@ class RunReportTest : public testing::Test {
   void SetUp() override {
     workspace.Write(kDefaultParameterFileName, kDefaultParameterLine);
     for (const char* ext : kRunDataExtensions)
-      std::filesystem::copy_file(simtest::GoldenRunPath(ext),
+      std::filesystem::copy_file(test::GoldenRunPath(ext),
                                  dir.path() / ("PDEFAULT" + std::string(ext)));
   }
   TempDir dir;
@@ -40,7 +40,7 @@ void RunVariant(const Workspace& workspace, const std::string& name, float vBank
   set.TimeStep = step;
   set.TimeSpan = span;
   WriteParameterFile(workspace, name + ".PAR", set);
-  simtest::RecordingOutput output;
+  test::RecordingOutput output;
   RunData data;
   RunSettings settings;
   settings.DisplayOption = 2;
@@ -66,7 +66,7 @@ TEST_F(RunReportTest, LoadsTheSixSeriesAndWorksOutThePlasticWorkAsTheRunDid) {
   SetUpRun(r, run.set);
   ComputeGeometry(r);
   SetStartValues(r);
-  simtest::RecordingOutput output;
+  test::RecordingOutput output;
   RunData data;
   RunFlags flags;
   flags.display = false;

@@ -12,14 +12,13 @@
 
 #include "params/default_set.h"
 #include "platform/workspace.h"
-#include "sim/testing_output.h"
+#include "testing/recording_output.h"
 
 namespace vortanx {
 namespace {
 
-using simtest::CrLfLines;
-using simtest::FileText;
-using simtest::TempDir;
+using test::CrLfLines;
+using test::ReadFile;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -88,8 +87,8 @@ TEST_F(BatchTest, RunsTheDefaultSet) {
   EXPECT_EQ(Count(lines, " LXMaxMin(1)="), 1);
   EXPECT_EQ(out.str().find("Press any key"), std::string::npos);
   for (const char* ext : {".DVT", ".DIC", ".DPR", ".DVL", ".DDX", ".DLX"}) {
-    EXPECT_EQ(FileText(workspace.PathOf(std::string("PDEFAULT") + ext)),
-              FileText(simtest::GoldenRunPath(ext)))
+    EXPECT_EQ(ReadFile(workspace.PathOf(std::string("PDEFAULT") + ext)),
+              ReadFile(test::GoldenRunPath(ext)))
         << ext;
   }
 }
@@ -100,7 +99,7 @@ TEST_F(BatchTest, DisplayShowsEveryStep) {
   EXPECT_EQ(Count(lines, " T ="), 40);
   EXPECT_EQ(Count(lines, " Calculation Progress"), 0);
   EXPECT_EQ(Count(lines, " DEFORMATION NOT COMPLETE"), 0);
-  EXPECT_EQ(CrLfLines(FileText(workspace.PathOf("SHORT.DDX"))).size(), 45u);
+  EXPECT_EQ(CrLfLines(ReadFile(workspace.PathOf("SHORT.DDX"))).size(), 45u);
 }
 
 TEST_F(BatchTest, PrinterGetsTheReport) {
@@ -109,7 +108,7 @@ TEST_F(BatchTest, PrinterGetsTheReport) {
   const int status = Run({"SHORT.PAR"}, BatchOptions{true, true, 1});
   ::unsetenv("VORTANX_LPT1");
   ASSERT_EQ(status, 0) << err.str();
-  const std::vector<std::string> printed = CrLfLines(FileText(sink));
+  const std::vector<std::string> printed = CrLfLines(ReadFile(sink));
   ASSERT_GT(printed.size(), 20u);
   EXPECT_EQ(printed[3].size(), 10u);  // the date, mm-dd-yyyy
   EXPECT_EQ(printed[3][2], '-');
@@ -126,7 +125,7 @@ TEST_F(BatchTest, PrintIntervalChoosesEveryHowManyStepsArePrinted) {
   const int status = Run({"SHORT.PAR"}, options);
   ::unsetenv("VORTANX_LPT1");
   ASSERT_EQ(status, 0) << err.str();
-  EXPECT_EQ(Count(CrLfLines(FileText(sink)), " T ="), 9);  // steps 5, 10, ... 40, then 40 again
+  EXPECT_EQ(Count(CrLfLines(ReadFile(sink)), " T ="), 9);  // steps 5, 10, ... 40, then 40 again
 }
 
 TEST_F(BatchTest, AutoStartRunsASetThatDoesNotStartWithTheFactorThatStartsIt) {
@@ -147,13 +146,13 @@ TEST_F(BatchTest, AutoStartRunsASetThatDoesNotStartWithTheFactorThatStartsIt) {
   EXPECT_EQ(Count(lines, " Initialization Factor =  " + factor + " "), 1) << out.str();
   EXPECT_EQ(Count(lines, " NO CONVERGENCE"), 0) << out.str();
   const std::string found = out.str();
-  const std::string files = FileText(workspace.PathOf("WIDE.DDX"));
+  const std::string files = ReadFile(workspace.PathOf("WIDE.DDX"));
 
   // The run is the plain run of the file holding the factor found.
   wide.replace(wide.find("1E-20"), 5, factor);
   workspace.Write("WIDE.PAR", wide);
   ASSERT_EQ(Run({"WIDE.PAR"}), 0);
-  EXPECT_EQ(FileText(workspace.PathOf("WIDE.DDX")), files);
+  EXPECT_EQ(ReadFile(workspace.PathOf("WIDE.DDX")), files);
   EXPECT_EQ(WithoutRunTimes(out.str()), WithoutRunTimes(found.substr(found.find('\n') + 1)));
 
   // A set that starts keeps its factor; the output says so.

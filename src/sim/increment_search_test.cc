@@ -9,14 +9,13 @@
 #include "params/default_set.h"
 #include "sim/run_data_file.h"
 #include "sim/simulation.h"
-#include "sim/testing_output.h"
+#include "testing/recording_output.h"
 
 namespace vortanx {
 namespace {
 
-using simtest::FileText;
-using simtest::RecordingOutput;
-using simtest::TempDir;
+using test::ReadFile;
+using test::RecordingOutput;
 using RunState = vortanx::Run;  // testing::Test has a Run() of its own
 
 // Runs `set` stored as NAME.PAR with the full display and the files saved.
@@ -55,7 +54,7 @@ TEST(IncrementSearch, HigherBankVoltagesRunToTheEndOfTheSpan) {
 std::uint64_t RunFilesHash(const Workspace& workspace, const std::string& name) {
   std::uint64_t h = 0xcbf29ce484222325u;
   for (const char* ext : kRunDataExtensions)
-    for (unsigned char c : FileText(workspace.PathOf(name + ext))) h = (h ^ c) * 0x100000001b3u;
+    for (unsigned char c : ReadFile(workspace.PathOf(name + ext))) h = (h ^ c) * 0x100000001b3u;
   return h;
 }
 

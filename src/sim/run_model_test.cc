@@ -7,7 +7,7 @@
 
 #include "params/default_set.h"
 #include "platform/program_error.h"
-#include "sim/testing_output.h"
+#include "testing/recording_output.h"
 
 namespace vortanx {
 namespace {

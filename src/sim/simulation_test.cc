@@ -10,15 +10,14 @@
 #include "params/default_set.h"
 #include "platform/number_text.h"
 #include "platform/program_error.h"
-#include "sim/testing_output.h"
+#include "testing/recording_output.h"
 
 namespace vortanx {
 namespace {
 
-using simtest::CrLfLines;
-using simtest::FileText;
-using simtest::RecordingOutput;
-using simtest::TempDir;
+using test::CrLfLines;
+using test::ReadFile;
+using test::RecordingOutput;
 
 constexpr const char* kExtensions[] = {".DVT", ".DIC", ".DPR", ".DVL", ".DDX", ".DLX"};
 
@@ -52,7 +51,7 @@ class SimulationTest : public ::testing::Test {
   }
 
   std::vector<std::string> RunFile(const std::string& name, const char* extension) {
-    return CrLfLines(FileText(workspace.PathOf(name + extension)));
+    return CrLfLines(ReadFile(workspace.PathOf(name + extension)));
   }
 
   TempDir dir;
@@ -75,7 +74,7 @@ TEST_F(SimulationTest, GoldenRunOfTheDefaultSet) {
 
   for (const char* ext : kExtensions) {
     const std::vector<std::string> lines = RunFile("PDEFAULT", ext);
-    const std::vector<std::string> golden = CrLfLines(FileText(simtest::GoldenRunPath(ext)));
+    const std::vector<std::string> golden = CrLfLines(ReadFile(test::GoldenRunPath(ext)));
     ASSERT_EQ(golden.size(), 205u) << ext;
     ASSERT_EQ(lines.size(), golden.size()) << ext;
     for (std::size_t i = 0; i < lines.size(); ++i)
@@ -375,7 +374,7 @@ TEST_F(SimulationTest, DisplayOnlyWritesNoFiles) {
   EXPECT_EQ(result.NPTS, 200);
   EXPECT_TRUE(Contains(out.ScreenLines(), " FILES NOT OPEN - DATA NOT RECORDED - JOB DONE"));
   EXPECT_EQ(CountStarting(out.ScreenLines(), " VTMaxMin"), 0);
-  EXPECT_EQ(FileText(workspace.PathOf("PDEFAULT.DVT")), "old\r\n");
+  EXPECT_EQ(ReadFile(workspace.PathOf("PDEFAULT.DVT")), "old\r\n");
   EXPECT_FALSE(workspace.Exists("PDEFAULT.DIC"));
   EXPECT_EQ(data.VT[1], 0.0f);
 }
@@ -406,7 +405,7 @@ TEST_F(SimulationTest, ArithmeticFaultsWriteNothing) {
       EXPECT_NE(e.detail().find(c.detail), std::string::npos) << e.detail();
       EXPECT_TRUE(e.isCalculationFault());
     }
-    EXPECT_EQ(FileText(workspace.PathOf("PDEFAULT.DDX")), "old\r\n");
+    EXPECT_EQ(ReadFile(workspace.PathOf("PDEFAULT.DDX")), "old\r\n");
     EXPECT_EQ(workspace.List("*.D*"), std::vector<std::string>{"PDEFAULT.DDX"});
   }
 }

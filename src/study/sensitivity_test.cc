@@ -10,8 +10,8 @@
 #include "params/default_set.h"
 #include "params/limits.h"
 #include "params/value_names.h"
-#include "platform/temp_dir.h"
 #include "sim/run_data.h"
+#include "testing/temp_dir.h"
 
 namespace vortanx {
 namespace {

@@ -5,11 +5,11 @@
 #include <sstream>
 
 #include "params/default_set.h"
-#include "platform/temp_dir.h"
 #include "sim/simulation.h"
-#include "sim/testing_output.h"
 #include "study/new_set.h"
 #include "study/run_export.h"
+#include "testing/recording_output.h"
+#include "testing/temp_dir.h"
 
 namespace vortanx {
 namespace {
@@ -87,10 +87,10 @@ TEST_F(StudyFiles, SetRefusesWhatTheEntryFormRefuses) {
 TEST_F(StudyFiles, ExportGivesTheStoredSeriesInThePlotsUnits) {
   RunSettings settings;
   settings.DisplayOption = 2;
-  simtest::RecordingOutput output;
+  test::RecordingOutput output;
   RunData data;
   const RunResult run = RunSimulation(workspace, "PDEFAULT.PAR", settings, output, data);
-  const std::vector<std::string> dx = simtest::CrLfLines(workspace.Read("PDEFAULT.DDX"));
+  const std::vector<std::string> dx = test::CrLfLines(workspace.Read("PDEFAULT.DDX"));
 
   const std::string si = ExportRunCsv(workspace, "PDEFAULT.PAR", UnitSystem::kSI);
   std::istringstream lines(si);

@@ -11,14 +11,14 @@
 #include "params/value_names.h"
 #include "platform/number_text.h"
 #include "platform/program_error.h"
-#include "platform/temp_dir.h"
 #include "sim/run_data_file.h"
 #include "sim/simulation.h"
 #include "sim/start_finder.h"
-#include "sim/testing_output.h"
 #include "study/shards.h"
 #include "study/sweep_command.h"
 #include "study/variant.h"
+#include "testing/recording_output.h"
+#include "testing/temp_dir.h"
 
 namespace vortanx {
 namespace {
@@ -82,7 +82,7 @@ std::vector<std::string> RunOfRow(const std::vector<std::string>& row,
   workspace.Write("ROW.PAR", line + "\r\n");
   RunSettings settings;
   settings.DisplayOption = 2;
-  simtest::RecordingOutput output;
+  test::RecordingOutput output;
   RunData data;
   std::vector<std::string> result;
   try {

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/graphics/font.h"
+#include "testing/files.h"
 
 namespace vortanx {
 namespace {
@@ -91,10 +92,7 @@ TEST(PngWriter, WritesTheFileWhole) {
       std::filesystem::temp_directory_path() / ("vortanx_png_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   WritePng(g, dir / "SNAP.png");
-  std::ifstream in(dir / "SNAP.png", std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  EXPECT_EQ(content.str(), EncodePng(g));
+  EXPECT_EQ(test::ReadFile(dir / "SNAP.png"), EncodePng(g));
   std::filesystem::remove_all(dir);
 }
 

@@ -1,22 +1,16 @@
-// Test helpers: a RunOutput that records everything a run shows and prints, and a temporary
-// workspace.
+// For tests: a RunOutput that records everything a run shows and prints.
 #pragma once
 
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "params/default_set.h"
-#include "platform/temp_dir.h"
 #include "sim/run_output.h"
+#include "testing/files.h"
+#include "testing/temp_dir.h"
 
-namespace vortanx::simtest {
-
-using ::vortanx::TempDir;
+namespace vortanx::test {
 
 class RecordingOutput : public RunOutput {
  public:
@@ -54,36 +48,4 @@ class RecordingOutput : public RunOutput {
   }
 };
 
-inline std::string FileText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// The lines of a file ended by CR LF (a line without its CR LF is kept with what it has).
-inline std::vector<std::string> CrLfLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = text.find("\r\n", start);
-    if (end == std::string::npos) {
-      lines.push_back(text.substr(start));
-      break;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
-
-inline std::string SourcePath(const std::string& relative) {
-  return std::string(VORTANX_SOURCE_DIR) + "/" + relative;
-}
-
-// The golden run of the default set: its six run data files as the engine writes them.
-inline std::string GoldenRunPath(std::string_view extension) {
-  return SourcePath("src/sim/testdata/PDEFAULT" + std::string(extension));
-}
-
-}  // namespace vortanx::simtest
+}  // namespace vortanx::test

@@ -1,22 +1,26 @@
 // PlotResults as the user meets it, over headless scripts, and the stored picture of the
 // default run's first plot set.
+#include "app/plot_results.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 
 #include "params/parameter_set.h"
 #include "platform/graphics/png_writer.h"
 #include "platform/program_error.h"
 #include "plot/plot_curves.h"
 #include "plot/plot_frame.h"
-#include "plot/plot_results.h"
-#include "plot/plot_test_support.h"
+#include "plot/plot_pictures.h"
+#include "testing/headless_session.h"
+#include "testing/plot_fixtures.h"
 
 namespace vortanx {
 namespace {
 
-using namespace plot_test;
+using namespace test;
 
 class PlotScreen : public testing::Test {
  protected:
@@ -165,6 +169,22 @@ TEST_F(PlotScreen, AMissingRunFileGoesToTheErrorHandlerWhilePlotActive) {
 
 // The first plot set of the default run, as stored in testdata/PDEFAULT-1.hash (and shown in
 // PDEFAULT-1.png). VORTANX_UPDATE_GOLDEN=1 writes both anew after a deliberate change.
+TEST_F(PlotScreen, SSavesThePictureThePlotCommandWrites) {
+  const std::string prefix = (dir_.path() / "report").string();
+  PlotPictureOptions options;
+  options.sets = {1};
+  options.prefix = prefix;
+  std::ostringstream out, err;
+  ASSERT_EQ(WritePlotPictures(Workspace(dir_.path()), "PDEFAULT.PAR", options, out, err), 0)
+      << err.str();
+  auto s = Start("wait 3\nEnter\nwait 1\ntype s\nwait 1\ntype x\n");
+  s->program.setup.DisplayOption = 2;
+  PlotResults(s->program);
+  const std::string saved = ReadFile(dir_.path() / "PDEFAULT-1.PNG");
+  ASSERT_FALSE(saved.empty());
+  EXPECT_EQ(ReadFile(prefix + "-1.png"), saved);
+}
+
 TEST_F(PlotScreen, GoldenDefaultRunSetOne) {
   const GraphicsScreen g = HeadlessSetOne(dir_.path(), "SI");
   char hash[32];

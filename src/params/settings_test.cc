@@ -1,4 +1,4 @@
-#include "app/settings.h"
+#include "params/settings.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "platform/program_error.h"
-#include "platform/temp_dir.h"
+#include "testing/temp_dir.h"
 
 namespace vortanx {
 namespace {

@@ -7,7 +7,6 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -15,10 +14,11 @@
 
 #include "app/main_menu.h"
 #include "app/program.h"
-#include "app/settings.h"
+#include "params/settings.h"
 #include "platform/headless_backend.h"
+#include "testing/files.h"
 
-namespace vortanx::dialog_test {
+namespace vortanx::test {
 
 namespace fs = std::filesystem;
 
@@ -75,12 +75,7 @@ class DialogTest : public ::testing::Test {
   }
   // A snapshot taken by a "snap NAME" line (UTF-8).
   std::string Snap(const std::string& name) { return ReadFile(name + ".txt"); }
-  std::string ReadFile(const std::string& name) {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string ReadFile(const std::string& name) { return test::ReadFile(dir_ / name); }
   bool Exists(const std::string& name) { return Workspace(dir_).Exists(name); }
   void WriteFile(const std::string& name, const std::string& content) {
     Workspace(dir_).Write(name, content);
@@ -127,10 +122,7 @@ inline const std::string kClickExit = Click(23, 52);
 
 // True when row `row` (1-based) of a snapshot text holds `text`.
 inline bool SnapRowHas(const std::string& snap, int row, const std::string& text) {
-  std::istringstream in(snap);
-  std::string line;
-  for (int r = 1; r <= row; ++r) std::getline(in, line);
-  return line.find(text) != std::string::npos;
+  return SnapRow(snap, row).find(text) != std::string::npos;
 }
 
-}  // namespace vortanx::dialog_test
+}  // namespace vortanx::test

@@ -1,15 +1,15 @@
-#include "plot/plot_results.h"
+#include "plot/plot_set.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/program_error.h"
 #include "plot/plot_curves.h"
-#include "plot/plot_test_support.h"
+#include "testing/plot_fixtures.h"
 
 namespace vortanx {
 namespace {
 
-using namespace plot_test;
+using namespace test;
 
 TEST(PlotLadder, BandsBordersAndPeaksAboveEveryBand) {
   const float englishDeformation =

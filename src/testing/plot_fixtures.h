@@ -1,38 +1,21 @@
-// Helpers of the plot and plot-dialog tests: run data files made from short series, the
-// stored run of the default parameter set, headless sessions and a screen hash.
+// For tests of the plots: run data files made from short series, the stored run of the default
+// parameter set and a hash of a plot screen.
 #pragma once
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "app/program.h"
 #include "params/default_set.h"
 #include "platform/graphics/graphics_screen.h"
-#include "platform/headless_backend.h"
 #include "platform/number_text.h"
-#include "platform/platform.h"
-#include "platform/temp_dir.h"
 #include "sim/run_data_file.h"
+#include "testing/files.h"
+#include "testing/temp_dir.h"
 
-namespace vortanx::plot_test {
+namespace vortanx::test {
 
 namespace fs = std::filesystem;
-using vortanx::TempDir;
-
-inline std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-inline void WriteFile(const fs::path& p, const std::string& content) {
-  std::ofstream out(p, std::ios::binary);
-  out << content;
-}
 
 // A run data file: one number per line, CR LF.
 inline std::string RunFileText(const std::vector<double>& items) {
@@ -53,32 +36,10 @@ inline fs::path FixtureDir() { return fs::path(VORTANX_SOURCE_DIR) / "src/plot/t
 // The stored run of the default parameter set: PDEFAULT.PAR and the engine's golden run files.
 inline void CopyDefaultRun(const fs::path& dir) {
   WriteFile(dir / kDefaultParameterFileName, kDefaultParameterLine);
-  const fs::path golden = fs::path(VORTANX_SOURCE_DIR) / "src/sim/testdata";
   for (const char* ext : kRunDataExtensions)
-    fs::copy_file(golden / (std::string("PDEFAULT") + ext), dir / (std::string("PDEFAULT") + ext),
+    fs::copy_file(GoldenRunPath(ext), dir / (std::string("PDEFAULT") + ext),
                   fs::copy_options::overwrite_existing);
 }
-
-// A row (1-based) of a snapshot text.
-inline std::string SnapRow(const std::string& snap, int row) {
-  std::istringstream in(snap);
-  std::string line;
-  for (int r = 1; r <= row; ++r) std::getline(in, line);
-  return line;
-}
-
-// A program over a headless script on workspace `dir`, with the start-up settings of a fresh
-// installation (mode 9, 128K, no printer, SI); snapshots go to dir/snaps.
-struct Session {
-  Session(const std::string& script, const fs::path& dir)
-      : backend(script, dir / "snaps"), platform(backend, Workspace(dir)), program(platform) {}
-  std::string Snap(const std::string& name) const {
-    return ReadFile(platform.workspace().dir() / "snaps" / (name + ".txt"));
-  }
-  HeadlessBackend backend;
-  Platform platform;
-  Program program;
-};
 
 // FNV-1a over the shown colours of the pixels outside the text cells and over the text grid
 // (characters and colours), so the hash does not depend on the console font installed.
@@ -97,4 +58,4 @@ inline std::uint64_t ScreenHash(const GraphicsScreen& g) {
   return h;
 }
 
-}  // namespace vortanx::plot_test
+}  // namespace vortanx::test

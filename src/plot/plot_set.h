@@ -1,17 +1,16 @@
-// PlotResults: the plots of one run. It decides whether and what to plot, shows the
-// introduction screen, reads the run header from the parameter file, asks for the plot texts,
-// and for each chosen plot set loads the set's three run data files, turns each variable's
-// recorded peak into an axis scale, draws the screen and waits for its key.
+// A plot set of a stored run, ready for drawing: the unit factors of the plot's units, the
+// full-scale ladders that turn each variable's recorded peak into an axis scale, the bank line,
+// and loading one plot set's three run data files into its curves.
 //
-// The loading and scaling rules are plain functions here, so tables can test them without a
-// screen; the frame and the curves are drawn by plot_frame.h and plot_curves.h.
+// Plain functions over records, so tables can test them without a screen; the frame and the
+// curves are drawn by plot_frame.h and plot_curves.h.
 #pragma once
 
 #include <array>
 #include <string>
 #include <string_view>
 
-#include "app/program.h"
+#include "platform/workspace.h"
 #include "sim/run_data.h"
 #include "sim/run_data_file.h"
 
@@ -86,16 +85,5 @@ struct PlotSetScreen {
 PlotSetScreen LoadPlotSet(const Workspace& workspace, const std::string& runName, int set,
                           std::string_view plotUnits, float timeStep, float timeSpan,
                           RunData& data);
-
-// The plots of the current parameter file's run, as the program settings ask for them
-// (DisplayOption 4: the comparison screen of RUNCOMP.SET).
-void PlotResults(Program& program);
-
-// The end of every plot screen, run-variable or comparison: waits for X or P (WaitForPlotKey,
-// S saving the screen as `pngName` meanwhile); P prints the screen first.
-void EndPlotScreen(Program& program, const std::string& pngName);
-
-// Shows why a run data file was refused, in an alert on the text screen.
-void RefuseRunFile(Program& program, const RunFileRefused& refused);
 
 }  // namespace vortanx

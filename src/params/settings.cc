@@ -1,4 +1,4 @@
-#include "app/settings.h"
+#include "params/settings.h"
 
 #include "params/default_set.h"
 #include "platform/item_file.h"

@@ -1,0 +1,159 @@
+#include "app/plot_results.h"
+
+#include <algorithm>
+#include <cctype>
+#include <stdexcept>
+
+#include "app/comparison_screen.h"
+#include "dialogs/plot_texts.h"
+#include "params/parameter_set.h"
+#include "platform/graphics/png_writer.h"
+#include "platform/program_error.h"
+#include "platform/toolkit/alert_box.h"
+#include "plot/plot_curves.h"
+#include "plot/plot_frame.h"
+#include "plot/plot_set.h"
+
+namespace vortanx {
+namespace {
+
+constexpr int kSetsOfRun = 4;
+// Where S says on the bottom row that the screen was saved.
+constexpr int kSaveMessageColumn = 33;
+constexpr std::size_t kSaveMessageWidth = 46;
+
+void ShowIntroduction(Program& p) {
+  TextScreen& s = p.screen();
+  s.Clear();
+  const std::string rule(80, '=');
+  s.PrintLine("");
+  s.PrintLine("");
+  s.PrintLine(rule);
+  s.PrintLine("");
+  s.Locate(s.Row(), 33);
+  s.PrintLine("KESTRAN Ver. 2.0");
+  const char* const lines[] = {
+      "",
+      "          A PROGRAM FOR FOR PLOTTING THE DATA FROM THE SIMULATION OF",
+      "               THE ELECTROMAGNETIC FORMING OF THIN WALL TUBING",
+      "",
+      "",
+      "          Bank voltage, coil current, magnetic pressure, workpiece velocity,",
+      "          deformation and coil inductance of a stored run, three at a time,",
+      "          in SI, MKS or English units.",
+      "",
+      "",
+  };
+  for (const char* line : lines) s.PrintLine(line);
+  s.PrintLine(rule);
+  s.PrintLine("                             PLOT THREE VARIABLES");
+  s.PrintLine(rule);
+  s.PrintLine("");
+  s.PrintLine(" READ IN DATA FILES ......");
+  p.platform.Present();
+  p.platform.Pause(2);
+}
+
+}  // namespace
+
+void RefuseRunFile(Program& p, const RunFileRefused& refused) {
+  Platform& platform = p.platform;
+  if (platform.InGraphicsMode()) platform.LeaveGraphics();
+  std::string what = refused.what();
+  const auto colon = what.find(": ");
+  std::string message = "This run cannot be plotted:|";
+  if (colon != std::string::npos) {
+    message += "The run data file " + what.substr(0, colon) + "|" + what.substr(colon + 2) + ".";
+  } else {
+    message += what;
+  }
+  message += "|  Press any key to return.";
+  AlertBox(p.toolkit, 1, message, 5, 10, 10, 65);
+}
+
+void PlotResults(Program& p) {
+  Platform& platform = p.platform;
+  p.PlotActive = -1;
+  p.runData.Clear();
+  if (platform.InGraphicsMode()) platform.LeaveGraphics();
+  p.screen().Color(0, 7);
+  if (p.setup.PlotUnits.empty()) {
+    p.setup.PlotUnits = p.startup.Units;
+    p.setup.DisplayOption = 2;
+    p.setup.PlotSetOn = {-1, -1, -1, -1};
+  }
+  const std::string units(PlotUnitSystem(p.setup.PlotUnits));
+  if (p.setup.DisplayOption == 1) {
+    p.PlotActive = 0;
+    return;
+  }
+  ShowIntroduction(p);
+  if (p.setup.DisplayOption == 4) {
+    PlotComparison(p);
+    p.PlotActive = 0;
+    return;
+  }
+
+  // The run header: name, description, the bank and the time axis, from the parameter file.
+  const ParameterSet header = ReadParameterFile(p.workspace(), p.ParameterFileName);
+  p.current.SetName = header.SetName;
+  p.current.Description = header.Description;
+  p.current.TimeStep = header.TimeStep;
+  p.current.TimeSpan = header.TimeSpan;
+  p.PlotText = {BankLine(header.CBank, header.VBank), "", ""};
+  PlotTextDialog(p);
+
+  const FrameSettings settings = FrameSettingsOf(p.startup);
+  for (int set = 1; set <= kSetsOfRun; ++set) {
+    if (p.setup.PlotSetOn[set - 1] != -1) continue;
+    PlotSetScreen screen;
+    try {
+      screen = LoadPlotSet(p.workspace(), header.SetName, set, units, header.TimeStep,
+                           header.TimeSpan, p.runData);
+    } catch (const RunFileRefused& refused) {
+      RefuseRunFile(p, refused);
+      p.PlotActive = 0;
+      return;
+    }
+    platform.EnterGraphics(settings.ScreenMode);
+    DrawPlotScreen(platform.graphics(), settings, screen, units, p.PlotTitle, p.PlotText);
+    platform.Present();
+    EndPlotScreen(p, header.SetName + "-" + std::to_string(set) + ".PNG");
+  }
+  p.PlotActive = 0;
+}
+
+void EndPlotScreen(Program& p, const std::string& pngName) {
+  if (WaitForPlotKey(p.platform, pngName) == PlotKey::kPrint) {
+    // The graphics printout is not wired to the plot screens yet: P ends the screen like X
+    // until it is.
+  }
+}
+
+PlotKey WaitForPlotKey(Platform& platform, const std::string& pngName) {
+  for (;;) {
+    while (platform.InKey()) {
+    }
+    const InputEvent e = platform.WaitKey();
+    if (e.key != Key::kChar) continue;
+    const int ch = std::toupper(e.ch);
+    if (ch == 'X') return PlotKey::kExit;
+    if (ch == 'P') return PlotKey::kPrint;
+    if (ch != 'S') continue;
+    GraphicsScreen& g = platform.graphics();
+    std::string message;
+    try {
+      WritePng(g, platform.workspace().PathOf(pngName));
+      message = "Saved as " + pngName;
+    } catch (const std::runtime_error&) {
+      // A full disk or a folder that cannot be written: the screen says so and stays.
+      message = "Could not save " + pngName;
+    }
+    message.resize(std::max(message.size(), kSaveMessageWidth), ' ');
+    g.Locate(25, kSaveMessageColumn);
+    g.Print(message.substr(0, kSaveMessageWidth));
+    platform.Present();
+  }
+}
+
+}  // namespace vortanx
