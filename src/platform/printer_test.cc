@@ -8,19 +8,15 @@
 #include <sstream>
 
 #include "platform/program_error.h"
-#include "platform/temp_dir.h"
+#include "testing/files.h"
+#include "testing/temp_dir.h"
 
 namespace vortanx {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string FileText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using test::ReadFile;
 
 class PrinterTest : public ::testing::Test {
  protected:
@@ -47,14 +43,14 @@ TEST_F(PrinterTest, SinksFilePipeAndDefault) {
     printer.PrintLine("first");
     printer.PrintLine("second");
   }
-  EXPECT_EQ(FileText(dir_ / "LPT1.PRN"), "first\r\nsecond\r\n");
+  EXPECT_EQ(ReadFile(dir_ / "LPT1.PRN"), "first\r\nsecond\r\n");
 
   UseSink((dir_ / "out.txt").string());
   {
     LinePrinter printer(ws_);
     printer.PrintLine("to a file");
   }
-  EXPECT_EQ(FileText(dir_ / "out.txt"), "to a file\r\n");
+  EXPECT_EQ(ReadFile(dir_ / "out.txt"), "to a file\r\n");
 
   UseSink("|cat > '" + (dir_ / "piped.txt").string() + "'");
   {
@@ -62,7 +58,7 @@ TEST_F(PrinterTest, SinksFilePipeAndDefault) {
     printer.PrintLine("through a pipe");
     printer.Close();
   }
-  EXPECT_EQ(FileText(dir_ / "piped.txt"), "through a pipe\r\n");
+  EXPECT_EQ(ReadFile(dir_ / "piped.txt"), "through a pipe\r\n");
 }
 
 TEST_F(PrinterTest, ASinkThatCannotBeOpenedIsUnavailable) {
@@ -106,7 +102,7 @@ TEST_F(PrinterTest, AJobAfterAFaultStartsAfresh) {
   EXPECT_EQ(PrintJob(printer, 1), kDeviceFault);
   UseSink("|cat > '" + (dir_ / "again.txt").string() + "'");
   EXPECT_EQ(PrintJob(printer, 1), 0);
-  EXPECT_EQ(FileText(dir_ / "again.txt"), std::string(200, 'x') + "\r\n");
+  EXPECT_EQ(ReadFile(dir_ / "again.txt"), std::string(200, 'x') + "\r\n");
 }
 
 TEST_F(PrinterTest, TheWorkspaceFileIsNotFollowedThroughALink) {
@@ -114,13 +110,13 @@ TEST_F(PrinterTest, TheWorkspaceFileIsNotFollowedThroughALink) {
   fs::create_symlink(dir_ / "target.txt", dir_ / "LPT1.PRN");
   LinePrinter planted(ws_);
   EXPECT_EQ(PrintJob(planted, 1), kDeviceUnavailable);
-  EXPECT_EQ(FileText(dir_ / "target.txt"), "kept");
+  EXPECT_EQ(ReadFile(dir_ / "target.txt"), "kept");
 
   // A path the user names is the user's choice: a link there is followed.
   UseSink((dir_ / "LPT1.PRN").string());
   LinePrinter chosen(ws_);
   EXPECT_EQ(PrintJob(chosen, 1), 0);
-  EXPECT_EQ(FileText(dir_ / "target.txt"), "kept" + std::string(200, 'x') + "\r\n");
+  EXPECT_EQ(ReadFile(dir_ / "target.txt"), "kept" + std::string(200, 'x') + "\r\n");
 }
 
 TEST_F(PrinterTest, TheWorkspaceFileMustBeAPlainFile) {
