@@ -35,7 +35,12 @@ class Search {
   std::vector<std::size_t> Run(const std::vector<float>& values) {
     std::vector<ParameterSet> sets(values.size(), p_.base);
     for (std::size_t i = 0; i < values.size(); ++i) sets[i].Value(p_.value) = values[i];
-    std::vector<VariantResult> results = RunVariants(sets, p_.autoStart, p_.jobs);
+    std::vector<VariantResult> results;
+    if (p_.evaluate) {
+      for (const ParameterSet& set : sets) results.push_back(p_.evaluate(set));
+    } else {
+      results = RunVariants(sets, p_.autoStart, p_.jobs);
+    }
     std::vector<std::size_t> indices;
     for (std::size_t i = 0; i < values.size(); ++i) {
       SolveEvaluation e;

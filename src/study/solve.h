@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -40,6 +41,8 @@ struct SolveProblem {
   double tolerance = 0.005;  // relative to |target| (absolute for a target of 0)
   bool autoStart = false;
   int jobs = 1;  // threads for the samples of the bracket search
+  // Runs one set in place of RunVariant when given (tests give a response of their own).
+  std::function<VariantResult(const ParameterSet&)> evaluate;
 };
 
 struct SolveEvaluation {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <sstream>
 
 #include "params/default_set.h"
@@ -111,6 +112,74 @@ TEST(SolveTest, NotMonotonicTakesTheBracketNearestLow) {
   ASSERT_EQ(o.status, SolveStatus::kFound);
   EXPECT_TRUE(o.notMonotonic);
   EXPECT_NEAR(o.evaluations[*o.found].value, 6000, 300);
+}
+
+// Responses of known shape in place of the engine: the value is VBank, the result
+// deformation_mm; no result is a run that ends with no convergence.
+SolveProblem Synthetic(std::function<std::optional<double>(double)> f, float low, float high,
+                       double target) {
+  SolveProblem p = ProblemOf("VBank", low, high, "deformation_mm", target);
+  p.evaluate = [f](const ParameterSet& set) {
+    VariantResult r;
+    const std::optional<double> y = f(set.VBank);
+    r.ending = y ? "span" : "noconv";
+    r.message = y ? "" : "NO CONVERGENCE";
+    r.deformation_mm = y ? static_cast<float>(*y) : 0;
+    return r;
+  };
+  return p;
+}
+
+TEST(SolveTest, KnownResponses) {
+  using Y = std::optional<double>;
+  struct Case {
+    const char* what;
+    std::function<Y(double)> f;
+    float low, high;
+    double target;
+    SolveStatus status;
+    double answer;  // the value found, or the value of the failed run, or the jump
+    bool notMonotonic;
+  };
+  const Case cases[] = {
+      {"a failed run inside the bracket", [](double x) { return x > 4 && x < 6 ? Y() : Y(x); }, 1,
+       10, 5, SolveStatus::kFailedInBracket, 5, false},
+      {"a jump across the target", [](double x) { return Y(x < 5 ? 0 : 10); }, 1, 10, 5,
+       SolveStatus::kUnresolved, 5, false},
+      {"two crossings: the one nearest LOW", [](double x) { return Y((x - 5) * (x - 5)); }, 0, 10,
+       4, SolveStatus::kFound, 3, true},
+      {"failed ends, a bracket among the samples",
+       [](double x) { return x < 2 || x > 9 ? Y() : Y(x); }, 1, 10, 5, SolveStatus::kFound, 5,
+       false},
+      {"a target of 0 is met absolutely", [](double x) { return Y(x - 5); }, 1, 10, 0,
+       SolveStatus::kFound, 5, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const SolveOutcome o = Solve(Synthetic(c.f, c.low, c.high, c.target));
+    ASSERT_EQ(o.status, c.status);
+    EXPECT_EQ(o.notMonotonic, c.notMonotonic);
+    EXPECT_LT(o.evaluations.size(), static_cast<std::size_t>(kMostSolveRuns));
+    switch (c.status) {
+      case SolveStatus::kFound:
+        EXPECT_NEAR(o.evaluations[*o.found].value, c.answer, 0.01);
+        EXPECT_TRUE(MeetsTarget(*o.evaluations[*o.found].reached, c.target, 0.005));
+        break;
+      case SolveStatus::kFailedInBracket:
+        EXPECT_EQ(o.evaluations[*o.failedRun].result.ending, "noconv");
+        EXPECT_NEAR(o.evaluations[*o.failedRun].value, c.answer, 1);
+        break;
+      case SolveStatus::kUnresolved:
+        // The bracket closed on two neighbouring stored values about the jump.
+        ASSERT_TRUE(o.bracket);
+        EXPECT_LT(o.bracket->first, c.answer);
+        EXPECT_GE(o.bracket->second, c.answer);
+        EXPECT_LT(o.bracket->second - o.bracket->first, 1e-5);
+        break;
+      case SolveStatus::kNoBracket:
+        break;
+    }
+  }
 }
 
 TEST(SolveTest, SamplePoints) {
