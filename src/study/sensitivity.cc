@@ -270,6 +270,17 @@ int SensitivityCommand(const Workspace& workspace, const SensitivityRequest& req
     return fail("the base set's own run ends " + study.base.ending + " (" + study.base.message +
                 "), so no change can be measured against it");
   out << SensitivityText(study);
+  // The chart is drawn before any file is written, so a chart that cannot be drawn leaves no
+  // CSV behind either.
+  std::string chart;
+  if (!request.chart.empty()) {
+    try {
+      if (!request.drawChart) throw std::runtime_error("no chart drawing in this program");
+      chart = request.drawChart(study, request.chart);
+    } catch (const std::exception& e) {
+      return fail(FileFailure(request.chart, e));
+    }
+  }
   try {
     if (!request.csv.empty()) {
       workspace.Write(request.csv, SensitivityCsv(study));
@@ -283,8 +294,7 @@ int SensitivityCommand(const Workspace& workspace, const SensitivityRequest& req
                                            ? workspace.dir() / request.chart
                                            : std::filesystem::path(request.chart);
     try {
-      if (!request.drawChart) throw std::runtime_error("no chart drawing in this program");
-      WriteFileAtomically(path, request.drawChart(study, request.chart));
+      WriteFileAtomically(path, chart);
       out << "wrote " << path.string() << '\n';
     } catch (const std::exception& e) {
       return fail(FileFailure(request.chart, e));

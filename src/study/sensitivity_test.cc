@@ -196,6 +196,16 @@ TEST_F(SensitivityCommandTest, BadUsageAndFailures) {
   SensitivityRequest r;
   r.output = "deformation_mm";
   EXPECT_EQ(Run(r, "NOPE.PAR"), 1);
+  // A chart that cannot be drawn: exit status 1, and no CSV either.
+  SensitivityRequest drawFails = r;
+  drawFails.csv = "SENS.CSV";
+  drawFails.chart = "t.svg";
+  drawFails.drawChart = [](const SensitivityStudy&, const std::string&) -> std::string {
+    throw std::runtime_error("no font");
+  };
+  EXPECT_EQ(Run(drawFails), 1);
+  EXPECT_EQ(err_.str(), "vortanx sensitivity: t.svg: no font\n");
+  EXPECT_FALSE(workspace_.Exists("SENS.CSV"));
   // A base set whose own run faults has nothing to measure against.
   ParameterSet overdamped = DefaultParameterSet();
   overdamped.CoilTurns = 6;
