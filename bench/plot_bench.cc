@@ -44,7 +44,7 @@ struct Run {
   }
   void Draw(GraphicsScreen& g) {
     std::string title;
-    DrawPlotScreen(g, FrameSettings{}, screen, "SI", title,
+    DrawPlotScreen(g, FrameSettings{}, screen, UnitSystem::kSI, title,
                    {"100uF Bank @  5000v  -   1.25KJoules", "Default forming set-up", ""});
   }
   RunData data;
@@ -112,10 +112,10 @@ struct Comparison {
   }
   ComparisonScreen Load() {
     RunComparison c = comparison;
-    return LoadComparison(workspace, c, "SI", *series);
+    return LoadComparison(workspace, c, UnitSystem::kSI, *series);
   }
   void Draw(GraphicsScreen& g, const ComparisonScreen& screen) {
-    DrawComparisonScreen(g, FrameSettings{}, screen, "SI", ComparisonTitle(5),
+    DrawComparisonScreen(g, FrameSettings{}, screen, UnitSystem::kSI, ComparisonTitle(5),
                          {"run 1", "run 2", "run 3"});
   }
   TempDir dir;

@@ -57,9 +57,9 @@ GraphicsScreen HeadlessComparison(const fs::path& dir) {
   const Workspace ws(dir);
   RunComparison comparison = ReadRunComparison(ws);
   auto series = std::make_unique<ComparisonSeries>();
-  const ComparisonScreen screen = LoadComparison(ws, comparison, "SI", *series);
+  const ComparisonScreen screen = LoadComparison(ws, comparison, UnitSystem::kSI, *series);
   GraphicsScreen g;
-  DrawComparisonScreen(g, FrameSettings{}, screen, "SI", ComparisonTitle(5),
+  DrawComparisonScreen(g, FrameSettings{}, screen, UnitSystem::kSI, ComparisonTitle(5),
                        {comparison.runs[0].CompareText, comparison.runs[1].CompareText,
                         comparison.runs[2].CompareText});
   return g;

@@ -82,7 +82,7 @@ void PlotResults(Program& p) {
     p.setup.DisplayOption = 2;
     p.setup.PlotSetOn = {-1, -1, -1, -1};
   }
-  const std::string units(PlotUnitSystem(p.setup.PlotUnits));
+  const UnitSystem units = PlotUnitSystem(p.setup.PlotUnits);
   if (p.setup.DisplayOption == 1) {
     p.PlotActive = 0;
     return;

@@ -43,11 +43,11 @@ GraphicsScreen HeadlessSetOne(const fs::path& dir, const char* units) {
   const Workspace ws(dir);
   const ParameterSet header = ReadParameterFile(ws, "PDEFAULT.PAR");
   RunData data;
-  const PlotSetScreen set =
-      LoadPlotSet(ws, header.SetName, 1, units, header.TimeStep, header.TimeSpan, data);
+  const PlotSetScreen set = LoadPlotSet(ws, header.SetName, 1, PlotUnitSystem(units),
+                                        header.TimeStep, header.TimeSpan, data);
   GraphicsScreen g;
   std::string title;
-  DrawPlotScreen(g, FrameSettings{}, set, units, title,
+  DrawPlotScreen(g, FrameSettings{}, set, PlotUnitSystem(units), title,
                  {BankLine(header.CBank, header.VBank), header.Description, ""});
   return g;
 }

@@ -38,7 +38,7 @@ int CompareVariableOf(std::string_view code) {
 int WriteComparisonPicture(const Workspace& workspace, const ComparisonPictureOptions& options,
                            std::ostream& out, std::ostream& err) {
   const FrameSettings settings = FrameSettingsOf(PictureStartupSettings(workspace));
-  const std::string units = UnitSystemText(options.units);
+  const UnitSystem units = options.units;
   const std::string png =
       (options.prefix.empty() ? (workspace.dir() / "COMPARE").string() : options.prefix) + ".png";
   try {

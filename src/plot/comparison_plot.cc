@@ -53,9 +53,9 @@ std::string ComparisonTitle(int compareVariable) {
 }
 
 ComparisonScreen LoadComparison(const Workspace& workspace, RunComparison& comparison,
-                                std::string_view plotUnits, ComparisonSeries& series) {
+                                UnitSystem units, ComparisonSeries& series) {
   const int variable = ComparedVariable(comparison.CompareVariable);
-  const float factor = ChooseUnitFactors(plotUnits).Of(variable);
+  const float factor = ChooseUnitFactors(units).Of(variable);
   series = {};
   std::array<LoadedRun, kComparedRuns> runs;
   for (int i = 0; i < kComparedRuns; ++i) {
@@ -92,7 +92,7 @@ ComparisonScreen LoadComparison(const Workspace& workspace, RunComparison& compa
 }
 
 void DrawComparisonScreen(GraphicsScreen& g, const FrameSettings& settings,
-                          const ComparisonScreen& comparison, std::string_view units,
+                          const ComparisonScreen& comparison, UnitSystem units,
                           const std::string& plotTitle,
                           const std::array<std::string, 3>& plotText) {
   std::array<std::string, kVariableCount> suffixes;

@@ -52,11 +52,11 @@ std::string ComparisonTitle(int compareVariable);
 // ProgramError 53 naming a missing file and RunFileRefused for a damaged one.
 // REQUIRES: comparison.CompareVariable is 1 to 6 (ReadRunComparison ensures it).
 ComparisonScreen LoadComparison(const Workspace& workspace, RunComparison& comparison,
-                                std::string_view plotUnits, ComparisonSeries& series);
+                                UnitSystem units, ComparisonSeries& series);
 
 // Draws the frame (with `plotTitle` and `plotText` as its text rows) and the curves.
 void DrawComparisonScreen(GraphicsScreen& screen, const FrameSettings& settings,
-                          const ComparisonScreen& comparison, std::string_view units,
+                          const ComparisonScreen& comparison, UnitSystem units,
                           const std::string& plotTitle, const std::array<std::string, 3>& plotText);
 
 }  // namespace vortanx

@@ -136,7 +136,8 @@ TEST_F(ComparisonPlotTest, EdgeCases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     RunComparison comparison = Prepare(c.variable, c.runs);
-    const ComparisonScreen screen = LoadComparison(workspace(), comparison, c.units, series_);
+    const ComparisonScreen screen =
+        LoadComparison(workspace(), comparison, PlotUnitSystem(c.units), series_);
     EXPECT_EQ(screen.scale.FullScale, c.fullScale);
     EXPECT_EQ(screen.scale.Divisor, c.divisor);
     EXPECT_EQ(screen.AxisSpan, c.axisSpan);
@@ -154,7 +155,8 @@ TEST_F(ComparisonPlotTest, EdgeCases) {
     EXPECT_EQ(screen.curves[2].PointCount, absent ? 0 : 100);
 
     GraphicsScreen g;
-    DrawComparisonScreen(g, FrameSettings{}, screen, c.units, "TITLE", {"a", "b", ""});
+    DrawComparisonScreen(g, FrameSettings{}, screen, PlotUnitSystem(c.units), "TITLE",
+                         {"a", "b", ""});
     const std::vector<std::string> numbers = ScaleNumbers(g);
     EXPECT_EQ(numbers.front(), c.variable <= 2 ? "-" + std::string(c.top).substr(1) : "  0.0");
     EXPECT_EQ(numbers.back(), c.top);
@@ -190,7 +192,7 @@ TEST_F(ComparisonPlotTest, AShorterRunEndsLeftOfTheRightEdge) {
   RunComparison comparison = Prepare(
       5, {RunSpec{"FULL", .5f, 100, Ramp(200, .004), .004},
           RunSpec{"HALF", .5f, 50, Ramp(100, .003), .003}, RunSpec{"DUMMY.PAR", 100, 100, {}}});
-  const ComparisonScreen screen = LoadComparison(workspace(), comparison, "SI", series_);
+  const ComparisonScreen screen = LoadComparison(workspace(), comparison, UnitSystem::kSI, series_);
   EXPECT_EQ(screen.AxisSpan, 100);
   std::array<int, 2> right{};
   for (int i = 0; i < 2; ++i) {
@@ -219,11 +221,12 @@ TEST_F(ComparisonPlotTest, EmptyAndFlatRunsDrawWithoutADivisionByZero) {
               RunFileText(WithTrailer({}, 0)));
     WriteFile(dir_.path() / (std::string("ZERO") + kRunDataExtensions[variable - 1]),
               RunFileText(WithTrailer({}, 0)));
-    const ComparisonScreen screen = LoadComparison(workspace(), comparison, "SI", series_);
+    const ComparisonScreen screen =
+        LoadComparison(workspace(), comparison, UnitSystem::kSI, series_);
     EXPECT_EQ(screen.curves[0].PointCount, 0);
     EXPECT_EQ(screen.curves[1].PointCount, 50);
     GraphicsScreen g;
-    DrawComparisonScreen(g, FrameSettings{}, screen, "SI", "", {});
+    DrawComparisonScreen(g, FrameSettings{}, screen, UnitSystem::kSI, "", {});
     for (const std::string& n : ScaleNumbers(g)) EXPECT_EQ(n.find('n'), std::string::npos) << n;
   }
 }
@@ -233,7 +236,7 @@ TEST_F(ComparisonPlotTest, AMissingOrDamagedRunFileNamesTheFile) {
       Prepare(5, {RunSpec{"ONE", 1, 100, Ramp(100, .004), .004}, RunSpec{"TWO", 1, 100, {}},
                   RunSpec{"DUMMY.PAR", 100, 100, {}}});
   try {
-    LoadComparison(workspace(), comparison, "SI", series_);
+    LoadComparison(workspace(), comparison, UnitSystem::kSI, series_);
     ADD_FAILURE() << "no error";
   } catch (const ProgramError& e) {
     EXPECT_EQ(e.code(), kFileNotFound);
@@ -241,7 +244,7 @@ TEST_F(ComparisonPlotTest, AMissingOrDamagedRunFileNamesTheFile) {
   }
   WriteFile(dir_.path() / "TWO.DDX", "1\r\n2\r\nx\r\n4\r\n5\r\n6\r\n");
   try {
-    LoadComparison(workspace(), comparison, "SI", series_);
+    LoadComparison(workspace(), comparison, UnitSystem::kSI, series_);
     ADD_FAILURE() << "no refusal";
   } catch (const RunFileRefused& e) {
     EXPECT_NE(std::string(e.what()).find("TWO.DDX: line 3"), std::string::npos) << e.what();

@@ -109,7 +109,7 @@ void DrawCurves(GraphicsScreen& g, const CurveSet& set) {
 }
 
 void DrawPlotScreen(GraphicsScreen& g, const FrameSettings& settings, const PlotSetScreen& set,
-                    std::string_view units, std::string& plotTitle,
+                    UnitSystem units, std::string& plotTitle,
                     const std::array<std::string, 3>& plotText) {
   FrameContent content;
   content.PlotSetNumber = set.PlotSetNumber;

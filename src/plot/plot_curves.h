@@ -54,7 +54,7 @@ void DrawCurves(GraphicsScreen& screen, const CurveSet& set);
 // One run-variable screen as the program shows it: sets `plotTitle` to the set's title, then
 // draws the frame (with `plotText` as its text rows) and the curves.
 void DrawPlotScreen(GraphicsScreen& screen, const FrameSettings& settings, const PlotSetScreen& set,
-                    std::string_view units, std::string& plotTitle,
+                    UnitSystem units, std::string& plotTitle,
                     const std::array<std::string, 3>& plotText);
 
 }  // namespace vortanx

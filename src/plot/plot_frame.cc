@@ -20,21 +20,20 @@ constexpr const char* kTimeLabel = "Time, Microseconds";
 
 // The unit-dependent labels of pressure, velocity and deformation.
 struct UnitLabels {
-  const char* units;
+  UnitSystem units;
   const char* pressure;
   const char* velocity;
   const char* deformation;
 };
 constexpr UnitLabels kUnitLabels[] = {
-    {"SI", "Pressure MN/m*m", "Velocity m/sec", "Deformation mm"},
-    {"MKS", "Pressure kg/cm*cm", "Velocity m/sec", "Deformation mm"},
-    {"English", "Pressure PSI", "Velocity Ft/Sec", "Deformation Mils"},
+    {UnitSystem::kSI, "Pressure MN/m*m", "Velocity m/sec", "Deformation mm"},
+    {UnitSystem::kMKS, "Pressure kg/cm*cm", "Velocity m/sec", "Deformation mm"},
+    {UnitSystem::kEnglish, "Pressure PSI", "Velocity Ft/Sec", "Deformation Mils"},
 };
 
-const UnitLabels& UnitLabelsOf(std::string_view units) {
-  const std::string_view system = PlotUnitSystem(units);
+const UnitLabels& UnitLabelsOf(UnitSystem units) {
   for (const UnitLabels& l : kUnitLabels)
-    if (system == l.units) return l;
+    if (units == l.units) return l;
   return kUnitLabels[0];
 }
 
@@ -51,8 +50,7 @@ std::string VariableLabel(int variable, const UnitLabels& labels,
     case kPR:
       return labels.pressure + suffixes[kPR];
     case kVL:
-      return (comparison && std::string_view(labels.units) == "SI" ? "Velocity, m/sec"
-                                                                   : labels.velocity) +
+      return (comparison && labels.units == UnitSystem::kSI ? "Velocity, m/sec" : labels.velocity) +
              suffixes[kVL];
     case kDX:
       return labels.deformation + suffixes[kDX];
@@ -119,7 +117,7 @@ std::string KeyHint(std::string_view linePrinterName) {
   return linePrinterName != "None" ? "{Press X to Exit, P to Print}" : "{Press X to Exit}";
 }
 
-PlotLabels LabelTexts(std::string_view units, int plotSetNumber,
+PlotLabels LabelTexts(UnitSystem units, int plotSetNumber,
                       const std::array<std::string, kVariableCount>& suffixes,
                       int compareVariable) {
   const UnitLabels& labels = UnitLabelsOf(units);

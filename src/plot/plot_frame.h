@@ -44,10 +44,10 @@ struct PlotLabels {
   std::array<std::string, 3> axis;
   std::string time;
 };
-// Label texts for `units` (taken as SI when it is none of the three) and set 1 to 4, or
+// Label texts for `units` and set 1 to 4, or
 // kComparisonSet with `compareVariable` 1 to 6. `suffixes` holds the LabelSuffix of each
 // variable (used for PR, VL and DX).
-PlotLabels LabelTexts(std::string_view units, int plotSetNumber,
+PlotLabels LabelTexts(UnitSystem units, int plotSetNumber,
                       const std::array<std::string, kVariableCount>& suffixes,
                       int compareVariable = 0);
 

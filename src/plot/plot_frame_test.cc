@@ -24,7 +24,7 @@ FrameContent SetOne(float pressureTop, float pressureDivisor, const char* pressu
   suffixes[kPR] = pressureSuffix;
   FrameContent c;
   c.PlotSetNumber = 1;
-  c.labels = LabelTexts("SI", 1, suffixes);
+  c.labels = LabelTexts(UnitSystem::kSI, 1, suffixes);
   c.PlotTitle = c.labels.title;
   c.PlotText = {"100uF Bank @  5000v  -   1.25KJoules", "Default forming set-up", ""};
   c.legend = LegendNames(1);
@@ -109,7 +109,7 @@ TEST(PlotFrame, ComparisonShowsOnlyTheSharedScale) {
   GraphicsScreen g;
   FrameContent c = SetOne(500, 1, "");
   c.PlotSetNumber = kComparisonSet;
-  c.labels = LabelTexts("SI", kComparisonSet, {}, 4);
+  c.labels = LabelTexts(UnitSystem::kSI, kComparisonSet, {}, 4);
   DrawPlotFrame(g, FrameSettings{}, c);
   EXPECT_FALSE(g.TextCellUsed(22, 3));
   EXPECT_FALSE(g.TextCellUsed(22, 12));
@@ -135,13 +135,13 @@ TEST(PlotLabels, ByUnitsAndSet) {
       {"SI", kComparisonSet, 1, {"", "", "Voltage X1000"}},
   };
   for (const auto& c : kCases) {
-    const PlotLabels l = LabelTexts(c.units, c.set, suffixes, c.compare);
+    const PlotLabels l = LabelTexts(PlotUnitSystem(c.units), c.set, suffixes, c.compare);
     for (int k = 0; k < 3; ++k) EXPECT_EQ(l.axis[k], c.axis[k]) << c.units << " set " << c.set;
     EXPECT_EQ(l.time, "Time, Microseconds");
   }
-  EXPECT_EQ(LabelTexts("SI", 4, suffixes).title,
+  EXPECT_EQ(LabelTexts(UnitSystem::kSI, 4, suffixes).title,
             "WORKPIECE VELOCITY, DEFORMATION AND COIL INDUCTANCE");
-  EXPECT_EQ(LabelTexts("SI", kComparisonSet, suffixes, 1).title, "");
+  EXPECT_EQ(LabelTexts(UnitSystem::kSI, kComparisonSet, suffixes, 1).title, "");
 }
 
 TEST(PlotColoursTable, ByModeAndVideoMemory) {

@@ -29,8 +29,7 @@ StartupSettings PictureStartupSettings(const Workspace& workspace) {
 int WritePlotPictures(const Workspace& workspace, const std::string& fileName,
                       const PlotPictureOptions& options, std::ostream& out, std::ostream& err) {
   StartupSettings startup = PictureStartupSettings(workspace);
-  const std::string units =
-      options.units ? UnitSystemText(*options.units) : std::string(PlotUnitSystem(startup.Units));
+  const UnitSystem units = options.units.value_or(PlotUnitSystem(startup.Units));
   try {
     const ParameterSet header = ReadParameterFile(workspace, fileName);
     const std::string prefix =

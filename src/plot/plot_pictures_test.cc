@@ -71,8 +71,8 @@ TEST_F(PlotPicturesTest, PrinterGetsEachScreenOneAfterAnother) {
   FrameSettings settings;
   for (int set : {1, 2}) {
     const PlotSetScreen plot =
-        LoadPlotSet(ws, "PDEFAULT", set, "SI", header.TimeStep, header.TimeSpan, data);
-    DrawPlotScreen(screen, settings, plot, "SI", title,
+        LoadPlotSet(ws, "PDEFAULT", set, UnitSystem::kSI, header.TimeStep, header.TimeSpan, data);
+    DrawPlotScreen(screen, settings, plot, UnitSystem::kSI, title,
                    {BankLine(header.CBank, header.VBank), header.Description, ""});
     expected += FormatGraphicsPrintout(screen, 640, 336, 4, 0, 0);
     settings.ScreenHeight = 336;

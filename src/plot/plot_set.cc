@@ -70,10 +70,8 @@ constexpr Ladder kLadders[kVariableCount] = {LadderOf(kVTBands, 1000), LadderOf(
 
 }  // namespace
 
-std::string_view PlotUnitSystem(std::string_view plotUnits) {
-  if (plotUnits == "MKS") return "MKS";
-  if (plotUnits == "English") return "English";
-  return "SI";
+UnitSystem PlotUnitSystem(std::string_view plotUnits) {
+  return UnitSystemFromText(plotUnits).value_or(UnitSystem::kSI);
 }
 
 float UnitFactors::Of(int variable) const {
@@ -91,13 +89,12 @@ float UnitFactors::Of(int variable) const {
   }
 }
 
-UnitFactors ChooseUnitFactors(std::string_view plotUnits) {
-  const std::string_view units = PlotUnitSystem(plotUnits);
+UnitFactors ChooseUnitFactors(UnitSystem units) {
   UnitFactors f;
   f.InductanceFactor = 1000000;
-  if (units == "MKS") {
+  if (units == UnitSystem::kMKS) {
     f.PressureFactor = 1.02E-5f, f.VelocityFactor = 1, f.DeformationFactor = 1000;
-  } else if (units == "English") {
+  } else if (units == UnitSystem::kEnglish) {
     f.PressureFactor = 0.000145f, f.VelocityFactor = 3.28083f, f.DeformationFactor = 39370;
   } else {
     f.PressureFactor = 1E-6f, f.VelocityFactor = 1, f.DeformationFactor = 1000;
@@ -137,9 +134,8 @@ std::string BankLine(float cBank, float vBank) {
 }
 
 PlotSetScreen LoadPlotSet(const Workspace& workspace, const std::string& runName, int set,
-                          std::string_view plotUnits, float timeStep, float timeSpan,
-                          RunData& data) {
-  const UnitFactors factors = ChooseUnitFactors(plotUnits);
+                          UnitSystem units, float timeStep, float timeSpan, RunData& data) {
+  const UnitFactors factors = ChooseUnitFactors(units);
   const std::array<int, 3>& vars = kPlotSetVariables[set - 1];
   const std::vector<std::vector<double>> items =
       ReadRunDataFiles(workspace, runName, {vars[0], vars[1], vars[2]});

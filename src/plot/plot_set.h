@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "params/entry_units.h"
 #include "platform/workspace.h"
 #include "sim/run_data.h"
 #include "sim/run_data_file.h"
@@ -20,9 +21,10 @@ namespace vortanx {
 inline constexpr std::array<std::array<int, 3>, 4> kPlotSetVariables = {
     {{kVT, kIC, kPR}, {kIC, kPR, kVL}, {kPR, kVL, kDX}, {kVL, kDX, kLX}}};
 
-// The unit system a plot is drawn in: "SI", "MKS" or "English" (exact texts). Any other text
-// is taken as "SI", so a foreign setting never leaves the factors at zero.
-std::string_view PlotUnitSystem(std::string_view plotUnits);
+// The unit system a plot is drawn in, from a PlotUnits or Units text: "SI", "MKS" or "English"
+// (exact texts). Any other text, "" included, is taken as SI, so a foreign setting never leaves
+// the factors at zero.
+UnitSystem PlotUnitSystem(std::string_view plotUnits);
 
 // Display factors from SI to the plot's units.
 struct UnitFactors {
@@ -33,7 +35,7 @@ struct UnitFactors {
   // The factor of one variable (1 for VT and IC).
   float Of(int variable) const;
 };
-UnitFactors ChooseUnitFactors(std::string_view plotUnits);
+UnitFactors ChooseUnitFactors(UnitSystem units);
 
 // The axis scale of one variable.
 struct VariableScale {
@@ -83,7 +85,6 @@ struct PlotSetScreen {
 // other three keep what they hold) and derives the set's scales and curves. Throws
 // ProgramError 53 for a missing file and RunFileRefused for a damaged one.
 PlotSetScreen LoadPlotSet(const Workspace& workspace, const std::string& runName, int set,
-                          std::string_view plotUnits, float timeStep, float timeSpan,
-                          RunData& data);
+                          UnitSystem units, float timeStep, float timeSpan, RunData& data);
 
 }  // namespace vortanx

@@ -13,7 +13,7 @@ using namespace test;
 
 TEST(PlotLadder, BandsBordersAndPeaksAboveEveryBand) {
   const float englishDeformation =
-      static_cast<float>(0.0254 * ChooseUnitFactors("English").DeformationFactor);
+      static_cast<float>(0.0254 * ChooseUnitFactors(UnitSystem::kEnglish).DeformationFactor);
   const struct {
     int variable;
     float peak;
@@ -59,18 +59,19 @@ TEST(PlotBankLine, BlanksAroundTheNumbers) {
 }
 
 TEST(PlotUnits, ForeignTextIsTakenAsSI) {
-  EXPECT_EQ(PlotUnitSystem("MKS"), "MKS");
-  EXPECT_EQ(PlotUnitSystem("English"), "English");
-  EXPECT_EQ(PlotUnitSystem("english"), "SI");
-  EXPECT_EQ(PlotUnitSystem(""), "SI");
-  const UnitFactors si = ChooseUnitFactors("SI"), foreign = ChooseUnitFactors("Metric");
+  EXPECT_EQ(PlotUnitSystem("MKS"), UnitSystem::kMKS);
+  EXPECT_EQ(PlotUnitSystem("English"), UnitSystem::kEnglish);
+  EXPECT_EQ(PlotUnitSystem("english"), UnitSystem::kSI);
+  EXPECT_EQ(PlotUnitSystem(""), UnitSystem::kSI);
+  const UnitFactors si = ChooseUnitFactors(UnitSystem::kSI),
+                    foreign = ChooseUnitFactors(PlotUnitSystem("Metric"));
   EXPECT_EQ(foreign.PressureFactor, si.PressureFactor);
   EXPECT_EQ(foreign.DeformationFactor, si.DeformationFactor);
   EXPECT_EQ(foreign.InductanceFactor, 1000000.0f);
 }
 
 TEST(PlotPointCount, DividesTheFactorBackOutAndStaysInTheFile) {
-  const float prFactor = ChooseUnitFactors("English").PressureFactor;
+  const float prFactor = ChooseUnitFactors(UnitSystem::kEnglish).PressureFactor;
   EXPECT_EQ(PointCount(static_cast<float>(200 * static_cast<double>(prFactor)), prFactor, 200),
             200);
   EXPECT_EQ(PointCount(1, 1, 10), 1);
@@ -85,7 +86,7 @@ class PlotLoad : public testing::Test {
     WriteFile(dir_.path() / ("RUN" + ext), content);
   }
   PlotSetScreen Load(int set, const char* units = "SI") {
-    return LoadPlotSet(Workspace(dir_.path()), "RUN", set, units, 1, 4, data_);
+    return LoadPlotSet(Workspace(dir_.path()), "RUN", set, PlotUnitSystem(units), 1, 4, data_);
   }
   TempDir dir_;
   RunData data_;
@@ -144,7 +145,7 @@ TEST_F(PlotLoad, AVelocityPeakOfZeroDrawsTheFrameAndTheStartPointOnly) {
   EXPECT_EQ(lit, 1);
   EXPECT_NE(alone.Pixel(199, 300), 0);
   std::string title;
-  DrawPlotScreen(screen, FrameSettings{}, s, "SI", title, {"", "", ""});
+  DrawPlotScreen(screen, FrameSettings{}, s, UnitSystem::kSI, title, {"", "", ""});
   EXPECT_EQ(screen.Text().RowText(2).substr(2, 5), "  0.0");
   EXPECT_EQ(screen.Text().RowText(22).substr(2, 5), "  0.0");
 }

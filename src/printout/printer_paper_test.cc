@@ -186,12 +186,12 @@ TEST_P(RoundTrip, PlotScreenComesBackTurnedSideways) {
   const ParameterSet header = ReadParameterFile(ws, "PDEFAULT.PAR");
   RunData data;
   const PlotSetScreen set =
-      LoadPlotSet(ws, header.SetName, 1, "SI", header.TimeStep, header.TimeSpan, data);
+      LoadPlotSet(ws, header.SetName, 1, UnitSystem::kSI, header.TimeStep, header.TimeSpan, data);
   GraphicsScreen screen;
   FrameSettings settings;
   settings.ScreenMode = mode;
   std::string title;
-  DrawPlotScreen(screen, settings, set, "SI", title,
+  DrawPlotScreen(screen, settings, set, UnitSystem::kSI, title,
                  {BankLine(header.CBank, header.VBank), "", ""});
   for (int c = 0; c < 16; ++c) screen.Line(8 * c, 2 + c, 8 * c + 7, 2 + c, c);  // every colour
 
