@@ -97,21 +97,18 @@ void DrawComparisonScreen(GraphicsScreen& g, const FrameSettings& settings,
                           const std::array<std::string, 3>& plotText) {
   std::array<std::string, kVariableCount> suffixes;
   suffixes[ComparedVariable(comparison.CompareVariable)] = comparison.scale.LabelSuffix;
-  FrameContent content;
-  content.PlotSetNumber = kComparisonSet;
-  content.PlotTitle = plotTitle;
-  content.PlotText = plotText;
-  content.labels = LabelTexts(units, kComparisonSet, suffixes, comparison.CompareVariable);
-  content.legend = comparison.legend;
-  content.curves = comparison.curves;
-  content.AxisSpan = comparison.AxisSpan;
-  DrawPlotFrame(g, settings, content);
-  CurveSet curves;
-  curves.curves = comparison.curves;
-  curves.series = comparison.series;
-  curves.AxisSpan = comparison.AxisSpan;
-  curves.ZeroLineOn = comparison.ZeroLineOn;
-  DrawCurves(g, curves);
+  PlotScreen screen;
+  screen.PlotSetNumber = kComparisonSet;
+  screen.PlotTitle = plotTitle;
+  screen.PlotText = plotText;
+  screen.labels = LabelTexts(units, kComparisonSet, suffixes, comparison.CompareVariable);
+  screen.legend = comparison.legend;
+  screen.curves = comparison.curves;
+  screen.series = comparison.series;
+  screen.AxisSpan = comparison.AxisSpan;
+  screen.ZeroLineOn = comparison.ZeroLineOn;
+  DrawPlotFrame(g, settings, screen);
+  DrawCurves(g, screen);
 }
 
 }  // namespace vortanx

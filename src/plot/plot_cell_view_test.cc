@@ -13,7 +13,7 @@ namespace {
 
 TEST(PlotCellView, GridFaintCurvesAndLegendSamplesInTheirColours) {
   GraphicsScreen g;
-  FrameContent content;
+  PlotScreen content;
   content.legend = LegendNames(1);
   DrawPlotFrame(g, FrameSettings{}, content);  // mode 9, 128K: blue on light grey
   // Three flat curves at values 7, 5 and 2 of 0..10 (pixel rows 104, 160 and 244).

@@ -102,7 +102,7 @@ void DrawCurvePoints(GraphicsScreen& g, int k, const CurveScale& scale,
 
 }  // namespace
 
-void DrawCurves(GraphicsScreen& g, const CurveSet& set) {
+void DrawCurves(GraphicsScreen& g, const PlotScreen& set) {
   if (set.ZeroLineOn) DrawZeroLine(g, StepCount(set.curves[0].TimeSpan, set.curves[0].TimeStep));
   for (int k = 1; k <= 3; ++k)
     if (set.series[k - 1]) DrawCurve(g, k, set.curves[k - 1], *set.series[k - 1], set.AxisSpan);
@@ -111,22 +111,19 @@ void DrawCurves(GraphicsScreen& g, const CurveSet& set) {
 void DrawPlotScreen(GraphicsScreen& g, const FrameSettings& settings, const PlotSetScreen& set,
                     UnitSystem units, std::string& plotTitle,
                     const std::array<std::string, 3>& plotText) {
-  FrameContent content;
-  content.PlotSetNumber = set.PlotSetNumber;
-  content.labels = LabelTexts(units, set.PlotSetNumber, set.suffixes);
-  plotTitle = content.labels.title;
-  content.PlotTitle = plotTitle;
-  content.PlotText = plotText;
-  content.legend = LegendNames(set.PlotSetNumber);
-  content.curves = set.curves;
-  content.AxisSpan = set.AxisSpan;
-  DrawPlotFrame(g, settings, content);
-  CurveSet curves;
-  curves.curves = set.curves;
-  curves.series = set.series;
-  curves.AxisSpan = set.AxisSpan;
-  curves.ZeroLineOn = set.ZeroLineOn;
-  DrawCurves(g, curves);
+  PlotScreen screen;
+  screen.PlotSetNumber = set.PlotSetNumber;
+  screen.labels = LabelTexts(units, set.PlotSetNumber, set.suffixes);
+  plotTitle = screen.labels.title;
+  screen.PlotTitle = plotTitle;
+  screen.PlotText = plotText;
+  screen.legend = LegendNames(set.PlotSetNumber);
+  screen.curves = set.curves;
+  screen.series = set.series;
+  screen.AxisSpan = set.AxisSpan;
+  screen.ZeroLineOn = set.ZeroLineOn;
+  DrawPlotFrame(g, settings, screen);
+  DrawCurves(g, screen);
 }
 
 }  // namespace vortanx

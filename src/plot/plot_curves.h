@@ -31,14 +31,6 @@ int SymbolEvery(int stepCount);
 // range is zero or not a finite number.
 std::optional<float> CurveY(float v, float bottom, float top);
 
-// Everything the curves of one screen need.
-struct CurveSet {
-  std::array<CurveScale, 3> curves;
-  std::array<const RunData::Series*, 3> series{};
-  float AxisSpan = 0;
-  bool ZeroLineOn = false;
-};
-
 // The dotted zero line through the middle of the plot, for a curve-1 step count n (nothing
 // when n is 0).
 void DrawZeroLine(GraphicsScreen& screen, int stepCount);
@@ -49,7 +41,7 @@ void DrawCurve(GraphicsScreen& screen, int k, const CurveScale& scale,
                const RunData::Series& samples, float axisSpan);
 
 // The zero line (when on) and curves 1, 2, 3.
-void DrawCurves(GraphicsScreen& screen, const CurveSet& set);
+void DrawCurves(GraphicsScreen& screen, const PlotScreen& set);
 
 // One run-variable screen as the program shows it: sets `plotTitle` to the set's title, then
 // draws the frame (with `plotText` as its text rows) and the curves.

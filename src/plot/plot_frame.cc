@@ -150,7 +150,7 @@ FrameSettings FrameSettingsOf(const StartupSettings& startup) {
   return s;
 }
 
-void DrawPlotFrame(GraphicsScreen& g, const FrameSettings& settings, const FrameContent& content) {
+void DrawPlotFrame(GraphicsScreen& g, const FrameSettings& settings, const PlotScreen& content) {
   g.SelectMode(settings.ScreenMode);
   g.View(0, 0, settings.ScreenWidth - 1, settings.ScreenHeight - 1);
   const auto [fg, bg] = PlotColours(settings.ScreenMode, settings.VideoMemory);

@@ -64,21 +64,24 @@ struct FrameSettings {
 };
 FrameSettings FrameSettingsOf(const StartupSettings& startup);
 
-// What a frame shows.
-struct FrameContent {
-  int PlotSetNumber = 1;
+// Everything one plot screen shows, run-variable or comparison: the frame with its texts and
+// scales, and the curves drawn in it (plot_curves.h).
+struct PlotScreen {
+  int PlotSetNumber = 1;  // 1 to 4, or kComparisonSet
   std::string PlotTitle;
   std::array<std::string, 3> PlotText;
   PlotLabels labels;  // axis and time labels (labels.title is not drawn: PlotTitle is)
   std::array<std::string, 3> legend;
   std::array<CurveScale, 3> curves;
+  std::array<const RunData::Series*, 3> series{};  // null: that curve is not drawn
   float AxisSpan = 0;
+  bool ZeroLineOn = false;
 };
 
 // Selects the screen mode (clearing the screen), sets the viewport and colours and draws the
 // frame with all its texts and numbers. Throws ProgramError 5 for a screen mode the graphics
 // screen lacks.
 void DrawPlotFrame(GraphicsScreen& screen, const FrameSettings& settings,
-                   const FrameContent& content);
+                   const PlotScreen& content);
 
 }  // namespace vortanx

@@ -19,10 +19,10 @@ CurveScale Curve(float top, float bottom, float divisor) {
 }
 
 // A set-1 screen in SI units with the given pressure scale.
-FrameContent SetOne(float pressureTop, float pressureDivisor, const char* pressureSuffix) {
+PlotScreen SetOne(float pressureTop, float pressureDivisor, const char* pressureSuffix) {
   std::array<std::string, kVariableCount> suffixes;
   suffixes[kPR] = pressureSuffix;
-  FrameContent c;
+  PlotScreen c;
   c.PlotSetNumber = 1;
   c.labels = LabelTexts(UnitSystem::kSI, 1, suffixes);
   c.PlotTitle = c.labels.title;
@@ -64,7 +64,7 @@ TEST(PlotFrame, ScaleNumbersAndPressureLabel) {
 
 TEST(PlotFrame, TimeScaleTitleLegendAndHint) {
   GraphicsScreen g;
-  FrameContent c = SetOne(250, 1, "");
+  PlotScreen c = SetOne(250, 1, "");
   DrawPlotFrame(g, FrameSettings{}, c);
   const struct {
     int col;
@@ -96,7 +96,7 @@ TEST(PlotFrame, TimeScaleTitleLegendAndHint) {
 
 TEST(PlotFrame, LongTextsOverwriteOrAreCut) {
   GraphicsScreen g;
-  FrameContent c = SetOne(250, 1, "");
+  PlotScreen c = SetOne(250, 1, "");
   c.PlotText[2] = "A third line of twenty";  // reaches past column 46
   c.labels.axis[2] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
   DrawPlotFrame(g, FrameSettings{}, c);
@@ -107,7 +107,7 @@ TEST(PlotFrame, LongTextsOverwriteOrAreCut) {
 
 TEST(PlotFrame, ComparisonShowsOnlyTheSharedScale) {
   GraphicsScreen g;
-  FrameContent c = SetOne(500, 1, "");
+  PlotScreen c = SetOne(500, 1, "");
   c.PlotSetNumber = kComparisonSet;
   c.labels = LabelTexts(UnitSystem::kSI, kComparisonSet, {}, 4);
   DrawPlotFrame(g, FrameSettings{}, c);
