@@ -11,6 +11,7 @@
 #include "platform/graphics/png_writer.h"
 #include "platform/program_error.h"
 #include "plot/comparison_plot.h"
+#include "plot/graphics_printout.h"
 #include "testing/headless_session.h"
 #include "testing/plot_fixtures.h"
 
@@ -105,6 +106,9 @@ TEST_F(ComparisonScreenTest, OnlyXOrPEndsTheScreen) {
   EXPECT_EQ(s->backend.StepsLeft(), 0u);
   EXPECT_EQ(s->program.PlotActive, 0);
   EXPECT_NE(s->Snap("still").find("Legend"), std::string::npos);
+  // The printout of the comparison screen as it stands.
+  EXPECT_EQ(ReadFile(dir_.path() / "LPT1.PRN"),
+            FormatGraphicsPrintout(s->platform.graphics(), 640, 336, 4, 0, 0));
 }
 
 TEST_F(ComparisonScreenTest, ADamagedRunFileIsRefusedWithAnAlert) {

@@ -10,6 +10,7 @@
 #include "platform/graphics/png_writer.h"
 #include "platform/program_error.h"
 #include "platform/toolkit/alert_box.h"
+#include "plot/graphics_printout.h"
 #include "plot/plot_curves.h"
 #include "plot/plot_frame.h"
 #include "plot/plot_set.h"
@@ -103,9 +104,10 @@ void PlotResults(Program& p) {
   p.PlotText = {BankLine(header.CBank, header.VBank), "", ""};
   PlotTextDialog(p);
 
-  const FrameSettings settings = FrameSettingsOf(p.startup);
   for (int set = 1; set <= kSetsOfRun; ++set) {
     if (p.setup.PlotSetOn[set - 1] != -1) continue;
+    // Read for every screen: a printout leaves its printed area as the screen size.
+    const FrameSettings settings = FrameSettingsOf(p.startup);
     PlotSetScreen screen;
     try {
       screen = LoadPlotSet(p.workspace(), header.SetName, set, units, header.TimeStep,
@@ -124,10 +126,10 @@ void PlotResults(Program& p) {
 }
 
 void EndPlotScreen(Program& p, const std::string& pngName) {
-  if (WaitForPlotKey(p.platform, pngName) == PlotKey::kPrint) {
-    // The graphics printout is not wired to the plot screens yet: P ends the screen like X
-    // until it is.
-  }
+  // A printer fault passes to the error handler, which leaves the graphics screen first
+  // (PlotActive is -1) and opens the setup dialog.
+  if (WaitForPlotKey(p.platform, pngName) == PlotKey::kPrint)
+    PrintGraphicsScreen(p.platform.graphics(), p.startup, p.platform.printer(), "LPT1", 0, 0);
 }
 
 PlotKey WaitForPlotKey(Platform& platform, const std::string& pngName) {
