@@ -1,6 +1,5 @@
 #include "plot/comparison_plot.h"
 
-#include <cmath>
 #include <utility>
 
 namespace vortanx {
@@ -20,15 +19,8 @@ struct LoadedRun {
 LoadedRun LoadComparedRun(const Workspace& workspace, const std::string& name, int variable,
                           double factor, RunData::Series& s) {
   const std::vector<double> items = ReadRunDataFiles(workspace, name, {variable})[0];
-  const std::size_t n = items.size();
-  for (std::size_t k = 1; k <= n; ++k) {
-    const float value = static_cast<float>(items[k - 1] * factor);
-    if (!std::isfinite(value))
-      throw RunFileRefused(name + kRunDataExtensions[variable] + ": line " + std::to_string(k) +
-                           " is too large a number");
-    s[k] = value;
-  }
-  const int NPTS = static_cast<int>(n) - kTrailerLength;
+  StoreDisplayValues(items, factor, name + kRunDataExtensions[variable], s);
+  const int NPTS = static_cast<int>(items.size()) - kTrailerLength;
   LoadedRun run;
   run.PointCount = PointCount(s[NPTS + kTrailerCount], static_cast<float>(factor), NPTS);
   run.peak = s[NPTS + kTrailerFirst];

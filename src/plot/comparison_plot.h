@@ -19,6 +19,7 @@
 #include "platform/workspace.h"
 #include "plot/plot_curves.h"
 #include "plot/plot_frame.h"
+#include "plot/plot_set.h"
 #include "plot/run_comparison_file.h"
 #include "sim/run_data.h"
 

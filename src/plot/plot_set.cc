@@ -133,6 +133,16 @@ std::string BankLine(float cBank, float vBank) {
   return capacitance + "uF Bank @ " + ValueText(vBank) + "v  -  " + ValueText(energy) + "KJoules";
 }
 
+void StoreDisplayValues(std::span<const double> items, double factor, const std::string& fileName,
+                        RunData::Series& s) {
+  for (std::size_t k = 1; k <= items.size(); ++k) {
+    const float value = static_cast<float>(items[k - 1] * factor);
+    if (!std::isfinite(value))
+      throw RunFileRefused(fileName + ": line " + std::to_string(k) + " is too large a number");
+    s[k] = value;
+  }
+}
+
 PlotSetScreen LoadPlotSet(const Workspace& workspace, const std::string& runName, int set,
                           UnitSystem units, float timeStep, float timeSpan, RunData& data) {
   const UnitFactors factors = ChooseUnitFactors(units);
@@ -151,13 +161,7 @@ PlotSetScreen LoadPlotSet(const Workspace& workspace, const std::string& runName
     const int v = vars[j];
     RunData::Series& s = SeriesOf(data, v);
     const double factor = factors.Of(v);
-    for (std::size_t k = 1; k <= n; ++k) {
-      const float value = static_cast<float>(items[j][k - 1] * factor);
-      if (!std::isfinite(value))
-        throw RunFileRefused(runName + kRunDataExtensions[v] + ": line " + std::to_string(k) +
-                             " is too large a number");
-      s[k] = value;
-    }
+    StoreDisplayValues({items[j].data(), n}, factor, runName + kRunDataExtensions[v], s);
     VariableScale& scale = scales[v];
     scale.PointCount = PointCount(s[NPTS + kTrailerCount], factors.Of(v), NPTS);
     const float peak = s[NPTS + kTrailerFirst];

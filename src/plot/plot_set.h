@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -80,6 +81,13 @@ struct PlotSetScreen {
   std::array<std::string, kVariableCount> suffixes;  // LabelSuffix of each variable
   float AxisSpan = 0;
 };
+
+// Stores the items of run data file `fileName` as elements 1, 2, ... of `s`, each multiplied by
+// the display factor `factor` and rounded once to a single. Throws RunFileRefused naming the
+// file and line of a value too large for a single.
+// REQUIRES: items.size() < kRunDataSize (ReadRunDataFiles ensures it).
+void StoreDisplayValues(std::span<const double> items, double factor, const std::string& fileName,
+                        RunData::Series& s);
 
 // Loads plot set `set` (1 to 4) of run `runName` into the set's three series of `data` (the
 // other three keep what they hold) and derives the set's scales and curves. Throws
