@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "params/entry_units.h"
+#include "params/settings.h"
 #include "platform/program_error.h"
 #include "platform/workspace.h"
 #include "report/run_report.h"
@@ -20,7 +21,7 @@ constexpr double kSmallestSide = 200, kLargestSide = 10000;
 
 struct Options {
   std::vector<std::string> names;
-  std::string units = "SI", out, size, dir = ".", sweep, x, y, group;
+  std::string units, out, size, dir = ".", sweep, x, y, group;
 };
 
 int Usage(std::ostream& err, const std::string& problem) {
@@ -96,8 +97,20 @@ std::string Parse(const std::vector<std::string>& args, Options& o) {
   if (o.names.size() > kMostReportRuns)
     return "at most " + std::to_string(kMostReportRuns) + " runs in one figure (" +
            std::to_string(o.names.size()) + " given)";
-  if (!UnitSystemFromText(o.units)) return "--units takes SI, MKS or English";
+  if (!o.units.empty() && !UnitSystemFromText(o.units)) return "--units takes SI, MKS or English";
   return "";
+}
+
+// The units of --units, else those of the workspace's "StartUp.set" as the plots take them
+// (SI without one, or for one that cannot be read or names no unit system).
+UnitSystem UnitsOf(const Workspace& workspace, const std::string& option) {
+  if (!option.empty()) return *UnitSystemFromText(option);
+  if (!workspace.Exists(kStartUpFile)) return UnitSystem::kSI;
+  try {
+    return UnitSystemFromText(ReadStartupSettings(workspace).Units).value_or(UnitSystem::kSI);
+  } catch (const ProgramError&) {
+    return UnitSystem::kSI;  // an unreadable file: the settings of a fresh workspace
+  }
 }
 
 std::string DefaultOut(const Options& o) {
@@ -125,7 +138,7 @@ std::string Draw(const Workspace& workspace, const Options& o, ImageFormat forma
   }
   std::vector<ReportRun> runs;
   for (const std::string& name : o.names) runs.push_back(LoadReportRun(workspace, name));
-  return DrawRunReport(runs, *UnitSystemFromText(o.units), format, size);
+  return DrawRunReport(runs, UnitsOf(workspace, o.units), format, size);
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 //                  [--size WxH] [--dir DIR]
 //
 // NAME is a parameter file of workspace DIR (".PAR" added to a name without an extension);
-// 1 to 8 runs give one figure. The format follows the extension of --out; a plain file name
+// 1 to 8 runs give one figure. --units defaults to the Units of the workspace's "StartUp.set"
+// (SI without one). The format follows the extension of --out; a plain file name
 // (for --out and --sweep) is a file of the workspace, a path is taken as it is. The default
 // --out is NAME-report.png (names joined by "-") or the CSV's name with "-COLUMN.png", in the
 // workspace. The figure is written atomically: a failed command leaves no partial file.

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "params/default_set.h"
+#include "params/settings.h"
 #include "platform/workspace.h"
 #include "sim/run_data_file.h"
 #include "testing/recording_output.h"
@@ -62,6 +63,16 @@ TEST_F(ReportCommandTest, WritesTheFigureInTheFormatOfItsExtension) {
     const std::string bytes = test::ReadFile(dir.path() / c.file);
     EXPECT_EQ(bytes.rfind(c.magic, 0), 0u) << c.file;
   }
+}
+
+TEST_F(ReportCommandTest, UnitsDefaultToThoseOfTheWorkspace) {
+  StartupSettings startup;
+  startup.Units = "English";
+  WriteStartupSettings(workspace, startup);
+  ASSERT_EQ(Report({"PDEFAULT", "--out", "e.svg"}), 0) << err.str();
+  EXPECT_NE(test::ReadFile(dir.path() / "e.svg").find(">Deformation (mils)<"), std::string::npos);
+  ASSERT_EQ(Report({"PDEFAULT", "--out", "s.svg", "--units", "SI"}), 0) << err.str();
+  EXPECT_NE(test::ReadFile(dir.path() / "s.svg").find(">Deformation (mm)<"), std::string::npos);
 }
 
 TEST_F(ReportCommandTest, BadInputIsOneLineAndLeavesTheOldFileWhole) {
