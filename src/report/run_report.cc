@@ -6,6 +6,7 @@
 
 #include "platform/cp437.h"
 #include "platform/program_error.h"
+#include "plot/plot_set.h"
 #include "report/chart.h"
 #include "sim/run_model.h"
 
@@ -111,24 +112,27 @@ void DrawPanels(Canvas& canvas, const Rect& panels, const std::vector<ReportRun>
 }  // namespace
 
 Quantity QuantityOf(int variable, UnitSystem units) {
-  // The plots' display factors (single precision, as the plot screens use them).
+  // The plots' display factors; volts and amperes are shown in thousands.
+  const double factor =
+      variable == kVT || variable == kIC ? 1e-3 : double(ChooseUnitFactors(units).Of(variable));
   const bool english = units == UnitSystem::kEnglish;
   switch (variable) {
     case kVT:
-      return {"Bank voltage", "kV", 1e-3};
+      return {"Bank voltage", "kV", factor};
     case kIC:
-      return {"Coil current", "kA", 1e-3};
+      return {"Coil current", "kA", factor};
     case kPR:
-      if (units == UnitSystem::kMKS) return {"Magnetic pressure", "kg/cm²", double(1.02E-5f)};
-      if (english) return {"Magnetic pressure", "psi", double(0.000145f)};
-      return {"Magnetic pressure", "MN/m²", double(1E-6f)};
+      return {"Magnetic pressure",
+              units == UnitSystem::kMKS ? "kg/cm²"
+              : english                 ? "psi"
+                                        : "MN/m²",
+              factor};
     case kVL:
-      return english ? Quantity{"Wall velocity", "ft/s", double(3.28083f)}
-                     : Quantity{"Wall velocity", "m/s", 1};
+      return {"Wall velocity", english ? "ft/s" : "m/s", factor};
     case kDX:
-      return english ? Quantity{"Deformation", "mils", 39370} : Quantity{"Deformation", "mm", 1000};
+      return {"Deformation", english ? "mils" : "mm", factor};
     default:
-      return {"Coil inductance", "µH", 1e6};
+      return {"Coil inductance", "µH", factor};
   }
 }
 

@@ -102,6 +102,10 @@ TEST(RunFigureRows, APeakShowsTheOverallMaximumWhereItIsAboveTheFirst) {
   EXPECT_EQ(rows[6][1], "3.5");        // mm
   EXPECT_EQ(rows[8][1], "10");         // % of 1250 J
   EXPECT_EQ(rows[9][1], "5");
+  // The plots' English factors: 3.5 mm are 137.8 mils, 3 m/s 9.842 ft/s.
+  const auto english = RunFigureRows({run}, UnitSystem::kEnglish);
+  EXPECT_EQ(english[6][1], "137.8");
+  EXPECT_EQ(english[5][1], "9.842");
 }
 
 TEST_F(RunReportTest, SvgHoldsTheSixAxisTitlesWithUnitsAndTheSetName) {
