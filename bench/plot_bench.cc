@@ -43,12 +43,11 @@ struct Run {
     }
   }
   void Draw(GraphicsScreen& g) {
-    std::string title;
-    DrawPlotScreen(g, FrameSettings{}, screen, UnitSystem::kSI, title,
-                   {"100uF Bank @  5000v  -   1.25KJoules", "Default forming set-up", ""});
+    screen.PlotText = {"100uF Bank @  5000v  -   1.25KJoules", "Default forming set-up", ""};
+    DrawPlotScreen(g, FrameSettings{}, screen);
   }
   RunData data;
-  PlotSetScreen screen;
+  PlotScreen screen;
 };
 
 void BM_DrawPlotScreen(benchmark::State& state) {

@@ -108,7 +108,7 @@ void PlotResults(Program& p) {
     if (p.setup.PlotSetOn[set - 1] != -1) continue;
     // Read for every screen: a printout leaves its printed area as the screen size.
     const FrameSettings settings = FrameSettingsOf(p.startup);
-    PlotSetScreen screen;
+    PlotScreen screen;
     try {
       screen = LoadPlotSet(p.workspace(), header.SetName, set, units, header.TimeStep,
                            header.TimeSpan, p.runData);
@@ -118,7 +118,9 @@ void PlotResults(Program& p) {
       return;
     }
     platform.EnterGraphics(settings.ScreenMode);
-    DrawPlotScreen(platform.graphics(), settings, screen, units, p.PlotTitle, p.PlotText);
+    p.PlotTitle = screen.PlotTitle;
+    screen.PlotText = p.PlotText;
+    DrawPlotScreen(platform.graphics(), settings, screen);
     platform.Present();
     EndPlotScreen(p, header.SetName + "-" + std::to_string(set) + ".PNG");
   }

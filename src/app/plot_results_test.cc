@@ -22,7 +22,7 @@ namespace {
 
 using namespace test;
 
-class PlotScreen : public testing::Test {
+class PlotResultsTest : public testing::Test {
  protected:
   void SetUp() override { CopyDefaultRun(dir_.path()); }
   // A session plotting PDEFAULT with the given sets on.
@@ -43,12 +43,11 @@ GraphicsScreen HeadlessSetOne(const fs::path& dir, const char* units) {
   const Workspace ws(dir);
   const ParameterSet header = ReadParameterFile(ws, "PDEFAULT.PAR");
   RunData data;
-  const PlotSetScreen set = LoadPlotSet(ws, header.SetName, 1, PlotUnitSystem(units),
-                                        header.TimeStep, header.TimeSpan, data);
+  PlotScreen set = LoadPlotSet(ws, header.SetName, 1, PlotUnitSystem(units), header.TimeStep,
+                               header.TimeSpan, data);
   GraphicsScreen g;
-  std::string title;
-  DrawPlotScreen(g, FrameSettings{}, set, PlotUnitSystem(units), title,
-                 {BankLine(header.CBank, header.VBank), header.Description, ""});
+  set.PlotText = {BankLine(header.CBank, header.VBank), header.Description, ""};
+  DrawPlotScreen(g, FrameSettings{}, set);
   return g;
 }
 
@@ -59,7 +58,7 @@ std::string Script(int screens) {
   return script;
 }
 
-TEST_F(PlotScreen, DisplayOptionOneReadsAndDrawsNothing) {
+TEST_F(PlotResultsTest, DisplayOptionOneReadsAndDrawsNothing) {
   auto s = Start("");
   s->program.setup.DisplayOption = 1;
   s->program.ParameterFileName = "MISSING.PAR";
@@ -70,7 +69,7 @@ TEST_F(PlotScreen, DisplayOptionOneReadsAndDrawsNothing) {
   EXPECT_EQ(s->platform.text().Background(), 7);
 }
 
-TEST_F(PlotScreen, EmptyPlotUnitsTakeTheUnitsAndAllFourSets) {
+TEST_F(PlotResultsTest, EmptyPlotUnitsTakeTheUnitsAndAllFourSets) {
   auto s = Start(Script(4), {0, 0, 0, 0}, "");
   s->program.startup.Units = "English";
   s->program.setup.DisplayOption = 3;
@@ -89,7 +88,7 @@ TEST_F(PlotScreen, EmptyPlotUnitsTakeTheUnitsAndAllFourSets) {
               static_cast<unsigned char>(label[i]));
 }
 
-TEST_F(PlotScreen, NoSetOnShowsTheIntroductionAndTheDialogOnly) {
+TEST_F(PlotResultsTest, NoSetOnShowsTheIntroductionAndTheDialogOnly) {
   auto s = Start("snap intro\nwait 3\nsnap dialog\nEnter\n", {0, 0, 0, 0});
   PlotResults(s->program);
   EXPECT_EQ(s->backend.StepsLeft(), 0u);
@@ -99,7 +98,7 @@ TEST_F(PlotScreen, NoSetOnShowsTheIntroductionAndTheDialogOnly) {
   EXPECT_NE(s->Snap("dialog").find("TEXT FOR PLOT"), std::string::npos);
 }
 
-TEST_F(PlotScreen, RunDataKeepsTheSeriesOfEarlierSets) {
+TEST_F(PlotResultsTest, RunDataKeepsTheSeriesOfEarlierSets) {
   // Sets 1 and 4: voltage, current and pressure stay loaded while set 4 is read.
   auto s = Start(Script(2), {-1, 0, 0, -1});
   PlotResults(s->program);
@@ -109,7 +108,7 @@ TEST_F(PlotScreen, RunDataKeepsTheSeriesOfEarlierSets) {
   EXPECT_FLOAT_EQ(s->program.runData.LX[1], 1.088857f);
 }
 
-TEST_F(PlotScreen, KeysWhileDrawingAreDiscardedAndOnlyXOrPEndsTheScreen) {
+TEST_F(PlotResultsTest, KeysWhileDrawingAreDiscardedAndOnlyXOrPEndsTheScreen) {
   // "x" right after the dialog is typed ahead; q and F10 are ignored; P ends the screen.
   auto s =
       Start("wait 3\nEnter\ntype x\nwait 1\ntype q\nwait 1\nF10\nwait 1\ntype P\nwait 1\ntype x\n",
@@ -119,7 +118,7 @@ TEST_F(PlotScreen, KeysWhileDrawingAreDiscardedAndOnlyXOrPEndsTheScreen) {
   EXPECT_EQ(s->program.PlotTitle, "COIL CURRENT, MAGNETIC PRESSURE AND WORKPIECE VELOCITY");
 }
 
-TEST_F(PlotScreen, SSavesTheScreenAsPngAndSaysWhere) {
+TEST_F(PlotResultsTest, SSavesTheScreenAsPngAndSaysWhere) {
   auto s = Start("wait 3\nEnter\nwait 1\ntype s\nwait 1\ntype x\n");
   PlotResults(s->program);
   EXPECT_EQ(s->backend.StepsLeft(), 0u);
@@ -133,7 +132,7 @@ TEST_F(PlotScreen, SSavesTheScreenAsPngAndSaysWhere) {
   EXPECT_EQ(png, EncodePng(HeadlessSetOne(dir_.path(), "SI")));
 }
 
-TEST_F(PlotScreen, APictureThatCannotBeWrittenIsSaidAndTheScreenStays) {
+TEST_F(PlotResultsTest, APictureThatCannotBeWrittenIsSaidAndTheScreenStays) {
   fs::create_directory(dir_.path() / "PDEFAULT-1.PNG");  // a folder stands where the file would go
   auto s = Start("wait 3\nEnter\nwait 1\ntype s\nwait 1\ntype x\n");
   PlotResults(s->program);
@@ -143,7 +142,7 @@ TEST_F(PlotScreen, APictureThatCannotBeWrittenIsSaidAndTheScreenStays) {
   EXPECT_EQ(s->program.PlotActive, 0);
 }
 
-TEST_F(PlotScreen, ADamagedRunFileIsRefusedWithAnAlert) {
+TEST_F(PlotResultsTest, ADamagedRunFileIsRefusedWithAnAlert) {
   WriteFile(dir_.path() / "PDEFAULT.DPR", "1\r\n2\r\nabc\r\n4\r\n5\r\n6\r\n");
   auto s = Start("wait 3\nEnter\nsnap refused\nEnter\n");
   PlotResults(s->program);
@@ -155,7 +154,7 @@ TEST_F(PlotScreen, ADamagedRunFileIsRefusedWithAnAlert) {
   EXPECT_NE(alert.find("line 3 is not a number."), std::string::npos) << alert;
 }
 
-TEST_F(PlotScreen, AMissingRunFileGoesToTheErrorHandlerWhilePlotActive) {
+TEST_F(PlotResultsTest, AMissingRunFileGoesToTheErrorHandlerWhilePlotActive) {
   fs::remove(dir_.path() / "PDEFAULT.DIC");
   auto s = Start("wait 3\nEnter\n");
   try {
@@ -169,7 +168,7 @@ TEST_F(PlotScreen, AMissingRunFileGoesToTheErrorHandlerWhilePlotActive) {
 
 // The first plot set of the default run, as stored in testdata/PDEFAULT-1.hash (and shown in
 // PDEFAULT-1.png). VORTANX_UPDATE_GOLDEN=1 writes both anew after a deliberate change.
-TEST_F(PlotScreen, SSavesThePictureThePlotCommandWrites) {
+TEST_F(PlotResultsTest, SSavesThePictureThePlotCommandWrites) {
   const std::string prefix = (dir_.path() / "report").string();
   PlotPictureOptions options;
   options.sets = {1};
@@ -185,7 +184,7 @@ TEST_F(PlotScreen, SSavesThePictureThePlotCommandWrites) {
   EXPECT_EQ(ReadFile(prefix + "-1.png"), saved);
 }
 
-TEST_F(PlotScreen, GoldenDefaultRunSetOne) {
+TEST_F(PlotResultsTest, GoldenDefaultRunSetOne) {
   const GraphicsScreen g = HeadlessSetOne(dir_.path(), "SI");
   char hash[32];
   std::snprintf(hash, sizeof hash, "%016llx\n", static_cast<unsigned long long>(ScreenHash(g)));

@@ -99,8 +99,7 @@ void DrawComparisonScreen(GraphicsScreen& g, const FrameSettings& settings,
   screen.series = comparison.series;
   screen.AxisSpan = comparison.AxisSpan;
   screen.ZeroLineOn = comparison.ZeroLineOn;
-  DrawPlotFrame(g, settings, screen);
-  DrawCurves(g, screen);
+  DrawPlotScreen(g, settings, screen);
 }
 
 }  // namespace vortanx

@@ -108,20 +108,7 @@ void DrawCurves(GraphicsScreen& g, const PlotScreen& set) {
     if (set.series[k - 1]) DrawCurve(g, k, set.curves[k - 1], *set.series[k - 1], set.AxisSpan);
 }
 
-void DrawPlotScreen(GraphicsScreen& g, const FrameSettings& settings, const PlotSetScreen& set,
-                    UnitSystem units, std::string& plotTitle,
-                    const std::array<std::string, 3>& plotText) {
-  PlotScreen screen;
-  screen.PlotSetNumber = set.PlotSetNumber;
-  screen.labels = LabelTexts(units, set.PlotSetNumber, set.suffixes);
-  plotTitle = screen.labels.title;
-  screen.PlotTitle = plotTitle;
-  screen.PlotText = plotText;
-  screen.legend = LegendNames(set.PlotSetNumber);
-  screen.curves = set.curves;
-  screen.series = set.series;
-  screen.AxisSpan = set.AxisSpan;
-  screen.ZeroLineOn = set.ZeroLineOn;
+void DrawPlotScreen(GraphicsScreen& g, const FrameSettings& settings, const PlotScreen& screen) {
   DrawPlotFrame(g, settings, screen);
   DrawCurves(g, screen);
 }

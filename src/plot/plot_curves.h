@@ -43,10 +43,8 @@ void DrawCurve(GraphicsScreen& screen, int k, const CurveScale& scale,
 // The zero line (when on) and curves 1, 2, 3.
 void DrawCurves(GraphicsScreen& screen, const PlotScreen& set);
 
-// One run-variable screen as the program shows it: sets `plotTitle` to the set's title, then
-// draws the frame (with `plotText` as its text rows) and the curves.
-void DrawPlotScreen(GraphicsScreen& screen, const FrameSettings& settings, const PlotSetScreen& set,
-                    UnitSystem units, std::string& plotTitle,
-                    const std::array<std::string, 3>& plotText);
+// One plot screen as the program shows it: selects the screen mode and draws the frame and the
+// curves.
+void DrawPlotScreen(GraphicsScreen& g, const FrameSettings& settings, const PlotScreen& screen);
 
 }  // namespace vortanx

@@ -29,21 +29,12 @@ inline constexpr CellStyle CurveCellStyle(int k) {
   return k == 1 ? CellStyle::kCurve1 : k == 2 ? CellStyle::kCurve2 : CellStyle::kCurve3;
 }
 
-// The set number of a comparison screen.
-inline constexpr int kComparisonSet = 5;
-
 // Foreground and background colour of a plot screen.
 std::pair<int, int> PlotColours(int screenMode, std::string_view videoMemory);
 
 // The key hint of the bottom row.
 std::string KeyHint(std::string_view linePrinterName);
 
-// The title, the three axis labels (label 1 at the far left) and the time label.
-struct PlotLabels {
-  std::string title;  // sets 1 to 4; empty for a comparison (its title comes from its dialog)
-  std::array<std::string, 3> axis;
-  std::string time;
-};
 // Label texts for `units` and set 1 to 4, or
 // kComparisonSet with `compareVariable` 1 to 6. `suffixes` holds the LabelSuffix of each
 // variable (used for PR, VL and DX).
@@ -63,20 +54,6 @@ struct FrameSettings {
   std::string LinePrinterName = "None";
 };
 FrameSettings FrameSettingsOf(const StartupSettings& startup);
-
-// Everything one plot screen shows, run-variable or comparison: the frame with its texts and
-// scales, and the curves drawn in it (plot_curves.h).
-struct PlotScreen {
-  int PlotSetNumber = 1;  // 1 to 4, or kComparisonSet
-  std::string PlotTitle;
-  std::array<std::string, 3> PlotText;
-  PlotLabels labels;  // axis and time labels (labels.title is not drawn: PlotTitle is)
-  std::array<std::string, 3> legend;
-  std::array<CurveScale, 3> curves;
-  std::array<const RunData::Series*, 3> series{};  // null: that curve is not drawn
-  float AxisSpan = 0;
-  bool ZeroLineOn = false;
-};
 
 // Selects the screen mode (clearing the screen), sets the viewport and colours and draws the
 // frame with all its texts and numbers. Throws ProgramError 5 for a screen mode the graphics

@@ -41,10 +41,10 @@ int WritePlotPictures(const Workspace& workspace, const std::string& fileName,
     LinePrinter printer(workspace);
     for (int set : options.sets) {
       const FrameSettings settings = FrameSettingsOf(startup);
-      const PlotSetScreen plot = LoadPlotSet(workspace, header.SetName, set, units, header.TimeStep,
-                                             header.TimeSpan, *data);
-      std::string title;
-      DrawPlotScreen(screen, settings, plot, units, title, plotText);
+      PlotScreen plot = LoadPlotSet(workspace, header.SetName, set, units, header.TimeStep,
+                                    header.TimeSpan, *data);
+      plot.PlotText = plotText;
+      DrawPlotScreen(screen, settings, plot);
       if (options.pictures) {
         const std::string png = prefix + "-" + std::to_string(set) + ".png";
         WritePng(screen, png);

@@ -70,10 +70,10 @@ TEST_F(PlotPicturesTest, PrinterGetsEachScreenOneAfterAnother) {
   std::string expected, title;
   FrameSettings settings;
   for (int set : {1, 2}) {
-    const PlotSetScreen plot =
+    PlotScreen plot =
         LoadPlotSet(ws, "PDEFAULT", set, UnitSystem::kSI, header.TimeStep, header.TimeSpan, data);
-    DrawPlotScreen(screen, settings, plot, UnitSystem::kSI, title,
-                   {BankLine(header.CBank, header.VBank), header.Description, ""});
+    plot.PlotText = {BankLine(header.CBank, header.VBank), header.Description, ""};
+    DrawPlotScreen(screen, settings, plot);
     expected += FormatGraphicsPrintout(screen, 640, 336, 4, 0, 0);
     settings.ScreenHeight = 336;
   }

@@ -5,6 +5,7 @@
 #include "platform/number_text.h"
 #include "platform/program_error.h"
 #include "platform/rounding.h"
+#include "plot/plot_frame.h"
 
 namespace vortanx {
 namespace {
@@ -143,8 +144,8 @@ void StoreDisplayValues(std::span<const double> items, double factor, const std:
   }
 }
 
-PlotSetScreen LoadPlotSet(const Workspace& workspace, const std::string& runName, int set,
-                          UnitSystem units, float timeStep, float timeSpan, RunData& data) {
+PlotScreen LoadPlotSet(const Workspace& workspace, const std::string& runName, int set,
+                       UnitSystem units, float timeStep, float timeSpan, RunData& data) {
   const UnitFactors factors = ChooseUnitFactors(units);
   const std::array<int, 3>& vars = kPlotSetVariables[set - 1];
   const std::vector<std::vector<double>> items =
@@ -152,10 +153,11 @@ PlotSetScreen LoadPlotSet(const Workspace& workspace, const std::string& runName
   const std::size_t n = items[0].size();
   const int NPTS = static_cast<int>(n) - kTrailerLength;
 
-  PlotSetScreen screen;
+  PlotScreen screen;
   screen.PlotSetNumber = set;
   screen.ZeroLineOn = set <= 2;
   screen.AxisSpan = timeSpan;
+  std::array<std::string, kVariableCount> suffixes;
   std::array<VariableScale, kVariableCount> scales;
   for (int j = 0; j < 3; ++j) {
     const int v = vars[j];
@@ -171,7 +173,7 @@ PlotSetScreen LoadPlotSet(const Workspace& workspace, const std::string& runName
   }
   for (int v = 0; v < kVariableCount; ++v) {
     ApplyFullScaleLadder(v, scales[v]);
-    screen.suffixes[v] = scales[v].LabelSuffix;
+    suffixes[v] = scales[v].LabelSuffix;
   }
   for (int j = 0; j < 3; ++j) {
     const VariableScale& scale = scales[vars[j]];
@@ -185,6 +187,9 @@ PlotSetScreen LoadPlotSet(const Workspace& workspace, const std::string& runName
     c.TimeSpan = timeSpan;
     screen.series[j] = &SeriesOf(data, vars[j]);
   }
+  screen.labels = LabelTexts(units, set, suffixes);
+  screen.PlotTitle = screen.labels.title;
+  screen.legend = LegendNames(set);
   return screen;
 }
 

@@ -72,14 +72,28 @@ struct CurveScale {
   float TimeSpan = 0;
 };
 
-// Everything one run-variable screen shows, ready for drawing.
-struct PlotSetScreen {
-  int PlotSetNumber = 1;
-  bool ZeroLineOn = true;
+// The set number of a comparison screen.
+inline constexpr int kComparisonSet = 5;
+
+// The title, the three axis labels (label 1 at the far left) and the time label.
+struct PlotLabels {
+  std::string title;  // sets 1 to 4; empty for a comparison (its title comes from its dialog)
+  std::array<std::string, 3> axis;
+  std::string time;
+};
+
+// Everything one plot screen shows, run-variable or comparison: the frame with its texts and
+// scales, and the curves drawn in it (plot_curves.h).
+struct PlotScreen {
+  int PlotSetNumber = 1;  // 1 to 4, or kComparisonSet
+  std::string PlotTitle;
+  std::array<std::string, 3> PlotText;
+  PlotLabels labels;  // axis and time labels (labels.title is not drawn: PlotTitle is)
+  std::array<std::string, 3> legend;
   std::array<CurveScale, 3> curves;
-  std::array<const RunData::Series*, 3> series{};
-  std::array<std::string, kVariableCount> suffixes;  // LabelSuffix of each variable
+  std::array<const RunData::Series*, 3> series{};  // null: that curve is not drawn
   float AxisSpan = 0;
+  bool ZeroLineOn = false;
 };
 
 // Stores the items of run data file `fileName` as elements 1, 2, ... of `s`, each multiplied by
@@ -90,9 +104,10 @@ void StoreDisplayValues(std::span<const double> items, double factor, const std:
                         RunData::Series& s);
 
 // Loads plot set `set` (1 to 4) of run `runName` into the set's three series of `data` (the
-// other three keep what they hold) and derives the set's scales and curves. Throws
-// ProgramError 53 for a missing file and RunFileRefused for a damaged one.
-PlotSetScreen LoadPlotSet(const Workspace& workspace, const std::string& runName, int set,
-                          UnitSystem units, float timeStep, float timeSpan, RunData& data);
+// other three keep what they hold) and derives the set's scales, curves, labels in `units`,
+// legend and title (PlotTitle; the caller fills PlotText). Throws ProgramError 53 for a missing
+// file and RunFileRefused for a damaged one.
+PlotScreen LoadPlotSet(const Workspace& workspace, const std::string& runName, int set,
+                       UnitSystem units, float timeStep, float timeSpan, RunData& data);
 
 }  // namespace vortanx

@@ -85,7 +85,7 @@ class PlotLoad : public testing::Test {
   void Write(const std::string& ext, const std::string& content) {
     WriteFile(dir_.path() / ("RUN" + ext), content);
   }
-  PlotSetScreen Load(int set, const char* units = "SI") {
+  PlotScreen Load(int set, const char* units = "SI") {
     return LoadPlotSet(Workspace(dir_.path()), "RUN", set, PlotUnitSystem(units), 1, 4, data_);
   }
   TempDir dir_;
@@ -96,7 +96,7 @@ TEST_F(PlotLoad, SetOneScalesFromTheTrailers) {
   Write(".DVT", RunFileText(WithTrailer({4900, 4000, 3000, 2000}, 5000, 5000)));
   Write(".DIC", RunFileText(WithTrailer({20000, 60000, 90000, 40000}, 90000)));
   Write(".DPR", RunFileText(WithTrailer({1e8, 2.4e8, 1e8, 0}, 2.4e8)));
-  const PlotSetScreen s = Load(1);
+  PlotScreen s = Load(1);
   EXPECT_EQ(s.PlotSetNumber, 1);
   EXPECT_TRUE(s.ZeroLineOn);
   EXPECT_EQ(s.AxisSpan, 4);
@@ -121,7 +121,7 @@ TEST_F(PlotLoad, SetFourStartsInductanceAtItsFirstSample) {
   Write(".DVL", RunFileText(WithTrailer({50, 120, 80}, 120)));
   Write(".DDX", RunFileText(WithTrailer({0.001, 0.004, 0.006}, 0.006)));
   Write(".DLX", RunFileText(WithTrailer({2.2e-6, 2.0e-6, 1.9e-6}, 1.9e-6, 2.2e-6)));
-  const PlotSetScreen s = Load(4, "English");
+  PlotScreen s = Load(4, "English");
   EXPECT_FALSE(s.ZeroLineOn);
   EXPECT_EQ(s.curves[0].Top, 500);  // 120 m/s = 393.7 ft/s
   EXPECT_EQ(s.curves[1].Top, 500);  // 6 mm = 236.2 mils
@@ -134,7 +134,7 @@ TEST_F(PlotLoad, AVelocityPeakOfZeroDrawsTheFrameAndTheStartPointOnly) {
   Write(".DVL", RunFileText(WithTrailer({0, 0, 0}, 0)));
   Write(".DDX", RunFileText(WithTrailer({0, 0, 0}, 0)));
   Write(".DLX", RunFileText(WithTrailer({2e-6, 2e-6, 2e-6}, 2e-6, 2e-6)));
-  const PlotSetScreen s = Load(4);
+  PlotScreen s = Load(4);
   EXPECT_EQ(s.curves[0].Top, 0);  // below every velocity band: the range stays zero
   EXPECT_EQ(s.curves[0].Bottom, 0);
   GraphicsScreen alone, screen;
@@ -144,8 +144,8 @@ TEST_F(PlotLoad, AVelocityPeakOfZeroDrawsTheFrameAndTheStartPointOnly) {
   for (auto p : alone.Pixels()) lit += p != 0;
   EXPECT_EQ(lit, 1);
   EXPECT_NE(alone.Pixel(199, 300), 0);
-  std::string title;
-  DrawPlotScreen(screen, FrameSettings{}, s, UnitSystem::kSI, title, {"", "", ""});
+  s.PlotText = {"", "", ""};
+  DrawPlotScreen(screen, FrameSettings{}, s);
   EXPECT_EQ(screen.Text().RowText(2).substr(2, 5), "  0.0");
   EXPECT_EQ(screen.Text().RowText(22).substr(2, 5), "  0.0");
 }

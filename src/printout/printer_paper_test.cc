@@ -185,14 +185,13 @@ TEST_P(RoundTrip, PlotScreenComesBackTurnedSideways) {
   const Workspace ws(dir.path());
   const ParameterSet header = ReadParameterFile(ws, "PDEFAULT.PAR");
   RunData data;
-  const PlotSetScreen set =
+  PlotScreen set =
       LoadPlotSet(ws, header.SetName, 1, UnitSystem::kSI, header.TimeStep, header.TimeSpan, data);
   GraphicsScreen screen;
   FrameSettings settings;
   settings.ScreenMode = mode;
-  std::string title;
-  DrawPlotScreen(screen, settings, set, UnitSystem::kSI, title,
-                 {BankLine(header.CBank, header.VBank), "", ""});
+  set.PlotText = {BankLine(header.CBank, header.VBank), "", ""};
+  DrawPlotScreen(screen, settings, set);
   for (int c = 0; c < 16; ++c) screen.Line(8 * c, 2 + c, 8 * c + 7, 2 + c, c);  // every colour
 
   const PrintoutGeometry g = PrintoutGeometryOf(mode);
