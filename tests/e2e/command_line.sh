@@ -9,25 +9,13 @@ source "$src/tests/e2e/lib.sh.inc"
 e2e_workspace "$bin"
 ws=$E2E_WS
 out=$(mktemp -d)
+E2E_OUT=$out
 trap 'rm -rf "$ws" "$out"' EXIT
-
-# expect STATUS STDERR-START ARG...: the program's exit status and the start of its stderr.
-expect() {
-  local status=$1 start=$2
-  shift 2
-  local got=0
-  "$bin" "$@" >"$out/stdout" 2>"$out/stderr" || got=$?
-  if [[ $got != "$status" || "$(cat "$out/stderr")" != "$start"* ]]; then
-    echo "vortanx $*: status $got (want $status), stderr:"; cat "$out/stderr"
-    echo "(want it to start with: $start)"
-    exit 1
-  fi
-}
 
 # Bad usage: one line says the problem, the next the command's own usage.
 while IFS='|' read -r want args; do
   read -ra words <<<"$args"
-  expect 2 "$want" "${words[@]}"
+  e2e_expect 2 "$want" "$bin" "${words[@]}"
   lines=2
   case ${words[0]} in
     run | plot | init) second="usage: vortanx ${words[0]} " ;;
@@ -57,27 +45,27 @@ vortanx: --headless needs --script FILE|--headless --dir .
 vortanx: unknown argument 'x'|x
 EOF
 
-expect 0 "" --help
+e2e_expect 0 "" "$bin" --help
 grep -q "^       vortanx run NAME" "$out/stdout"
-expect 0 "" --dir "$ws" --version
+e2e_expect 0 "" "$bin" --dir "$ws" --version
 grep -qx "vortanx 2.0.0" "$out/stdout"
 
 # The name rule: NAME is NAME.PAR, a name with an extension is taken as it is.
 cp "$ws/PDEFAULT.PAR" "$ws/COPY.BAK"
-expect 1 "vortanx run: File not found: NOPE.PAR" run NOPE --dir "$ws"
+e2e_expect 1 "vortanx run: File not found: NOPE.PAR" "$bin" run NOPE --dir "$ws"
 [[ $(wc -l <"$out/stderr") == 1 ]] || { cat "$out/stderr"; exit 1; }
-expect 1 "vortanx run: File not found: COPY.BAK.PAR" run COPY.BAK.PAR --dir "$ws"
-expect 0 "" run COPY.BAK --dir "$ws"
+e2e_expect 1 "vortanx run: File not found: COPY.BAK.PAR" "$bin" run COPY.BAK.PAR --dir "$ws"
+e2e_expect 0 "" "$bin" run COPY.BAK --dir "$ws"
 grep -q "^PDEFAULT      Default forming set-up" "$out/stdout"
-expect 0 "" plot COPY.BAK --dir "$ws" --set 2 --png "$out/copy"
+e2e_expect 0 "" "$bin" plot COPY.BAK --dir "$ws" --set 2 --png "$out/copy"
 [[ -s "$out/copy-2.png" ]] || { echo "no picture from COPY.BAK"; exit 1; }
-expect 0 "" plot PDEFAULT --dir "$ws" --set 1 --units MKS --png "$out/p"
+e2e_expect 0 "" "$bin" plot PDEFAULT --dir "$ws" --set 1 --units MKS --png "$out/p"
 grep -qx "wrote $out/p-1.png" "$out/stdout"
-expect 1 "vortanx plot: the workspace folder $ws/none does not exist" plot PDEFAULT --dir "$ws/none"
-expect 1 "vortanx run: the workspace folder $ws/none does not exist" run PDEFAULT --dir "$ws/none"
-expect 1 "vortanx: the workspace folder $ws/none does not exist" --dir "$ws/none"
-expect 2 "vortanx: cannot read script $out" --headless --script "$out" --dir "$ws"
-expect 2 "vortanx: cannot read script $out/none" --headless --script "$out/none" --dir "$ws"
+e2e_expect 1 "vortanx plot: the workspace folder $ws/none does not exist" "$bin" plot PDEFAULT --dir "$ws/none"
+e2e_expect 1 "vortanx run: the workspace folder $ws/none does not exist" "$bin" run PDEFAULT --dir "$ws/none"
+e2e_expect 1 "vortanx: the workspace folder $ws/none does not exist" "$bin" --dir "$ws/none"
+e2e_expect 2 "vortanx: cannot read script $out" "$bin" --headless --script "$out" --dir "$ws"
+e2e_expect 2 "vortanx: cannot read script $out/none" "$bin" --headless --script "$out/none" --dir "$ws"
 
 # Each command removes the temporaries that writers killed in mid-write left: those of a
 # process that has ended.
@@ -86,7 +74,7 @@ wait $gone
 for cmd in "run PDEFAULT --dir $ws" "plot PDEFAULT --set 1 --png $out/t --dir $ws" "init $ws"; do
   touch "$ws/.vortanx-$gone-abc123" "$ws/.vortanx-$$-abc123"
   read -ra words <<<"$cmd"
-  expect 0 "" "${words[@]}"
+  e2e_expect 0 "" "$bin" "${words[@]}"
   [[ ! -e "$ws/.vortanx-$gone-abc123" && -e "$ws/.vortanx-$$-abc123" ]] ||
     { echo "vortanx $cmd: temporaries wrong"; ls -a "$ws"; exit 1; }
 done

@@ -12,6 +12,7 @@ source "$src/tests/e2e/lib.sh.inc"
 e2e_workspace "$bin" --skip-title
 ws=$E2E_WS
 out=$(mktemp -d)
+E2E_OUT=$out
 trap 'rm -rf "$ws" "$out"' EXIT
 
 sed 's/"PDEFAULT","Default forming set-up"/"HALF","Half the span"/; s/,\.5,100,/,.5,50,/' \
@@ -66,36 +67,24 @@ cmp "$ws/COMPARE.PNG" "$out/cli.png" || { echo "the pictures differ"; exit 1; }
 "$bin" plot --compare PDEFAULT,HALF,PDEFAULT --variable VT --units English --dir "$ws" >/dev/null
 [[ -s "$ws/COMPARE.png" ]] || { echo "no COMPARE.png in the workspace"; ls "$ws"; exit 1; }
 
-# expect STATUS STDERR-START ARG...: the exit status and the start of standard error.
-expect() {
-  local status=$1 start=$2
-  shift 2
-  local got=0
-  "$bin" "$@" >"$out/stdout" 2>"$out/stderr" || got=$?
-  if [[ $got != "$status" || "$(head -1 "$out/stderr")" != "$start"* ]]; then
-    echo "vortanx $*: status $got (want $status), stderr:"; cat "$out/stderr"
-    echo "(want it to start with: $start)"
-    exit 1
-  fi
-}
-expect 2 "vortanx plot: --compare takes two or three run names" plot --compare PDEFAULT
-expect 2 "vortanx plot: --compare takes two or three run names" plot --compare A,B,C,D
-expect 2 "vortanx plot: --compare takes two or three run names" plot --compare A,,B
-expect 2 "vortanx plot: --variable takes VT, IC, PR, VL, DX or LX" plot --compare A,B --variable dx
-expect 2 "vortanx plot: --units takes SI, MKS or English" plot --compare A,B --units metric
-expect 2 "vortanx plot: --set does not go with --compare" plot --compare A,B --set 1
-expect 2 "vortanx plot: --printer does not go with --compare" plot --compare A,B --printer
-expect 2 "vortanx plot: --compare takes the run names" plot X --compare A,B
-expect 2 "vortanx plot: --variable goes with --compare" plot PDEFAULT --variable VT
+e2e_expect 2 "vortanx plot: --compare takes two or three run names" "$bin" plot --compare PDEFAULT
+e2e_expect 2 "vortanx plot: --compare takes two or three run names" "$bin" plot --compare A,B,C,D
+e2e_expect 2 "vortanx plot: --compare takes two or three run names" "$bin" plot --compare A,,B
+e2e_expect 2 "vortanx plot: --variable takes VT, IC, PR, VL, DX or LX" "$bin" plot --compare A,B --variable dx
+e2e_expect 2 "vortanx plot: --units takes SI, MKS or English" "$bin" plot --compare A,B --units metric
+e2e_expect 2 "vortanx plot: --set does not go with --compare" "$bin" plot --compare A,B --set 1
+e2e_expect 2 "vortanx plot: --printer does not go with --compare" "$bin" plot --compare A,B --printer
+e2e_expect 2 "vortanx plot: --compare takes the run names" "$bin" plot X --compare A,B
+e2e_expect 2 "vortanx plot: --variable goes with --compare" "$bin" plot PDEFAULT --variable VT
 
 rm -f "$out/bad.png"
-expect 1 "vortanx plot: File not found: NOPE.PAR" plot --compare PDEFAULT,NOPE --dir "$ws" \
+e2e_expect 1 "vortanx plot: File not found: NOPE.PAR" "$bin" plot --compare PDEFAULT,NOPE --dir "$ws" \
   --png "$out/bad"
 cp "$ws/HALF.PAR" "$ws/NODATA.PAR"
-expect 1 "vortanx plot: File not found: NODATA.DDX" plot --compare PDEFAULT,NODATA --dir "$ws" \
+e2e_expect 1 "vortanx plot: File not found: NODATA.DDX" "$bin" plot --compare PDEFAULT,NODATA --dir "$ws" \
   --png "$out/bad"
 printf '1\r\n2\r\nx\r\n4\r\n5\r\n6\r\n' >"$ws/NODATA.DDX"
-expect 1 "vortanx plot: NODATA.DDX: line 3" plot --compare PDEFAULT,NODATA --dir "$ws" \
+e2e_expect 1 "vortanx plot: NODATA.DDX: line 3" "$bin" plot --compare PDEFAULT,NODATA --dir "$ws" \
   --png "$out/bad"
 [[ ! -e "$out/bad.png" ]] || { echo "a picture was written after a failure"; exit 1; }
 echo "compare runs: ok"
