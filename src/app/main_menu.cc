@@ -103,13 +103,13 @@ bool CommandPass(Program& p) {
       p.exitFlag = true;
       return false;
     case 31:
-      UseUnits(p, "SI");
+      UseUnits(p, UnitSystem::kSI);
       return false;
     case 32:
-      UseUnits(p, "MKS");
+      UseUnits(p, UnitSystem::kMKS);
       return false;
     case 33:
-      UseUnits(p, "English");
+      UseUnits(p, UnitSystem::kEnglish);
       return false;
     default:
       return false;  // separators and the "Exit" items close the menu only
@@ -211,10 +211,10 @@ void MainScreenSetUp(Program& p) {
   ResetSetupOptions(p);
 }
 
-void UseUnits(Program& p, const char* units) {
-  p.startup.Units = units;
+void UseUnits(Program& p, UnitSystem units) {
+  p.startup.Units = UnitSystemText(units);
   if (p.startupRead) WriteStartupSettings(p.workspace(), p.startup);
-  p.entryUnits = EntryUnitsFor(p.startup.Units);
+  p.entryUnits = EntryUnitsFor(units);
   if (p.haveCurrentSet) LoadCurrentSet(p);
 }
 

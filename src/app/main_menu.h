@@ -20,8 +20,9 @@ void StartUp(Program& program);
 void MainScreenSetUp(Program& program);
 // Loads the current set from ParameterFileName and makes its value texts.
 void LoadCurrentSet(Program& program);
-// One unit command: "SI", "MKS" or "English".
-void UseUnits(Program& program, const char* units);
+// One unit command: Units becomes `units` (rewriting "StartUp.set" when it was read), and the
+// entry units and the current set's value texts follow.
+void UseUnits(Program& program, UnitSystem units);
 
 // The texts of the text title and the main screen, shown as they stand.
 void ShowTextTitle(Program& program);
