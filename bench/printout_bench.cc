@@ -45,6 +45,24 @@ void BM_ViewPrintoutPage(benchmark::State& state) {
 }
 BENCHMARK(BM_ViewPrintoutPage)->Unit(benchmark::kMillisecond);
 
+// The parts of the viewer's page: reading the printer bytes, drawing the page, encoding it.
+void BM_ViewerParts(benchmark::State& state) {
+  const GraphicsScreen g = BusyScreen();
+  const std::string bytes = FormatGraphicsPrintout(g, 640, 336, 4, 0, 0);
+  const BitmapFont& font = ConsoleFont(8);
+  const PrinterFile paper = ReadPrinterFile(bytes, font);
+  for (auto _ : state) {
+    if (state.range(0) == 0) {
+      PrinterFile again = ReadPrinterFile(bytes, font);
+      benchmark::DoNotOptimize(again);
+    } else {
+      std::vector<std::uint8_t> ink = RenderPage(paper.pages.at(0));
+      benchmark::DoNotOptimize(ink);
+    }
+  }
+}
+BENCHMARK(BM_ViewerParts)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace vortanx
 

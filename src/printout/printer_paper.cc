@@ -246,11 +246,15 @@ std::vector<std::uint8_t> RenderPage(const PrintedPage& page) {
   for (int row = 0; row < kPaperRows; ++row) {
     const int top = (row * 5 + 1) / 3;  // 216 rows per inch to 360 pixels, to the nearest
     const int bottom = std::min(top + 5, kPagePictureHeight);
-    for (int column = 0; column < kPaperColumns; ++column) {
-      if (!page.Dot(column, row)) continue;
-      const int left = kPagePictureLeft + 3 * column;
-      for (int y = top; y < bottom; ++y)
-        std::memset(&ink[static_cast<std::size_t>(y) * kPagePictureWidth + left], 1, 3);
+    const std::uint8_t* bits = page.Row(row);
+    for (int byte = 0; byte < kPaperColumns / 8; ++byte) {
+      if (bits[byte] == 0) continue;
+      for (int bit = 0; bit < 8; ++bit) {
+        if (!(bits[byte] & (0x80 >> bit))) continue;
+        const int left = kPagePictureLeft + 3 * (byte * 8 + bit);
+        for (int y = top; y < bottom; ++y)
+          std::memset(&ink[static_cast<std::size_t>(y) * kPagePictureWidth + left], 1, 3);
+      }
     }
   }
   return ink;

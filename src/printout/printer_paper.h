@@ -38,6 +38,11 @@ class PrintedPage {
   // REQUIRES: 0 <= column < kPaperColumns, 0 <= row < kPaperRows.
   void Strike(int column, int row);
   long DotCount() const;
+  // The dots of one row, kPaperColumns / 8 bytes, bit 7 of a byte the leftmost column.
+  // REQUIRES: 0 <= row < kPaperRows.
+  const std::uint8_t* Row(int row) const {
+    return bits_.data() + static_cast<std::size_t>(row) * kRowBytes;
+  }
 
  private:
   static constexpr int kRowBytes = kPaperColumns / 8;

@@ -72,13 +72,17 @@ std::string EncodeBilevelPng(const std::vector<std::uint8_t>& ink, int width, in
   png_set_IHDR(png, info, width, height, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-  png_set_compression_level(png, 3);
+  // Mostly blank paper: the fastest level still keeps a page small.
+  png_set_compression_level(png, 1);
   png_write_info(png, info);
   for (int y = 0; y < height; ++y) {
     const std::uint8_t* src = &ink[static_cast<std::size_t>(y) * width];
-    std::fill(row.begin(), row.end(), png_byte{0xFF});  // grey level 1 is white paper
-    for (int x = 0; x < width; ++x)
-      if (src[x]) row[x / 8] &= static_cast<png_byte>(~(0x80 >> (x % 8)));
+    for (int x0 = 0; x0 < width; x0 += 8) {
+      unsigned paper = 0xFF;  // grey level 1 is white paper; ink clears the bit
+      for (int i = 0; i < 8 && x0 + i < width; ++i)
+        if (src[x0 + i]) paper &= ~(0x80u >> i);
+      row[x0 / 8] = static_cast<png_byte>(paper);
+    }
     png_write_row(png, row.data());
   }
   png_write_end(png, nullptr);
