@@ -385,6 +385,23 @@ std::string CommandLine(const Command& command) {
   return line;
 }
 
+// The words of a usage line, a bracketed option with its value kept as one ("[--dir DIR]"),
+// so that --help never breaks a line inside one.
+std::vector<std::string> UsageGroups(std::string_view usage) {
+  std::vector<std::string> groups;
+  std::istringstream words{std::string(usage)};
+  int depth = 0;
+  for (std::string word; words >> word;) {
+    if (depth > 0)
+      groups.back() += " " + word;
+    else
+      groups.push_back(word);
+    depth += static_cast<int>(std::count(word.begin(), word.end(), '[')) -
+             static_cast<int>(std::count(word.begin(), word.end(), ']'));
+  }
+  return groups;
+}
+
 // --help: the command lines, each with its summary from column 48 (below it when the line is
 // longer). A command line wider than 92 columns continues under the words after its name.
 int Help(const Words&, std::ostream& out, std::ostream&) {
@@ -397,8 +414,7 @@ int Help(const Words&, std::ostream& out, std::ostream&) {
     first = false;
     if (*command.name) line += std::string(" ") + command.name;
     const std::string continued(line.size() + 1, ' ');
-    std::istringstream words{std::string(command.usage)};
-    for (std::string word; words >> word;) {
+    for (const std::string& word : UsageGroups(command.usage)) {
       const std::size_t lineStart = line.rfind('\n') + 1;  // 0 on the first line
       if (line.size() - lineStart + 1 + word.size() > kWidth)
         line += "\n" + continued + word;
