@@ -37,7 +37,7 @@ ErrorOutcome HandleError(Program& program, const ProgramError& error) {
   // at blanks.
   for (std::size_t i = 0; i < report.lines.size(); ++i)
     message += i ? "|" + Wrap(report.lines[i], kAlertWidth) : report.lines[i];
-  AlertBox(program.toolkit, 1, message, 5, 10, 9, 65);
+  AnyKeyAlertBox(program.toolkit, 1, message, 5, 10, 9, 65);
   return report.outcome;
 }
 

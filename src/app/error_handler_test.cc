@@ -44,5 +44,21 @@ TEST(ErrorHandler, StartUpFaultsFollowTheTableNotTheCalculation) {
   }
 }
 
+// The handler's alerts say "Press any key": any key ends them, not only Enter or Space.
+TEST(ErrorHandler, AnyKeyEndsTheAlert) {
+  for (const int code : {kBadFileName, kFileNotFound, kDeviceUnavailable, kDiskFull}) {
+    SCOPED_TRACE(code);
+    TempDir dir;
+    HeadlessBackend backend("snap alert\ntype q\ntype z\n", dir.path());
+    Platform platform(backend, Workspace(dir.path()));
+    Program program(platform);
+    const std::string before = platform.text().ToUtf8();
+    HandleError(program, ProgramError(code));
+    EXPECT_NE(ReadSnap(dir.path(), "alert").find("< OK >"), std::string::npos);
+    EXPECT_EQ(backend.StepsLeft(), 1u);  // "q" ended the alert; "z" is left
+    EXPECT_EQ(platform.text().ToUtf8(), before);
+  }
+}
+
 }  // namespace
 }  // namespace vortanx

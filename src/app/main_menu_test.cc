@@ -175,16 +175,36 @@ TEST_F(ShellTest, MissingCurrentSetKeepsTheMenuUsable) {
   }
 }
 
-TEST_F(ShellTest, RunOfAMissingFileShowsFileNotFoundAndReturns) {
-  ASSERT_EQ(
-      Run("Space\nAlt+M\ntype r\nsnap run\nBackspace\nBackspace\nBackspace\nBackspace\nBackspace\n"
-          "Backspace\nBackspace\nBackspace\ntype NOSUCH\nEnter\nEnter\nsnap alert\nEnter\n"
-          "snap main\nCtrl+X\n"),
-      0);
-  EXPECT_NE(Snap("run").find("PROGRAM RUN"), std::string::npos);
-  EXPECT_NE(Snap("run").find("PDEFAULT"), std::string::npos);
-  EXPECT_NE(Snap("alert").find("File not found."), std::string::npos);
-  EXPECT_NE(Snap("main").find("MAIN MENU"), std::string::npos);
+// "File not found." says which file, on the line after it; after the alert the main screen
+// comes back.
+TEST_F(ShellTest, FileNotFoundNamesTheFile) {
+  const std::string retypeRunName =
+      "Backspace\nBackspace\nBackspace\nBackspace\nBackspace\nBackspace\nBackspace\n"
+      "Backspace\n";
+  const struct {
+    const char* what;
+    std::string keys;
+    const char* file;
+  } cases[] = {
+      // Run Program with a misspelt name.
+      {"run", "Alt+M\ntype r\n" + retypeRunName + "type NOSUCH\nEnter\nEnter\n", "NOSUCH.PAR"},
+      // A plot of a set without its run data files: GOTO PLOT from the name field, then a key
+      // for the plotting's start screen and Enter in the plot text dialog.
+      {"plot", "Alt+P\nEnter\nShiftTab\nShiftTab\nEnter\nsnap start\nEnter\nsnap texts\nEnter\n",
+       "PDEFAULT.DVT"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(Run("Space\n" + c.keys + "snap alert\nEnter\nsnap main\nCtrl+X\n"), 0);
+    std::istringstream alert(Snap("alert"));
+    std::string row[8];
+    for (auto& line : row) std::getline(alert, line);
+    // Message rows 5 to 7 of the screen.
+    EXPECT_NE(row[4].find("File not found."), std::string::npos) << Snap("alert");
+    EXPECT_NE(row[5].find(std::string("  ") + c.file), std::string::npos) << Snap("alert");
+    EXPECT_NE(row[6].find("  Press any key to restart."), std::string::npos) << Snap("alert");
+    EXPECT_NE(Snap("main").find("MAIN MENU"), std::string::npos);
+  }
 }
 
 TEST_F(ShellTest, BadNamesAndShortFilesReachTheirAlerts) {

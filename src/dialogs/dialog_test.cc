@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "dialogs/entry_form.h"
+#include "dialogs/plot_variables.h"
+#include "dialogs/setup_dialog.h"
+#include "testing/dialog_test.h"
+
 namespace vortanx {
 namespace {
 
@@ -40,6 +47,39 @@ TEST(OptionGroups, FindTheGroupOfAButton) {
   EXPECT_EQ(GroupOf(kGroups, 4), &kGroups[1]);
   EXPECT_EQ(GroupOf(kGroups, 1), &kGroups[0]);
   EXPECT_EQ(GroupOf(kGroups, 6), nullptr);
+}
+
+// In every dialog the focus push button stands out: black on yellow with the terminal cursor
+// on it, while the button highlighted as the default stays yellow on cyan.
+class FocusButtonTest : public dialog_test::DialogTest {};
+
+TEST_F(FocusButtonTest, TheFocusButtonIsNotTakenForTheDefaultOne) {
+  const struct {
+    const char* dialog;
+    std::function<void(Program&)> open;
+    std::string keys;
+    int row, focusCol, defaultCol;  // screen row of the buttons, columns of their texts
+  } cases[] = {
+      // Description field, Tab to "SAVE", Tab to "GOTO SETUP"; "SAVE" is the default.
+      {"entry form", ParameterEntryForm, dialog_test::FormField(25) + "Tab\nTab\n", 23, 26, 8},
+      // Shift+Tab from the first button goes to "EXIT"; "GOTO RUN" is the default.
+      {"setup dialog", ProgramSetupDialog, "ShiftTab\n", 24, 52, 17},
+      // Shift+Tab from the name field goes to "EXIT"; "GOTO PLOT" is the default.
+      {"plot selection", PlotVariablesDialog, "ShiftTab\n", 15, 52, 17},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dialog);
+    ASSERT_TRUE(Run(c.keys, c.open));
+    const Cell focused = screen().At(c.row, c.focusCol);
+    const Cell byDefault = screen().At(c.row, c.defaultCol);
+    EXPECT_EQ(focused.fg, 0);
+    EXPECT_EQ(focused.bg, 14);
+    EXPECT_EQ(byDefault.fg, 14);
+    EXPECT_EQ(byDefault.bg, 3);
+    EXPECT_TRUE(screen().CursorVisible());
+    EXPECT_EQ(screen().Row(), c.row);
+    EXPECT_EQ(screen().Col(), c.focusCol);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <optional>
 #include <string>
 
 #include "dialogs/dialog.h"
@@ -11,6 +12,7 @@
 #include "dialogs/setup_dialog.h"
 #include "params/limits.h"
 #include "platform/item_file.h"
+#include "platform/program_error.h"
 #include "platform/toolkit/alert_box.h"
 
 namespace vortanx {
@@ -84,6 +86,24 @@ constexpr const char* kDataPointsMessage =
     " Number of data points > data array size||          Increase time step size|"
     "                    or|          decrease time span value||    To give TimeSpan/TimeStep <= "
     "1000";
+
+// The bad file name error of a file name the workspace refuses; nothing for a good name.
+std::optional<ProgramError> NameRefusal(const std::string& file) {
+  try {
+    Workspace::CheckName(file);
+  } catch (const ProgramError& refused) {
+    // Only the name is checked here; the error travels on as the form's refusal.
+    return refused;
+  }
+  return std::nullopt;
+}
+
+// Why a template file cannot be loaded by its name: a refused name or no such file.
+std::optional<ProgramError> TemplateRefusal(const Workspace& workspace, const std::string& file) {
+  if (auto refused = NameRefusal(file)) return refused;
+  if (!workspace.Exists(file)) return ProgramError::FileNotFound(file);
+  return std::nullopt;
+}
 
 std::string TrimRight(std::string text) {
   while (!text.empty() && text.back() == ' ') text.pop_back();
@@ -226,8 +246,26 @@ class EntryForm {
 
   void RemakeLoadedValuesText() { p_.LoadedValuesText = ValuesText(p_.current); }
 
+  // Tells why a name typed into the form cannot be used, in the error handler's words, and
+  // puts the cursor into that name's field; every typed value stays.
+  void RefuseName(const ProgramError& refusal, int field) {
+    std::string message;
+    for (const std::string& line : FaultLines(refusal))
+      message += (message.empty() ? "" : "|") + line;
+    AlertBox(tk_, 1, message, 5, 10, 9, 65, "OK");
+    FocusField(field);
+  }
+
   void TemplateLoad() {
-    p_.current = ReadParameterFile(p_.workspace(), Text(kTemplateField) + ".PAR");
+    const std::string file = Text(kTemplateField) + ".PAR";
+    // A template name the workspace refuses, or one that names no file, is refused inside the
+    // form: the error handler's restart would throw away the values typed so far. A file that
+    // is there but cannot be read still goes the error handler's way.
+    if (const auto refusal = TemplateRefusal(p_.workspace(), file)) {
+      RefuseName(*refusal, kTemplateField);
+      return;
+    }
+    p_.current = ReadParameterFile(p_.workspace(), file);
     RemakeLoadedValuesText();
     FocusField(2);
     SetUpRest();
@@ -235,9 +273,11 @@ class EntryForm {
 
   void FileDescriptionList() {
     const std::vector<FileHeading> headings = ReadHeadings(p_, ListedFiles(p_, "*.PAR"));
-    const int chosen = FileListWindow(p_, HeadingRows(headings), kFileListRows, kFileListWidth);
+    const int chosen = FileListWindow(p_, HeadingRows(headings, kNoParameterFilesHint),
+                                      kFileListRows, kFileListWidth);
     if (chosen < 1 || chosen > static_cast<int>(headings.size())) {
-      // Nothing chosen, or a blank row after the last file: nothing changes.
+      // Nothing chosen, a blank row after the last file or the hint of an empty list: nothing
+      // changes.
       FocusField(kTemplateField);
       return;
     }
@@ -306,6 +346,12 @@ class EntryForm {
       AlertBox(tk_, 4, "A double quote cannot be stored in a parameter file.|Please remove it.", 10,
                14, 13, 75, "OK");
       FocusField(quoteInName ? kNameField : kDescriptionField);
+      return;
+    }
+    // A save-as name the workspace refuses ("a/b", "..") is refused here, before anything is
+    // written, so the form and its values stay.
+    if (const auto refusal = NameRefusal(typedName + ".PAR")) {
+      RefuseName(*refusal, kNameField);
       return;
     }
     if (Upper(name) == "PDEFAULT") {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "params/entry_units.h"
 #include "params/parameter_set.h"
 #include "platform/program_error.h"
 #include "testing/dialog_test.h"
@@ -299,25 +300,71 @@ TEST_F(EntryFormTest, TemplateLoadAndTheDescriptionList) {
   EXPECT_EQ(FieldText(2, 5), " 5000");
 }
 
-TEST_F(EntryFormTest, TypedNamesStayInsideTheWorkspace) {
-  // A template name or a save-as name with a path in it, a DOS device's name or a character
-  // beyond ASCII is refused as a bad file name.
-  for (const std::string& script :
-       {FormField(1) + Retype("../PDEFAULT") + "Enter\n", SaveAs("../OUT") + kClickSave,
-        SaveAs("A/B") + kClickSave, SaveAs("CON") + kClickSave, SaveAs("nul") + kClickSave,
-        SaveAs("Lpt1") + kClickSave, SaveAs("com9") + kClickSave, SaveAs("AUX") + kClickSave,
-        SaveAs("PRN") + kClickSave, SaveAs("caf\u00e9") + kClickSave,
-        FormField(1) + Retype("\u00c4") + "Enter\n"}) {
-    try {
-      RunForm(script);
-      ADD_FAILURE() << "no error for " << script;
-    } catch (const ProgramError& e) {
-      EXPECT_EQ(e.code(), kBadFileName) << script;
+// The calculation set-up fields are 8 wide and take 9 characters: a text that grew past the
+// field and shrank again shows from its start.
+TEST_F(EntryFormTest, SetUpFieldsShowTheirTextFromItsStartOnceItFitsAgain) {
+  for (int field = 20; field <= 23; ++field) {
+    SCOPED_TRACE(field);
+    // Tab from the field before keeps the insertion point after the text.
+    ASSERT_TRUE(
+        RunForm(FormField(field - 1) + "Tab\ntype 123\nBackspace\nBackspace\nBackspace\nTab\n"));
+    std::string shown = DisplayText(program().entryUnits, program().current, field - 1);
+    ASSERT_LT(shown.size(), 8u);
+    shown.resize(8, ' ');
+    EXPECT_EQ(FieldText(field, 8), shown);
+  }
+}
+
+// A template name or a save-as name that cannot be used is refused inside the form in the
+// error handler's words, without its restart: the typed values stay and the cursor goes back
+// into the name's field.
+TEST_F(EntryFormTest, RefusedNamesAreAnsweredInsideTheFormKeepingTheTypedValues) {
+  const std::string typed = FormField(2) + Retype("6000");
+  const struct {
+    std::string keys;
+    const char* first;
+    const char* second;  // the line after it, "" for none
+    int field;
+  } cases[] = {
+      {FormField(1) + Retype("../PDEFAULT") + "Enter\n", "Bad filename or number.", "", 1},
+      {FormField(1) + Retype("NOSUCH") + "Enter\n", "File not found.", "  NOSUCH.PAR", 1},
+      {SaveAs("../OUT") + kClickSave, "Bad filename or number.", "", 24},
+      {SaveAs("A/B") + kClickSave, "Bad filename or number.", "", 24},
+      {SaveAs("..") + kClickSave, "Bad filename or number.", "", 24},
+      // DOS devices' names and characters beyond ASCII are no file names either.
+      {SaveAs("CON") + kClickSave, "Bad filename or number.", "", 24},
+      {SaveAs("nul") + kClickSave, "Bad filename or number.", "", 24},
+      {SaveAs("Lpt1") + kClickSave, "Bad filename or number.", "", 24},
+      {SaveAs("com9") + kClickSave, "Bad filename or number.", "", 24},
+      {SaveAs("AUX") + kClickSave, "Bad filename or number.", "", 24},
+      {SaveAs("PRN") + kClickSave, "Bad filename or number.", "", 24},
+      {SaveAs("caf\u00e9") + kClickSave, "Bad filename or number.", "", 24},
+      {FormField(1) + Retype("\u00c4") + "Enter\n", "Bad filename or number.", "", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    ASSERT_TRUE(RunForm(typed + c.keys + "snap alert\nEnter\n"));
+    const std::string alert = Snap("alert");
+    // The alert's first message row is screen row 5; the next row holds the file's name.
+    EXPECT_TRUE(dialog_test::SnapRowHas(alert, 5, c.first)) << alert;
+    if (*c.second) {
+      EXPECT_TRUE(dialog_test::SnapRowHas(alert, 6, c.second)) << alert;
     }
+    EXPECT_EQ(alert.find("restart"), std::string::npos) << alert;
+    EXPECT_TRUE(ScreenHas(" PARAMETER FILE "));
+    EXPECT_FALSE(ScreenHas("File not found."));
+    EXPECT_EQ(FieldText(2, 9), "6000     ");
+    EXPECT_TRUE(CursorIn(c.field));
   }
   EXPECT_FALSE(fs::exists(dir_.parent_path() / "OUT.PAR"));
   for (const auto& entry : fs::directory_iterator(dir_))
     EXPECT_TRUE(Workspace::IsFileName(entry.path().filename().string())) << entry.path();
+
+  // With the name put right the same values are saved.
+  ASSERT_TRUE(
+      RunForm(typed + SaveAs("A/B") + kClickSave + "Enter\n" + Retype("GOOD") + kClickSave));
+  EXPECT_TRUE(InSetupDialog());
+  EXPECT_EQ(ReadParameterFile(Workspace(dir_), "GOOD.PAR").VBank, 6000.0f);
 }
 
 }  // namespace

@@ -47,9 +47,12 @@ std::string TrimRight(std::string text) {
 }
 
 // Shows `headings` in the list window; on a choice of a listed file reads SetName + ".PAR"
-// of that file and takes its name and description. A blank row changes nothing.
-int ChooseFromHeadings(Program& p, const std::vector<FileHeading>& headings) {
-  const int chosen = FileListWindow(p, HeadingRows(headings), kFileListRows, kFileListWidth);
+// of that file and takes its name and description. A blank row, or the hint of an empty
+// list, changes nothing.
+int ChooseFromHeadings(Program& p, const std::vector<FileHeading>& headings,
+                       const char* emptyHint) {
+  const int chosen =
+      FileListWindow(p, HeadingRows(headings, emptyHint), kFileListRows, kFileListWidth);
   if (chosen < 1 || chosen > static_cast<int>(headings.size())) return 0;
   const ParameterSet read = ReadParameterFile(p.workspace(), headings[chosen - 1].SetName + ".PAR");
   p.current.SetName = read.SetName;
@@ -272,14 +275,16 @@ std::vector<FileHeading> ReadHeadings(const Program& p,
   return headings;
 }
 
-std::vector<std::string> HeadingRows(const std::vector<FileHeading>& headings) {
+std::vector<std::string> HeadingRows(const std::vector<FileHeading>& headings,
+                                     const char* emptyHint) {
+  if (headings.empty()) return {emptyHint};
   std::vector<std::string> rows;
   for (const FileHeading& h : headings) rows.push_back(h.Row());
   return rows;
 }
 
 int ParameterFileList(Program& p) {
-  return ChooseFromHeadings(p, ReadHeadings(p, ListedFiles(p, "*.PAR")));
+  return ChooseFromHeadings(p, ReadHeadings(p, ListedFiles(p, "*.PAR")), kNoParameterFilesHint);
 }
 
 int PlotFileList(Program& p) {
@@ -291,7 +296,7 @@ int PlotFileList(Program& p) {
     p.ParameterFileName = name.substr(0, name.size() - 4) + ".PAR";
     parameterFiles.push_back(p.ParameterFileName);
   }
-  return ChooseFromHeadings(p, ReadHeadings(p, parameterFiles));
+  return ChooseFromHeadings(p, ReadHeadings(p, parameterFiles), kNoStoredRunsHint);
 }
 
 }  // namespace vortanx

@@ -61,8 +61,14 @@ std::vector<std::string> ListedFiles(const Program& program, const char* pattern
 // The headings of the parameter files named (each file's first two items).
 std::vector<FileHeading> ReadHeadings(const Program& program,
                                       const std::vector<std::string>& parameterFiles);
-// The list rows of `headings`.
-std::vector<std::string> HeadingRows(const std::vector<FileHeading>& headings);
+// What an empty list shows on its first row instead of blank rows only.
+inline constexpr const char* kNoParameterFilesHint = "No parameter files.";
+inline constexpr const char* kNoStoredRunsHint = "No stored runs in this workspace.";
+
+// The list rows of `headings`; without headings the one row `emptyHint`. The hint is no file:
+// choosing its row chooses nothing, as a blank row does.
+std::vector<std::string> HeadingRows(const std::vector<FileHeading>& headings,
+                                     const char* emptyHint);
 
 // Lists the parameter files ("*.PAR") with their descriptions. On a choice the current set's
 // SetName and Description become those read from SetName + ".PAR" of the chosen file, and the

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 
 #include "app/run_program.h"
+#include "dialogs/entry_form.h"
 #include "platform/program_error.h"
 #include "testing/dialog_test.h"
 
@@ -195,7 +197,7 @@ TEST_F(FileListTest, KeysAndMouseChooseARow) {
   }
 }
 
-TEST_F(FileListTest, BlankRowsAndAnEmptyDirectoryChangeNothing) {
+TEST_F(FileListTest, BlankRowsChangeNothing) {
   MakeSets(3);
   int chosen = -1;
   ASSERT_FALSE(Run("End\nEnter\n", [&](Program& p) {
@@ -204,18 +206,50 @@ TEST_F(FileListTest, BlankRowsAndAnEmptyDirectoryChangeNothing) {
   }));
   EXPECT_EQ(chosen, 0);
   EXPECT_EQ(program().current.Description, "as before");
+}
 
-  ASSERT_FALSE(Run("snap empty\nEnter\n", [&](Program& p) {
-    for (const auto& entry : fs::directory_iterator(dir_))
-      if (entry.path().extension() == ".PAR") fs::remove(entry.path());
-    p.current.SetName = "KEPT";
-    chosen = ParameterFileList(p);
-  }));
-  EXPECT_EQ(chosen, 0);
-  EXPECT_EQ(program().current.SetName, "KEPT");
-  const std::string empty = Snap("empty");
-  EXPECT_NE(empty.find("FileName      FileDescription"), std::string::npos);
-  EXPECT_EQ(empty.find("Default forming"), std::string::npos);
+// An empty list says so on its first row; that row, like the blank ones, chooses nothing.
+TEST_F(FileListTest, AnEmptyListShowsAHintAndChoosesNothing) {
+  const struct {
+    const char* list;
+    std::function<int(Program&)> show;
+    bool form;  // the entry form's own list, opened with its button; the form stays open
+    const char* hint;
+  } lists[] = {
+      {"parameter files", ParameterFileList, false, "No parameter files."},
+      {"plot files", PlotFileList, false, "No stored runs in this workspace."},
+      {"the entry form's list",
+       [](Program& p) {
+         ParameterEntryForm(p);
+         return 0;
+       },
+       true, "No parameter files."},
+  };
+  for (const auto& l : lists) {
+    for (const std::string& choose :
+         {std::string("Enter\n"), Click(6, 12) + "Enter\n", std::string("Tab\nEnter\n")}) {
+      SCOPED_TRACE(std::string(l.list) + ": " + choose);
+      InitWorkspace(Workspace(dir_));  // the files the run before removed
+      int chosen = -1;
+      const bool ended =
+          Run(std::string(l.form ? dialog_test::kClickList : "") + "snap empty\n" + choose,
+              [&](Program& p) {
+                for (const auto& entry : fs::directory_iterator(dir_))
+                  if (entry.path().extension() == ".PAR") fs::remove(entry.path());
+                p.current.SetName = "KEPT";
+                chosen = l.show(p);
+              });
+      EXPECT_EQ(ended, l.form);
+      if (!l.form) {
+        EXPECT_EQ(chosen, 0);
+      }
+      EXPECT_EQ(program().current.SetName, "KEPT");
+      const std::string empty = Snap("empty");
+      EXPECT_TRUE(dialog_test::SnapRowHas(empty, 4, "FileName      FileDescription")) << empty;
+      EXPECT_TRUE(dialog_test::SnapRowHas(empty, 6, l.hint)) << empty;
+      EXPECT_FALSE(dialog_test::SnapRowHas(empty, 7, "No ")) << empty;
+    }
+  }
 }
 
 TEST_F(FileListTest, MoreThanNinetyEightFilesListTheFirstNinetyEight) {

@@ -53,7 +53,8 @@ ErrorReport ReportOf(const ProgramError& error) {
   const ErrorTableRow* row = RowOf(code);
   report.outcome = row ? row->outcome : ErrorOutcome::kFatal;
   if (report.outcome != ErrorOutcome::kFatal) {
-    report.lines = {row->words, row->second};
+    report.lines = FaultLines(error);
+    report.lines.push_back(row->second);
     report.line = row->words;
   } else {
     report.lines = {"An unexpected FATAL error has occurred.  Error Code = " + std::to_string(code),
@@ -64,6 +65,15 @@ ErrorReport ReportOf(const ProgramError& error) {
   }
   if (!error.detail().empty()) report.line = error.detail();
   return report;
+}
+
+std::vector<std::string> FaultLines(const ProgramError& error) {
+  const ErrorTableRow* row = RowOf(error.code());
+  if (error.isCalculationFault() || !row || row->outcome == ErrorOutcome::kFatal)
+    return {ReportOf(error).lines.front()};
+  std::vector<std::string> lines = {row->words};
+  if (!error.missingFile().empty()) lines.push_back("  " + error.missingFile());
+  return lines;
 }
 
 }  // namespace vortanx

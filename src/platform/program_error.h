@@ -62,7 +62,16 @@ class ProgramError : public std::runtime_error {
     return e;
   }
 
+  // A file that is not there (code 53); `name` is the name as it was asked for.
+  static ProgramError FileNotFound(std::string name) {
+    ProgramError e(kFileNotFound, "File not found: " + name);
+    e.missingFile_ = std::move(name);
+    return e;
+  }
+
   int code() const { return code_; }
+  // The name of the file that was not found ("" for any other error).
+  const std::string& missingFile() const { return missingFile_; }
   // What went wrong in words, for alerts and the command line ("" when only the code is known).
   const std::string& detail() const { return detail_; }
   bool isCalculationFault() const { return calculation_; }
@@ -71,6 +80,7 @@ class ProgramError : public std::runtime_error {
  private:
   int code_;
   std::string detail_;
+  std::string missingFile_;
   bool calculation_ = false;
   bool file_ = false;
 };
@@ -94,8 +104,14 @@ struct ErrorReport {
 
 // The report of `error`: a calculation fault says "The calculation stopped:" with its detail
 // and restarts; every other error follows the table of its code. A fatal code without a text
-// of its own has the detail of a file fault as its second line, else an empty one. The
-// command-line line is the detail when the error has one, else the table's words.
+// of its own has the detail of a file fault as its second line, else an empty one. A file not
+// found names the file on a line of its own after the table's first line. The command-line
+// line is the detail when the error has one, else the table's words.
 ErrorReport ReportOf(const ProgramError& error);
+
+// The lines that say what went wrong, without the handler's line on how the program goes on:
+// for a restart or printer code the table's first line (and the file's name, as in ReportOf).
+// For a dialog that refuses a name itself and stays open.
+std::vector<std::string> FaultLines(const ProgramError& error);
 
 }  // namespace vortanx

@@ -20,6 +20,11 @@ TEST(ErrorReport, OneTableForTheAlertAndTheCommandLine) {
        ErrorOutcome::kRestart,
        {"File not found.", "  Press any key to restart."},
        "File not found."},
+      // A missing file is named on a line of its own.
+      {ProgramError::FileNotFound("NOSUCH.PAR"),
+       ErrorOutcome::kRestart,
+       {"File not found.", "  NOSUCH.PAR", "  Press any key to restart."},
+       "File not found: NOSUCH.PAR"},
       {ProgramError(kDeviceFault, "Device fault"),
        ErrorOutcome::kPrinter,
        {"LinePrinter not available.", "  Press any key to restart."},

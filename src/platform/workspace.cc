@@ -117,9 +117,7 @@ bool Workspace::Exists(std::string_view name) const {
 
 std::string Workspace::Read(std::string_view name) const {
   const fs::path path = PathOf(name);
-  auto notFound = [&] {
-    return ProgramError(kFileNotFound, "File not found: " + std::string(name));
-  };
+  auto notFound = [&] { return ProgramError::FileNotFound(std::string(name)); };
   // Not blocking: a FIFO in a file's place is refused below instead of waited on.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {

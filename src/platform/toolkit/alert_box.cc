@@ -75,6 +75,17 @@ int ChooseButton(WindowToolkit& tk, const std::vector<std::string>& labels) {
   }
 }
 
+// Opens the alert's window with its lines and buttons. Opening the window sets the caller's
+// buttons and fields aside; closing it gives them back.
+void OpenAlert(WindowToolkit& tk, int style, std::string_view message, int top, int left,
+               int bottom, int right, const std::vector<std::string>& labels) {
+  tk.OpenWindow(kAlertWindow, top, left, bottom, right, 15, 1, 15, 1, 14, false, false, false, true,
+                2, "");
+  const int width = right - left + 1;
+  PrintMessage(tk, style, message, width);
+  OpenAlertButtons(tk, labels, bottom - top + 1, width);
+}
+
 }  // namespace
 
 int AlertBox(WindowToolkit& tk, int style, std::string_view message, int top, int left, int bottom,
@@ -84,16 +95,19 @@ int AlertBox(WindowToolkit& tk, int style, std::string_view message, int top, in
   for (auto b : {button1, button2, button3})
     if (!b.empty()) labels.emplace_back(b);
   if (labels.empty()) labels.emplace_back("OK");
-
-  // Opening the window sets the caller's buttons and fields aside; closing it gives them back.
-  tk.OpenWindow(kAlertWindow, top, left, bottom, right, 15, 1, 15, 1, 14, false, false, false, true,
-                2, "");
-  const int width = right - left + 1;
-  PrintMessage(tk, style, message, width);
-  OpenAlertButtons(tk, labels, bottom - top + 1, width);
+  OpenAlert(tk, style, message, top, left, bottom, right, labels);
   const int chosen = ChooseButton(tk, labels);
   tk.CloseWindow(kAlertWindow);
   return chosen;
+}
+
+void AnyKeyAlertBox(WindowToolkit& tk, int style, std::string_view message, int top, int left,
+                    int bottom, int right) {
+  OpenAlert(tk, style, message, top, left, bottom, right, {"OK"});
+  // Every key ends the wait; of the clicks only the one on "OK" does (the toolkit passes over
+  // clicks beside the window's buttons).
+  tk.DoWindowEventAnyKey(1);
+  tk.CloseWindow(kAlertWindow);
 }
 
 }  // namespace vortanx

@@ -22,4 +22,9 @@ int AlertBox(WindowToolkit& toolkit, int style, std::string_view message, int to
              int bottom, int right, std::string_view button1 = {}, std::string_view button2 = {},
              std::string_view button3 = {});
 
+// The alert box with the single button "OK" that any key ends, as a message saying "Press any
+// key" promises: a key or a click on "OK" closes it. Places and styles as AlertBox.
+void AnyKeyAlertBox(WindowToolkit& toolkit, int style, std::string_view message, int top, int left,
+                    int bottom, int right);
+
 }  // namespace vortanx

@@ -24,6 +24,21 @@ TEST(AlertBox, FocusMovesAndEscapeGivesCancel) {
   EXPECT_EQ(AlertBox(noCancel.tk, 1, "x", 5, 10, 9, 65), 0);
 }
 
+// "Press any key to restart." holds: any key ends the one-button alert, and so does a click
+// on "OK"; a click beside it does not.
+TEST(AnyKeyAlertBox, EndsOnAnyKey) {
+  for (const char* keys :
+       {"type x\n", "type 7\n", "Esc\n", "Enter\n", "Space\n", "Tab\n", "Backspace\n", "F10\n",
+        "Alt+M\n", "Ctrl+X\n", "Up\n", "click 9 37\n", "click 1 1\nEnter\n"}) {
+    ToolkitSession s(std::string(keys) + "type z\n");
+    s.platform.text().Clear();
+    const std::string before = s.platform.text().ToUtf8();
+    AnyKeyAlertBox(s.tk, 1, "Bad filename or number.|Press any key to restart.", 5, 10, 9, 65);
+    EXPECT_EQ(s.backend.StepsLeft(), 1u) << keys;  // the key after it is left for the program
+    EXPECT_EQ(s.platform.text().ToUtf8(), before) << keys;
+  }
+}
+
 TEST(AlertBox, ShowsItsLinesAndRestoresTheScreen) {
   ToolkitSession s("Enter\n");
   s.platform.text().Color(7, 0);

@@ -269,11 +269,15 @@ void WindowToolkit::DrawButton(int id, bool focused) {
   const int hi = WindowHighlight();
   TextScreen& s = screen();
   switch (b.kind) {
-    case kPushButton: {
-      const bool lit = focused || b.state == 2;
-      PutText(s, b.top, b.left, "< " + b.text + " >", lit ? hi : fg, bg);
+    case kPushButton:
+      // The focus button stands out in black on the highlight colour, so it is never taken for
+      // the button highlighted as the default (state 2), which keeps the highlight colour on
+      // the window's ground.
+      if (focused)
+        PutText(s, b.top, b.left, "< " + b.text + " >", hi == 0 ? 15 : 0, hi);
+      else
+        PutText(s, b.top, b.left, "< " + b.text + " >", b.state == 2 ? hi : fg, bg);
       break;
-    }
     case kCheckBox:
       PutText(s, b.top, b.left, std::string(b.state == 2 ? "[X] " : "[ ] ") + b.text,
               focused ? hi : fg, bg);
@@ -399,8 +403,11 @@ bool WindowToolkit::EditKey(EditField& f, const InputEvent& e) {
     default:
       return false;
   }
-  // Keep the insertion point visible inside the field.
-  f.cursor = std::min(f.cursor, static_cast<int>(f.text.size()));
+  // Keep the insertion point visible inside the field. A text that fits the field again (with
+  // the insertion point after it) is shown from its start, so no front part stays hidden.
+  const int size = static_cast<int>(f.text.size());
+  f.cursor = std::min(f.cursor, size);
+  f.scroll = std::min(f.scroll, std::max(0, size + 1 - f.width));
   const int lastVisible = std::min(f.cursor, f.maxLength - 1);
   if (lastVisible < f.scroll) f.scroll = lastVisible;
   if (f.cursor - f.scroll >= f.width) f.scroll = f.cursor - f.width + 1;
@@ -449,7 +456,21 @@ std::optional<WindowEvent> WindowToolkit::ClickEvent(int row, int col) {
   return std::nullopt;
 }
 
+bool WindowToolkit::FocusedPushButton(int id) const {
+  if (id < 1 || id > kMaxButtons) return false;
+  const Button& b = buttons_[id];
+  return b.open && b.kind == kPushButton && b.window == CurrentWindow();
+}
+
 WindowEvent WindowToolkit::DoWindowEvent(int focusButton, int activeEditField) {
+  return WaitWindowEvent(focusButton, activeEditField, false);
+}
+
+WindowEvent WindowToolkit::DoWindowEventAnyKey(int focusButton) {
+  return WaitWindowEvent(focusButton, 0, true);
+}
+
+WindowEvent WindowToolkit::WaitWindowEvent(int focusButton, int activeEditField, bool anyKey) {
   for (;;) {
     DrawButtons(focusButton);
     const int window = CurrentWindow();
@@ -462,6 +483,11 @@ WindowEvent WindowToolkit::DoWindowEvent(int focusButton, int activeEditField) {
     }
     if (active) {
       DrawEditField(*active, true);
+    } else if (FocusedPushButton(focusButton)) {
+      // Without an edit field the terminal cursor marks the focus button too.
+      const Button& b = buttons_[focusButton];
+      screen().Locate(b.top, b.left + 2);
+      screen().ShowCursor(true);
     } else {
       screen().ShowCursor(false);
     }
@@ -474,7 +500,10 @@ WindowEvent WindowToolkit::DoWindowEvent(int focusButton, int activeEditField) {
     } else {
       if (active && EditKey(*active, in)) continue;
       e.kind = KeyEventKind(in);
-      if (e.kind == kEventNone) continue;
+      if (e.kind == kEventNone) {
+        if (!anyKey) continue;
+        e.kind = kEventOtherKey;
+      }
     }
     screen().ShowCursor(false);
     return e;

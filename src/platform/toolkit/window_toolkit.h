@@ -50,6 +50,7 @@ enum EventKind : int {
   kEventPgUp = 18,
   kEventPgDn = 19,
   kEventMenu = 20,
+  kEventOtherKey = 21,  // any other key; only DoWindowEventAnyKey reports it
 };
 
 // Where a scroll bar was clicked.
@@ -118,9 +119,15 @@ class WindowToolkit {
   void CloseEditField(int id);
 
   // Waits for one event in the current window and returns its kind and details (what the
-  // window event query gives). `focusButton` is drawn highlighted; the active edit field (0
-  // for none) takes the editing keys and shows the cursor.
+  // window event query gives). A push button as `focusButton` is drawn in black on the
+  // window's highlight colour (other buttons keep their colours, a push button in state 2 the
+  // highlight colour on the window's ground); the active edit field (0 for none) takes the
+  // editing keys and shows the terminal cursor, which without an active field stands on the
+  // focus push button's text. Keys that are no event kind are ignored.
   WindowEvent DoWindowEvent(int focusButton, int activeEditField);
+  // As DoWindowEvent without an edit field, but every key ends the wait: a key that is no
+  // other event kind gives kEventOtherKey.
+  WindowEvent DoWindowEventAnyKey(int focusButton);
 
   // Mouse show and mouse hide. The terminal shows its own pointer all the time, so these do
   // nothing; the dialogs call them where they want the pointer shown or hidden.
@@ -170,6 +177,8 @@ class WindowToolkit {
   void DrawEditField(const EditField& f, bool active);
   bool EditKey(EditField& f, const InputEvent& e);
   std::optional<WindowEvent> ClickEvent(int row, int col);
+  bool FocusedPushButton(int id) const;
+  WindowEvent WaitWindowEvent(int focusButton, int activeEditField, bool anyKey);
   int WindowHighlight() const;
 
   Platform& platform_;

@@ -35,6 +35,74 @@ TEST(EditField, EditingKeysLengthAndScrolling) {
   EXPECT_EQ(s.platform.text().RowText(3).substr(9, 5), "6789 ");
 }
 
+// A field narrower than its text scrolls; once the text fits again it shows from its start.
+TEST(EditField, ATextThatFitsAgainShowsFromItsStart) {
+  const struct {
+    const char* start;
+    const char* keys;
+    const char* shown;  // the 8 cells of the field after Tab
+  } cases[] = {
+      {" 1E-20", "type 123\nBackspace\nBackspace\nBackspace\n", " 1E-20  "},
+      {" 1E-20", "type 12\nBackspace\nBackspace\n", " 1E-20  "},
+      {" 1E-20", "type 1\nBackspace\nDelete\n", " 1E-20  "},
+      {" 1E-20", "type 123\n", "E-20123 "},  // too long: the end stays in view
+      {" 1E-20", "type 123\nHome\n", " 1E-2012"},
+      {" .0001", "type 9\nBackspace\nBackspace\n", " .000   "},
+      {"12345678", "Backspace\n", "1234567 "},
+  };
+  for (const auto& c : cases) {
+    ToolkitSession s(std::string(c.keys) + "Tab\n");
+    s.tk.OpenWindow(1, 3, 2, 22, 79, 0, 3, 4, 3, 14, false, false, false, true, 1, "FORM");
+    s.tk.OpenEditField(23, c.start, 19, 66, 0, 7, 8, 9);
+    EXPECT_EQ(s.tk.DoWindowEvent(0, 23).kind, kEventTab);
+    EXPECT_EQ(s.platform.text().RowText(21).substr(66, 8), c.shown) << c.start << " " << c.keys;
+  }
+}
+
+// The focus push button is drawn in black on the highlight colour with the terminal cursor on
+// its text; the button highlighted as the default keeps the highlight colour on the window's
+// ground, the others the print colours.
+TEST(DoWindowEvent, TheFocusButtonStandsOutFromTheDefaultOne) {
+  const struct {
+    int focus, field;
+    int fg[3], bg[3];  // buttons 1 (state 2), 2 and 3 (state 1)
+    bool cursorOnFocus;
+  } cases[] = {
+      {2, 0, {14, 0, 0}, {3, 14, 3}, true},
+      {1, 0, {0, 0, 0}, {14, 3, 3}, true},
+      {0, 0, {14, 0, 0}, {3, 3, 3}, false},
+      // With an edit field active the cursor stays in the field.
+      {3, 1, {14, 0, 0}, {3, 3, 14}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.focus);
+    ToolkitSession s("");
+    s.tk.OpenWindow(1, 3, 2, 22, 79, 0, 3, 4, 3, 14, false, false, false, true, 1, "FORM");
+    s.tk.OpenButton(1, 2, "SAVE", 21, 7, kPushButton);
+    s.tk.OpenButton(2, 1, "GOTO SETUP", 21, 25, kPushButton);
+    s.tk.OpenButton(3, 1, "EXIT", 21, 50, kPushButton);
+    s.tk.OpenEditField(1, "PDEFAULT", 1, 39, 15, 7, 9, 8);
+    // The script is empty: the session ends while the toolkit waits, with the screen as shown.
+    EXPECT_THROW(s.tk.DoWindowEvent(c.focus, c.field), HeadlessScriptEnded);
+    const TextScreen& screen = s.platform.text();
+    const int textCol[] = {8, 26, 51};
+    for (int b = 0; b < 3; ++b) {
+      for (int col = textCol[b] - 2; col < textCol[b] + 4; ++col) {
+        EXPECT_EQ(screen.At(23, col).fg, c.fg[b]) << "button " << b + 1 << " column " << col;
+        EXPECT_EQ(screen.At(23, col).bg, c.bg[b]) << "button " << b + 1 << " column " << col;
+      }
+    }
+    EXPECT_EQ(screen.CursorVisible(), c.cursorOnFocus || c.field != 0);
+    if (c.cursorOnFocus) {
+      EXPECT_EQ(screen.Row(), 23);
+      EXPECT_EQ(screen.Col(), textCol[c.focus - 1]);
+    }
+    if (c.field != 0) {
+      EXPECT_EQ(screen.Row(), 3);
+    }
+  }
+}
+
 TEST(DoWindowEvent, ClicksOnButtonsAreasAndScrollBars) {
   ToolkitSession s(
       "click 5 10\nclick 7 20\nclick 6 70\nclick 17 70\nclick 10 70\nclick 16 70\nTab\nSpace\n");
