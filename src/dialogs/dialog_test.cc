@@ -51,7 +51,7 @@ TEST(OptionGroups, FindTheGroupOfAButton) {
 
 // In every dialog the focus push button stands out: black on yellow with the terminal cursor
 // on it, while the button highlighted as the default stays yellow on cyan.
-class FocusButtonTest : public dialog_test::DialogTest {};
+class FocusButtonTest : public test::DialogTest {};
 
 TEST_F(FocusButtonTest, TheFocusButtonIsNotTakenForTheDefaultOne) {
   const struct {
@@ -61,7 +61,7 @@ TEST_F(FocusButtonTest, TheFocusButtonIsNotTakenForTheDefaultOne) {
     int row, focusCol, defaultCol;  // screen row of the buttons, columns of their texts
   } cases[] = {
       // Description field, Tab to "SAVE", Tab to "GOTO SETUP"; "SAVE" is the default.
-      {"entry form", ParameterEntryForm, dialog_test::FormField(25) + "Tab\nTab\n", 23, 26, 8},
+      {"entry form", ParameterEntryForm, test::FormField(25) + "Tab\nTab\n", 23, 26, 8},
       // Shift+Tab from the first button goes to "EXIT"; "GOTO RUN" is the default.
       {"setup dialog", ProgramSetupDialog, "ShiftTab\n", 24, 52, 17},
       // Shift+Tab from the name field goes to "EXIT"; "GOTO PLOT" is the default.

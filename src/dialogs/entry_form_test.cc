@@ -346,9 +346,9 @@ TEST_F(EntryFormTest, RefusedNamesAreAnsweredInsideTheFormKeepingTheTypedValues)
     ASSERT_TRUE(RunForm(typed + c.keys + "snap alert\nEnter\n"));
     const std::string alert = Snap("alert");
     // The alert's first message row is screen row 5; the next row holds the file's name.
-    EXPECT_TRUE(dialog_test::SnapRowHas(alert, 5, c.first)) << alert;
+    EXPECT_TRUE(test::SnapRowHas(alert, 5, c.first)) << alert;
     if (*c.second) {
-      EXPECT_TRUE(dialog_test::SnapRowHas(alert, 6, c.second)) << alert;
+      EXPECT_TRUE(test::SnapRowHas(alert, 6, c.second)) << alert;
     }
     EXPECT_EQ(alert.find("restart"), std::string::npos) << alert;
     EXPECT_TRUE(ScreenHas(" PARAMETER FILE "));

@@ -231,23 +231,22 @@ TEST_F(FileListTest, AnEmptyListShowsAHintAndChoosesNothing) {
       SCOPED_TRACE(std::string(l.list) + ": " + choose);
       InitWorkspace(Workspace(dir_));  // the files the run before removed
       int chosen = -1;
-      const bool ended =
-          Run(std::string(l.form ? dialog_test::kClickList : "") + "snap empty\n" + choose,
-              [&](Program& p) {
-                for (const auto& entry : fs::directory_iterator(dir_))
-                  if (entry.path().extension() == ".PAR") fs::remove(entry.path());
-                p.current.SetName = "KEPT";
-                chosen = l.show(p);
-              });
+      const bool ended = Run(std::string(l.form ? test::kClickList : "") + "snap empty\n" + choose,
+                             [&](Program& p) {
+                               for (const auto& entry : fs::directory_iterator(dir_))
+                                 if (entry.path().extension() == ".PAR") fs::remove(entry.path());
+                               p.current.SetName = "KEPT";
+                               chosen = l.show(p);
+                             });
       EXPECT_EQ(ended, l.form);
       if (!l.form) {
         EXPECT_EQ(chosen, 0);
       }
       EXPECT_EQ(program().current.SetName, "KEPT");
       const std::string empty = Snap("empty");
-      EXPECT_TRUE(dialog_test::SnapRowHas(empty, 4, "FileName      FileDescription")) << empty;
-      EXPECT_TRUE(dialog_test::SnapRowHas(empty, 6, l.hint)) << empty;
-      EXPECT_FALSE(dialog_test::SnapRowHas(empty, 7, "No ")) << empty;
+      EXPECT_TRUE(test::SnapRowHas(empty, 4, "FileName      FileDescription")) << empty;
+      EXPECT_TRUE(test::SnapRowHas(empty, 6, l.hint)) << empty;
+      EXPECT_FALSE(test::SnapRowHas(empty, 7, "No ")) << empty;
     }
   }
 }
