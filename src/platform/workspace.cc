@@ -180,10 +180,18 @@ int Workspace::RemoveStaleTemporaries() const {
   return removed;
 }
 
-void WriteFileAtomically(const fs::path& path, std::string_view content) {
-  std::string tmpl =
-      (path.parent_path() / (std::string(kTempPrefix) + std::to_string(::getpid()) + "-XXXXXX"))
-          .string();
+namespace {
+
+// A temporary file name beside `path`, named after this process (see RemoveStaleTemporaries).
+std::string TemporaryTemplate(const fs::path& path) {
+  return (path.parent_path() / (std::string(kTempPrefix) + std::to_string(::getpid()) + "-XXXXXX"))
+      .string();
+}
+
+// Writes `content` to a new temporary file beside `path`, synced to the disk. Returns its path;
+// on a failure removes it and throws as ThrowWriteError does.
+std::string WriteTemporary(const fs::path& path, std::string_view content) {
+  std::string tmpl = TemporaryTemplate(path);
   const int fd = ::mkstemp(tmpl.data());
   if (fd < 0) ThrowWriteError(errno, path);
   auto fail = [&](int err) {
@@ -207,11 +215,77 @@ void WriteFileAtomically(const fs::path& path, std::string_view content) {
     ::unlink(tmpl.c_str());
     ThrowWriteError(err, path);
   }
-  if (::rename(tmpl.c_str(), path.c_str()) != 0) {
-    const int err = errno;
+  return tmpl;
+}
+
+// A second name for the existing file at `path` (a hard link, named as a temporary), so that
+// it can be put back after a failed set of renames; "" when the file system cannot link it.
+std::string KeepOldFile(const fs::path& path) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string tmpl = TemporaryTemplate(path);
+    const int fd = ::mkstemp(tmpl.data());
+    if (fd < 0) return "";
+    ::close(fd);
     ::unlink(tmpl.c_str());
+    if (::link(path.c_str(), tmpl.c_str()) == 0) return tmpl;
+    if (errno != EEXIST) return "";
+  }
+  return "";
+}
+
+}  // namespace
+
+void WriteFileAtomically(const fs::path& path, std::string_view content) {
+  const std::string tmp = WriteTemporary(path, content);
+  if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(tmp.c_str());
     ThrowWriteError(err, path);
   }
+}
+
+void WriteFilesAtomically(const std::vector<std::pair<fs::path, std::string_view>>& files) {
+  std::vector<std::string> temps;
+  auto removeTemps = [&] {
+    for (const std::string& t : temps) ::unlink(t.c_str());
+  };
+  try {
+    for (const auto& [path, content] : files) temps.push_back(WriteTemporary(path, content));
+  } catch (...) {
+    removeTemps();
+    throw;
+  }
+  std::vector<std::string> kept;
+  std::vector<bool> existed;
+  for (const auto& file : files) {
+    std::error_code ec;
+    existed.push_back(fs::exists(file.first, ec));
+    kept.push_back(existed.back() ? KeepOldFile(file.first) : "");
+  }
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (::rename(temps[i].c_str(), files[i].first.c_str()) == 0) continue;
+    const int err = errno;
+    // Put the files already replaced back as they were, so the set stays whole.
+    for (std::size_t j = 0; j < i; ++j) {
+      if (!kept[j].empty()) {
+        ::rename(kept[j].c_str(), files[j].first.c_str());
+      } else if (!existed[j]) {
+        ::unlink(files[j].first.c_str());
+      }
+    }
+    for (std::size_t j = i; j < files.size(); ++j) ::unlink(temps[j].c_str());
+    for (const std::string& k : kept)
+      if (!k.empty()) ::unlink(k.c_str());
+    ThrowWriteError(err, files[i].first);
+  }
+  for (const std::string& k : kept)
+    if (!k.empty()) ::unlink(k.c_str());
+}
+
+void Workspace::WriteSet(const std::vector<std::pair<std::string, std::string>>& files) const {
+  std::vector<std::pair<fs::path, std::string_view>> paths;
+  for (const auto& [name, content] : files) paths.emplace_back(PathOf(name), content);
+  WriteFilesAtomically(paths);
 }
 
 bool MatchesPattern(std::string_view pattern, std::string_view name) {

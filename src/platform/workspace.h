@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vortanx {
@@ -51,6 +52,11 @@ class Workspace {
   std::string Read(std::string_view name) const;
   // Replaces (or creates) the file with `content`, atomically.
   void Write(std::string_view name, std::string_view content) const;
+  // Replaces (or creates) several files as a set: every temporary file is written and synced
+  // before the first rename, so a failure while writing (a full disk, 61) leaves every old file
+  // whole and removes the temporaries; a rename that fails puts the files already replaced back
+  // where the file system allows a second name for them (a hard link).
+  void WriteSet(const std::vector<std::pair<std::string, std::string>>& files) const;
 
   // Names of the files matching a pattern such as "*.PAR" ('*' and '?' wildcards, case
   // ignored), in name order. Files whose names CheckName refuses are not listed: the program
@@ -72,6 +78,10 @@ class Workspace {
 // full disk, 52 when the file system refuses the name, 75 for any other failure (the folder
 // cannot be written, say); the temporary is removed on every failure.
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view content);
+
+// The files of WriteSet, by path.
+void WriteFilesAtomically(
+    const std::vector<std::pair<std::filesystem::path, std::string_view>>& files);
 
 // Case-insensitive wildcard match of a DOS pattern ("*.PAR", "TEST?.DVT").
 bool MatchesPattern(std::string_view pattern, std::string_view name);

@@ -111,7 +111,7 @@ TEST_F(ReportCommandTest, BadInputIsOneLineAndLeavesTheOldFileWhole) {
        "vortanx report: BAD.DDX: it holds 3 numbers, fewer than the 5 of its trailer"},
       {{"MISCOUNT", "--out", "R.PNG"},
        1,
-       "vortanx report: MISCOUNT.DIC: its trailer counts 150 samples, but it holds 200"},
+       "vortanx report: MISCOUNT.DIC: its 150 points are not the 200 of MISCOUNT.DVT"},
       {{"--sweep", "S.CSV", "--x", "CBank", "--y", "points", "--out", "R.PNG"},
        1,
        "vortanx report: --x CBank: not a varied parameter of S.CSV (it varies VBank)"},

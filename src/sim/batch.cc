@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <condition_variable>
 #include <iostream>
 #include <memory>
@@ -87,6 +88,22 @@ void RunJob(const Workspace& workspace, const RunSettings& settings, bool autoSt
   job.text = text.str();
 }
 
+// The set name inside each job's parameter file, in upper case ("" when it cannot be read:
+// that run fails on its own).
+std::vector<std::string> SetNamesOf(const Workspace& workspace, const std::vector<Job>& jobs) {
+  std::vector<std::string> names;
+  for (const Job& job : jobs) {
+    std::string name;
+    try {
+      name = ReadParameterFile(workspace, job.fileName).SetName;
+    } catch (const std::exception&) {
+    }
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    names.push_back(name);
+  }
+  return names;
+}
+
 }  // namespace
 
 void StreamOutput::Locate(int, int column) {
@@ -162,8 +179,20 @@ int RunBatch(const Workspace& workspace, const std::vector<std::string>& fileNam
   std::condition_variable finished;
   std::vector<bool> done(jobs.size(), false);
   std::atomic<std::size_t> nextJob{0};
+  // Runs that write the files of one set name run one after another in the order given, so
+  // the files left are those of the last of them.
+  const std::vector<std::string> setNames = SetNamesOf(workspace, jobs);
+  auto earlierSameSetDone = [&](std::size_t k) {
+    for (std::size_t j = 0; j < k; ++j)
+      if (!done[j] && !setNames[k].empty() && setNames[j] == setNames[k]) return false;
+    return true;
+  };
   auto work = [&] {
     for (std::size_t k; (k = nextJob++) < jobs.size();) {
+      {
+        std::unique_lock lock(mutex);
+        finished.wait(lock, [&] { return earlierSameSetDone(k); });
+      }
       RunJob(workspace, settings, options.autoStart, jobs[k]);
       std::lock_guard lock(mutex);
       done[k] = true;

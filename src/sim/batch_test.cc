@@ -230,5 +230,24 @@ TEST_F(BatchTest, ParallelRunsKeepTheirOutputsApartInOrder) {
   EXPECT_EQ(order, (std::vector<std::string>{"SHORT", "PDEFAULT", "SHORT"}));
 }
 
+// Parameter files that share a set name write the same six files: parallel or not, the files
+// left are those of the one listed last.
+TEST_F(BatchTest, OneSetNameEndsWithTheFilesOfTheLastListed) {
+  std::string longer = kDefaultParameterLine;  // set name PDEFAULT, a time span of 30 us
+  longer.replace(longer.find(",100,1E-20"), 10, ",30,1E-20");
+  workspace.Write("LONGER.PAR", longer);
+  std::string shorter = kDefaultParameterLine;  // set name PDEFAULT, a time span of 10 us
+  shorter.replace(shorter.find(",100,1E-20"), 10, ",10,1E-20");
+  workspace.Write("SHORTER.PAR", shorter);
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    ASSERT_EQ(Run({"LONGER.PAR", "SHORTER.PAR"}, BatchOptions{false, false, 2}), 0) << err.str();
+    for (const char* ext : {".DVT", ".DLX"})
+      EXPECT_EQ(CrLfLines(FileText(workspace.PathOf(std::string("PDEFAULT") + ext))).size(), 25u);
+    ASSERT_EQ(Run({"SHORTER.PAR", "LONGER.PAR"}, BatchOptions{false, false, 2}), 0) << err.str();
+    for (const char* ext : {".DVT", ".DLX"})
+      EXPECT_EQ(CrLfLines(FileText(workspace.PathOf(std::string("PDEFAULT") + ext))).size(), 65u);
+  }
+}
+
 }  // namespace
 }  // namespace vortanx

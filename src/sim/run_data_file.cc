@@ -99,16 +99,19 @@ void CheckRunDataName(const std::string& SetName) {
 
 void WriteRunDataFiles(const Workspace& workspace, const std::string& SetName,
                        const RunData& data) {
-  // All six texts first, so that a fault while making them leaves the old files as they were.
-  std::string texts[kVariableCount];
-  for (int v = 0; v < kVariableCount; ++v) texts[v] = RunDataFileText(SeriesOf(data, v), data.NPTS);
+  // The six files are replaced as a set: a failure leaves the old set whole.
+  std::vector<std::pair<std::string, std::string>> files;
   for (int v = 0; v < kVariableCount; ++v)
-    workspace.Write(SetName + kRunDataExtensions[v], texts[v]);
+    files.emplace_back(SetName + kRunDataExtensions[v],
+                       RunDataFileText(SeriesOf(data, v), data.NPTS));
+  workspace.WriteSet(files);
 }
 
 std::vector<double> ReadRunDataItems(std::string_view content, std::string_view fileName) {
   std::vector<double> items;
   const std::string name(fileName);
+  // The DOS end-of-file mark ends the file, as it does for every other reader.
+  content = content.substr(0, content.find('\x1a'));
   int line = 0;
   while (!content.empty()) {
     ++line;
@@ -149,6 +152,36 @@ std::vector<double> ReadRunDataItems(std::string_view content, std::string_view 
   return items;
 }
 
+namespace {
+
+// The point count in the trailer of a file's items (NPTS + 1 counted from the end).
+double TrailerCount(const std::vector<double>& items) {
+  return items[items.size() - kTrailerLength + kTrailerCount - 1];
+}
+
+// The six files of a run are replaced as a set; files left by two runs (a run that failed or
+// was stopped while replacing them) disagree in their trailer counts. Every existing file of
+// the set must count what `first` (the items of `firstVariable`'s file) counts.
+void CheckOneRun(const Workspace& workspace, const std::string& runName, int firstVariable,
+                 const std::vector<double>& first) {
+  const std::string firstName = runName + kRunDataExtensions[firstVariable];
+  const double count = TrailerCount(first);
+  for (int v = 0; v < kVariableCount; ++v) {
+    const std::string name = runName + kRunDataExtensions[v];
+    if (v == firstVariable || !workspace.Exists(name)) continue;
+    const std::vector<double> items = ReadRunDataItems(workspace.Read(name), name);
+    if (items.size() < kTrailerLength)
+      throw RunFileRefused(name + ": it holds " + std::to_string(items.size()) +
+                           " numbers, fewer than the 5 of its trailer");
+    if (TrailerCount(items) != count)
+      throw RunFileRefused(name + ": its " + NumberItem(static_cast<float>(TrailerCount(items))) +
+                           " points are not the " + NumberItem(static_cast<float>(count)) + " of " +
+                           firstName + " (the files are of two runs)");
+  }
+}
+
+}  // namespace
+
 std::vector<std::vector<double>> ReadRunDataFiles(const Workspace& workspace,
                                                   const std::string& runName,
                                                   const std::vector<int>& variables) {
@@ -172,6 +205,7 @@ std::vector<std::vector<double>> ReadRunDataFiles(const Workspace& workspace,
       throw RunFileRefused(names[j] + ": it holds fewer numbers than " + names[0]);
     items[j].resize(n);
   }
+  CheckOneRun(workspace, runName, variables[0], items[0]);
   return items;
 }
 

@@ -53,27 +53,30 @@ std::string RunDataFileText(const RunData::Series& s, int NPTS);
 // never calculates files it cannot write.
 void CheckRunDataName(const std::string& SetName);
 
-// Writes the six run data files of `SetName` from `data` (samples and trailers in place).
-// Throws ProgramError 61/75 as Workspace::Write does.
+// Writes the six run data files of `SetName` from `data` (samples and trailers in place), as
+// a set (Workspace::WriteSet): a failure leaves the old six files whole. Throws ProgramError
+// 61/75 as Workspace::WriteSet does.
 void WriteRunDataFiles(const Workspace& workspace, const std::string& SetName, const RunData& data);
 
 // A run data file that cannot be read: too few items, an item that is not a number, more
-// items than the series hold, or fewer items than the first file of its set. what() starts
-// with the file's name and a colon.
+// items than the series hold, fewer items than the first file of its set, or a trailer count
+// that is not the first file's (files of two runs). what() starts with the file's name and a
+// colon.
 class RunFileRefused : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
 // The numbers of a run data file, one item after another (line ends and commas separate
-// items; blank lines are skipped). Throws RunFileRefused naming `fileName` for an item that is
-// not a number or does not fit a single-precision value.
+// items; blank lines are skipped; a Ctrl-Z ends the file). Throws RunFileRefused naming `fileName`
+// for an item that is not a number or does not fit a single-precision value.
 std::vector<double> ReadRunDataItems(std::string_view content, std::string_view fileName);
 
 // The items of the run data files of `variables` of run `runName`, in the order given. Each
 // must hold its trailer (5 items) and fit a series; the first file decides how many items are
-// used, and the others must hold at least as many. Throws ProgramError 53 for a missing file
-// and RunFileRefused for a damaged one.
+// used, and the others must hold at least as many; every other file of the run that exists
+// must count the same points in its trailer. Throws ProgramError 53 for a missing file and
+// RunFileRefused for a damaged one or files of two runs.
 std::vector<std::vector<double>> ReadRunDataFiles(const Workspace& workspace,
                                                   const std::string& runName,
                                                   const std::vector<int>& variables);
