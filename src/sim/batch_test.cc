@@ -242,10 +242,10 @@ TEST_F(BatchTest, OneSetNameEndsWithTheFilesOfTheLastListed) {
   for (int attempt = 0; attempt < 5; ++attempt) {
     ASSERT_EQ(Run({"LONGER.PAR", "SHORTER.PAR"}, BatchOptions{false, false, 2}), 0) << err.str();
     for (const char* ext : {".DVT", ".DLX"})
-      EXPECT_EQ(CrLfLines(FileText(workspace.PathOf(std::string("PDEFAULT") + ext))).size(), 25u);
+      EXPECT_EQ(CrLfLines(ReadFile(workspace.PathOf(std::string("PDEFAULT") + ext))).size(), 25u);
     ASSERT_EQ(Run({"SHORTER.PAR", "LONGER.PAR"}, BatchOptions{false, false, 2}), 0) << err.str();
     for (const char* ext : {".DVT", ".DLX"})
-      EXPECT_EQ(CrLfLines(FileText(workspace.PathOf(std::string("PDEFAULT") + ext))).size(), 65u);
+      EXPECT_EQ(CrLfLines(ReadFile(workspace.PathOf(std::string("PDEFAULT") + ext))).size(), 65u);
   }
 }
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/program_error.h"
-#include "sim/testing_output.h"
+#include "testing/temp_dir.h"
 
 namespace vortanx {
 namespace {
