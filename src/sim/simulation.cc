@@ -58,6 +58,8 @@ RunEnding RunSteps(Run& r, const RunFlags& flags, RunOutput& out, RunData& data)
     if (display.ShowStep(r)) return RunEnding::kNotCompleteAtFullTimeSpan;
     PrepareNextStep(r, N);
   }
+  // A run of no steps leaves the progress label's line open: end it before the run time.
+  if (r.DataPoints < 1 && !flags.display) out.Print("\n");
   display.PrintLastStep(r);
   return RunEnding::kEndOfTimeSpan;
 }

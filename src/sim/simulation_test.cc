@@ -367,6 +367,20 @@ TEST_F(SimulationTest, ProgressBar) {
   EXPECT_EQ(out.screen.find("STILL SEARCHING"), std::string::npos);
 }
 
+// A span shorter than half a step runs no step: the progress label's line still ends before
+// the run time.
+TEST_F(SimulationTest, ARunOfNoStepsEndsTheProgressLine) {
+  ParameterSet set = DefaultParameterSet();
+  set.TimeSpan = 0.2f;
+  const RunResult result = RunSet(set, Settings(2));
+  EXPECT_EQ(result.NPTS, 0);
+  const std::vector<std::string> lines = out.ScreenLines();
+  const auto label = std::find(lines.begin(), lines.end(), "<21,1> Calculation Progress");
+  ASSERT_NE(label, lines.end()) << out.screen;
+  ASSERT_NE(label + 1, lines.end());
+  EXPECT_TRUE(label[1].starts_with(" RUN TIME=")) << label[1];
+}
+
 TEST_F(SimulationTest, DisplayOnlyWritesNoFiles) {
   workspace.Write("PDEFAULT.DVT", "old\r\n");
   const RunResult result = RunSet(DefaultSet(), Settings(1));
