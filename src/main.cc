@@ -354,9 +354,9 @@ constexpr Command kCommands[] = {
      "--sweep FILE.csv --x PARAM --y COLUMN [--group PARAM] [--out FILE] [--size WxH] [--dir DIR]",
      "a chart of a sweep's results", Report},
     {"sweep",
-     "NAME[.PAR] --vary PARAM=SPEC [--vary ...] [--jobs N] [--csv FILE] [--auto-start] "
+     "NAME[.PAR] --vary PARAM=VALUES [--vary ...] [--jobs N] [--csv FILE] [--auto-start] "
      "[--shard K/N] [--max-rows N] [--outside-limits] [--dir DIR]",
-     "a parameter sweep as CSV (SPEC: a:b:n,\na:b:n:log or v1,v2,...)", Sweep},
+     "a parameter sweep as CSV (VALUES: a:b:n,\na:b:n:log or v1,v2,...)", Sweep},
     {"sweep", "--merge FILE... [--csv FILE] [--dir DIR]", "join the CSVs of --shard K/N runs",
      Sweep},
     {"solve",

@@ -24,28 +24,28 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
   }
 }
 
-float Stored(double value, std::string_view name, std::string_view spec) {
+float Stored(double value, std::string_view name, std::string_view text) {
   const std::optional<float> stored = StoredValue(value);
   if (!stored)
-    throw StudyUsageError("a value of " + std::string(name) + "=" + std::string(spec) +
+    throw StudyUsageError("a value of " + std::string(name) + "=" + std::string(text) +
                           " does not fit a single-precision number");
   return *stored;
 }
 
-std::vector<float> ParseSpec(std::string_view name, std::string_view spec) {
-  const std::string what = std::string(name) + "=" + std::string(spec);
+std::vector<float> ParseAxisValues(std::string_view name, std::string_view text) {
+  const std::string what = std::string(name) + "=" + std::string(text);
   const std::string malformed =
-      "malformed SPEC in --vary " + what + " (use a:b:n, a:b:n:log or v1,v2,...)";
+      "malformed VALUES in --vary " + what + " (use a:b:n, a:b:n:log or v1,v2,...)";
   std::vector<float> values;
-  if (spec.find(':') == std::string_view::npos) {
-    for (std::string_view item : Split(spec, ',')) {
+  if (text.find(':') == std::string_view::npos) {
+    for (std::string_view item : Split(text, ',')) {
       const std::optional<double> v = ParseNumberArgument(item);
       if (!v) throw StudyUsageError(malformed);
-      values.push_back(Stored(*v, name, spec));
+      values.push_back(Stored(*v, name, text));
     }
     return values;
   }
-  const std::vector<std::string_view> parts = Split(spec, ':');
+  const std::vector<std::string_view> parts = Split(text, ':');
   const bool log = parts.size() == 4 && parts[3] == "log";
   if (parts.size() != 3 && !log) throw StudyUsageError(malformed);
   const std::optional<double> a = ParseNumberArgument(parts[0]);
@@ -71,7 +71,7 @@ std::vector<float> ParseSpec(std::string_view name, std::string_view spec) {
       const double t = static_cast<double>(i) / static_cast<double>(n - 1);
       v = log ? *a * std::pow(*b / *a, t) : *a + (*b - *a) * t;
     }
-    values.push_back(Stored(v, name, spec));
+    values.push_back(Stored(v, name, text));
   }
   return values;
 }
@@ -121,7 +121,7 @@ ParameterSet Grid::Variant(const ParameterSet& base, std::uint64_t row) const {
 GridAxis ParseVary(std::string_view option) {
   const std::size_t equals = option.find('=');
   if (equals == std::string_view::npos || equals == 0 || equals + 1 == option.size())
-    throw StudyUsageError("--vary needs PARAM=SPEC, not '" + std::string(option) + "'");
+    throw StudyUsageError("--vary needs PARAM=VALUES, not '" + std::string(option) + "'");
   const std::string_view name = option.substr(0, equals);
   const std::optional<int> number = ValueNumberOf(name);
   if (!number)
@@ -129,7 +129,7 @@ GridAxis ParseVary(std::string_view option) {
                           "' (valid: " + ValueNameList() + ")");
   GridAxis axis;
   axis.value = *number;
-  axis.values = ParseSpec(kValueNames[*number - 1], option.substr(equals + 1));
+  axis.values = ParseAxisValues(kValueNames[*number - 1], option.substr(equals + 1));
   return axis;
 }
 

@@ -26,7 +26,7 @@ class StudyUsageError : public std::runtime_error {
 
 struct GridAxis {
   int value = 0;              // the value number, 1 to 22
-  std::vector<float> values;  // stored values, in spec order
+  std::vector<float> values;  // stored values, in the order given
 };
 
 // The most rows a sweep runs unless told otherwise, and the most values of one axis.
@@ -48,8 +48,8 @@ class Grid {
   std::vector<GridAxis> axes_;
 };
 
-// One --vary option, "PARAM=SPEC". Throws StudyUsageError naming what is wrong: an unknown
-// name (listing the valid ones), a malformed spec, n below 1 or above kMostAxisValues, a log
+// One --vary option, "PARAM=VALUES". Throws StudyUsageError naming what is wrong: an unknown
+// name (listing the valid ones), malformed values, n below 1 or above kMostAxisValues, a log
 // range through 0, a value that does not fit a single-precision number.
 GridAxis ParseVary(std::string_view option);
 

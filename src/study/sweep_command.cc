@@ -115,7 +115,7 @@ std::uint64_t ParseCount(const std::string& option, const std::string& text, std
 
 int SweepCommand(const Workspace& workspace, const SweepRequest& request, std::ostream& out,
                  std::ostream& err) {
-  if (request.vary.empty()) return Usage(err, "no --vary PARAM=SPEC given");
+  if (request.vary.empty()) return Usage(err, "no --vary PARAM=VALUES given");
   Grid grid;
   ParameterSet base;
   try {

@@ -1,6 +1,6 @@
 // The sweep command: a parameter sweep of a stored set as CSV, its shards, and their merge.
 //
-//   vortanx sweep NAME[.PAR] --vary PARAM=SPEC [--vary ...] [--jobs N] [--csv FILE]
+//   vortanx sweep NAME[.PAR] --vary PARAM=VALUES [--vary ...] [--jobs N] [--csv FILE]
 //                 [--auto-start] [--shard K/N] [--max-rows N] [--outside-limits] [--dir DIR]
 //   vortanx sweep --merge FILE... [--csv FILE] [--dir DIR]
 //
@@ -21,7 +21,7 @@ namespace vortanx {
 
 struct SweepRequest {
   std::string parameterFile;      // the base set's parameter file, extension included
-  std::vector<std::string> vary;  // the PARAM=SPEC texts, in order
+  std::vector<std::string> vary;  // the PARAM=VALUES texts, in order
   int jobs = 0;                   // threads; 0 for one per core
   std::string csv;                // workspace file for the CSV; "" for `out`
   bool autoStart = false;

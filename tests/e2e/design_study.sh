@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Design studies with the real program: the sweep of the shipped set over voltage and
 # capacitance gives its 33 rows, the same with one job or many and with its shards merged; a
-# bad SPEC is one line and exit status 2; a new set made from the shipped one runs, plots and
+# bad VALUES is one line and exit status 2; a new set made from the shipped one runs, plots and
 # exports.
 set -euo pipefail
 bin=$1
@@ -27,8 +27,8 @@ status=0
 
 status=0
 "$bin" sweep PDEFAULT --vary VBank=1:2 --dir "$ws" 2>"$out/err" || status=$?
-[[ $status == 2 && $(wc -l <"$out/err") == 1 && $(cat "$out/err") == *"malformed SPEC"* ]] ||
-  { echo "bad SPEC: status $status"; cat "$out/err"; exit 1; }
+[[ $status == 2 && $(wc -l <"$out/err") == 1 && $(cat "$out/err") == *"malformed VALUES"* ]] ||
+  { echo "bad VALUES: status $status"; cat "$out/err"; exit 1; }
 
 "$bin" set V6 --from PDEFAULT VBank=6000 --dir "$ws" >/dev/null
 "$bin" run V6 --dir "$ws" >/dev/null
