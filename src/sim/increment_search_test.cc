@@ -43,7 +43,9 @@ TEST(IncrementSearch, HigherBankVoltagesRunToTheEndOfTheSpan) {
     EXPECT_EQ(result.ending, RunEnding::kEndOfTimeSpan);
     EXPECT_EQ(result.NPTS, 200);
     const float mm = data.DX[200] * 1000;
-    if (VBank == 5500) EXPECT_NEAR(mm, 5.15, 0.005);
+    if (VBank == 5500) {
+      EXPECT_NEAR(mm, 5.15, 0.005);
+    }
     EXPECT_GT(mm, previous + 0.9f);
     EXPECT_LT(mm, previous + 2.2f + (previous == 0 ? 10 : 0));
     previous = mm;
@@ -92,7 +94,9 @@ TEST(IncrementSearch, NormalEndingsAreUnchanged) {
     RunData data;
     const RunResult result = RunStored(workspace, set, data);
     EXPECT_EQ(result.ending, c.ending);
-    if (c.NPTS) EXPECT_EQ(result.NPTS, c.NPTS);
+    if (c.NPTS) {
+      EXPECT_EQ(result.NPTS, c.NPTS);
+    }
     EXPECT_EQ(RunFilesHash(workspace, set.SetName), c.hash);
   }
 }
@@ -199,7 +203,9 @@ TEST(IncrementSearch, SlowConvergenceLimitTriesTheBalanceSearch) {
     RecordingOutput out;
     EXPECT_EQ(SearchIncrement(r, c.steps + 1, true, out), c.end);
     EXPECT_EQ(out.screen, "");
-    if (c.end == SearchEnd::kAccepted) EXPECT_LE(r.RELERR, r.Tolerance);
+    if (c.end == SearchEnd::kAccepted) {
+      EXPECT_LE(r.RELERR, r.Tolerance);
+    }
   }
 }
 
