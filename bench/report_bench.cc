@@ -24,17 +24,7 @@ class LongRun {
     ParameterSet set = DefaultParameterSet();
     set.TimeStep = 0.1f;
     WriteParameterFile(workspace, kDefaultParameterFileName, set);
-    struct Quiet : RunOutput {
-      void StartScreen() override {}
-      void Locate(int, int) override {}
-      void Print(std::string_view) override {}
-      void Tab() override {}
-      void ProgressBlock(int) override {}
-      void PrinterLine(std::string_view) override {}
-      void WaitKey(std::string_view) override {}
-      std::string DateText() override { return ""; }
-      double Now() override { return 0; }
-    } output;
+    NullOutput output;
     RunSettings settings;
     settings.DisplayOption = 2;
     RunData data;

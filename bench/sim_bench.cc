@@ -36,20 +36,6 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 namespace vortanx {
 namespace {
 
-// An output that shows nothing, with a still clock.
-class NullOutput : public RunOutput {
- public:
-  void StartScreen() override {}
-  void Locate(int, int) override {}
-  void Print(std::string_view text) override { benchmark::DoNotOptimize(text.data()); }
-  void Tab() override {}
-  void ProgressBlock(int column) override { benchmark::DoNotOptimize(column); }
-  void PrinterLine(std::string_view) override {}
-  void WaitKey(std::string_view) override {}
-  std::string DateText() override { return "12-22-2026"; }
-  double Now() override { return 0; }
-};
-
 ParameterSet SetWithTimeStep(float TimeStep) {
   ParameterSet set = DefaultParameterSet();
   set.TimeStep = TimeStep;

@@ -87,17 +87,7 @@ void BM_WholeRunOverStepLoop(benchmark::State& state) {
   WriteParameterFile(workspace, "P1000.PAR", set);
   RunSettings settings;
   settings.DisplayOption = 2;
-  class Quiet : public RunOutput {
-    void StartScreen() override {}
-    void Locate(int, int) override {}
-    void Print(std::string_view) override {}
-    void Tab() override {}
-    void ProgressBlock(int) override {}
-    void PrinterLine(std::string_view) override {}
-    void WaitKey(std::string_view) override {}
-    std::string DateText() override { return "12-22-2026"; }
-    double Now() override { return 0; }
-  } output;
+  NullOutput output;
   static RunData data;
   double loop = 0, whole = 0, loopWall = 0, wholeWall = 0;
   for (auto _ : state) {

@@ -7,17 +7,11 @@ namespace vortanx {
 namespace {
 
 // Keeps what a run prints after its last progress block: the ending's messages.
-class EndingOutput : public RunOutput {
+class EndingOutput : public NullOutput {
  public:
-  void StartScreen() override {}
   void Locate(int, int) override { text_.clear(); }
   void Print(std::string_view text) override { text_ += text; }
-  void Tab() override {}
   void ProgressBlock(int) override { text_.clear(); }
-  void PrinterLine(std::string_view) override {}
-  void WaitKey(std::string_view) override {}
-  std::string DateText() override { return {}; }
-  double Now() override { return 0; }
 
   // The last line holding more than blanks, without its leading and trailing blanks.
   std::string LastLine() const {

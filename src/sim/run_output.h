@@ -39,4 +39,19 @@ class RunOutput {
   virtual double Now() = 0;
 };
 
+// An output that shows and prints nothing, with an empty date and a still clock: for runs whose
+// results are all that matters (benchmarks, runs held in memory). Override what is needed.
+class NullOutput : public RunOutput {
+ public:
+  void StartScreen() override {}
+  void Locate(int, int) override {}
+  void Print(std::string_view) override {}
+  void Tab() override {}
+  void ProgressBlock(int) override {}
+  void PrinterLine(std::string_view) override {}
+  void WaitKey(std::string_view) override {}
+  std::string DateText() override { return {}; }
+  double Now() override { return 0; }
+};
+
 }  // namespace vortanx
