@@ -52,20 +52,6 @@ std::string Shortest(double value) {
   return std::string(buf, std::to_chars(buf, buf + sizeof buf, static_cast<float>(value)).ptr);
 }
 
-const char* EndingOf(RunEnding ending) {
-  switch (ending) {
-    case RunEnding::kEndOfTimeSpan:
-      return "span";
-    case RunEnding::kNotCompleteAtFullTimeSpan:
-      return "span-bar";
-    case RunEnding::kDeformationComplete:
-      return "complete";
-    case RunEnding::kNoConvergence:
-      return "noconv";
-  }
-  return "?";
-}
-
 // The parameter file of the base set with the varied values replaced by the texts of a CSV
 // row, run as `vortanx run` without --display runs it; its results in the CSV's columns.
 std::vector<std::string> RunOfRow(const std::vector<std::string>& row,
@@ -102,7 +88,7 @@ std::vector<std::string> RunOfRow(const std::vector<std::string>& row,
         message = l.substr(first, l.find_last_not_of(' ') - first + 1);
     }
     if (run.ending == RunEnding::kEndOfTimeSpan) message.clear();
-    result = {EndingOf(run.ending),
+    result = {EndingName(run.ending),
               message,
               std::to_string(n),
               Shortest(trailer(kDX) * 1000),
@@ -171,8 +157,7 @@ TEST(Sweep, RowsAreTheSameBytesWhateverTheJobsAndShardsMergeToTheWhole) {
   for (const std::string& l : whole) expected += l + "\n";
   EXPECT_EQ(MergeShards({shards[2], shards[0], shards[3], shards[1]}), expected);
   // Shards collected into one file (as GNU parallel collects their outputs) merge alike.
-  EXPECT_EQ(MergeShards({{"all", shards[3].text + shards[1].text + shards[0].text},
-                         shards[2]}),
+  EXPECT_EQ(MergeShards({{"all", shards[3].text + shards[1].text + shards[0].text}, shards[2]}),
             expected);
 
   auto refusal = [](const std::vector<ShardFile>& files) {

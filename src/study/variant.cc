@@ -12,20 +12,6 @@
 namespace vortanx {
 namespace {
 
-const char* EndingName(RunEnding ending) {
-  switch (ending) {
-    case RunEnding::kEndOfTimeSpan:
-      return "span";
-    case RunEnding::kNotCompleteAtFullTimeSpan:
-      return "span-bar";
-    case RunEnding::kDeformationComplete:
-      return "complete";
-    case RunEnding::kNoConvergence:
-      return "noconv";
-  }
-  return "fault";
-}
-
 float BankEnergy(const ParameterSet& set) {
   const double C = double(set.CBank) * 1e-6;
   return static_cast<float>(0.5 * C * double(set.VBank) * double(set.VBank));
@@ -52,6 +38,20 @@ void CsvText(std::string& out, std::string_view text) {
 }
 
 }  // namespace
+
+const char* EndingName(RunEnding ending) {
+  switch (ending) {
+    case RunEnding::kEndOfTimeSpan:
+      return "span";
+    case RunEnding::kNotCompleteAtFullTimeSpan:
+      return "span-bar";
+    case RunEnding::kDeformationComplete:
+      return "complete";
+    case RunEnding::kNoConvergence:
+      return "noconv";
+  }
+  return "fault";
+}
 
 const std::vector<std::string_view> kResultColumns = {"ending",
                                                       "message",

@@ -15,6 +15,7 @@
 
 #include "params/parameter_set.h"
 #include "sim/run_data.h"
+#include "sim/simulation.h"
 
 namespace vortanx {
 
@@ -36,6 +37,10 @@ struct VariantResult {
   // deformation complete.
   bool Normal() const { return ending == "span" || ending == "span-bar" || ending == "complete"; }
 };
+
+// The CSV's `ending` text of a run that ended as the model ends ("span", "span-bar", "complete",
+// "noconv").
+const char* EndingName(RunEnding ending);
 
 // Runs `set` in memory; with `autoStart` through the start-factor finder. `scratch` holds the
 // series of the run afterwards.
