@@ -25,12 +25,7 @@ enum {
 constexpr DialogWindow kWindow{5, 4, 5, 20, 70, "COMPARISON PLOTS"};
 constexpr int kNameFields = 3;
 
-struct ButtonSpec {
-  int id, state;
-  const char* text;
-  int row, col, kind;
-};
-constexpr ButtonSpec kButtons[] = {
+constexpr DialogButton kButtons[] = {
     {1, 1, "Display Plot FileNames", 4, 38, kPushButton},
     {2, 2, "SI", 7, 30, kOptionButton},
     {3, 1, "MKS", 7, 40, kOptionButton},
@@ -89,8 +84,7 @@ class ComparisonDialogLoop {
     OpenDialog(p_, kWindow, kLines);
     OpenNameField(tk_, 1, WithoutParExtension(p_.ParameterFileName));
     for (int k = 2; k <= kNameFields; ++k) OpenNameField(tk_, k, "");
-    for (const ButtonSpec& b : kButtons)
-      tk_.OpenButton(b.id, b.state, b.text, b.row, b.col, b.kind);
+    OpenButtons(tk_, kButtons);
     while (outcome_ == Outcome::kOpen) {
       const WindowEvent e = tk_.DoWindowEvent(focus_.button, focus_.field);
       switch (e.kind) {

@@ -34,6 +34,19 @@ void OpenDialog(Program& program, const DialogWindow& window, const Lines& lines
   for (const auto& line : lines) program.toolkit.PrintInWindow(line, 1);
 }
 
+// One button of a dialog's fixed table, as open button takes it.
+struct DialogButton {
+  int id, state;
+  const char* text;
+  int row, col, kind;
+};
+
+// Opens every button of `buttons` in the current window, in table order.
+inline void OpenButtons(WindowToolkit& toolkit, std::span<const DialogButton> buttons) {
+  for (const DialogButton& b : buttons)
+    toolkit.OpenButton(b.id, b.state, b.text, b.row, b.col, b.kind);
+}
+
 // Closes the edit fields of the current window and window `window` (0: every window), and
 // hides the mouse pointer.
 void CloseDialog(Program& program, int window = 0);

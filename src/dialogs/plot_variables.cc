@@ -24,12 +24,7 @@ enum {
 constexpr DialogWindow kWindow{4, 4, 3, 16, 77, "PLOT VARIABLES"};
 constexpr int kNameField = 1;
 
-struct ButtonSpec {
-  int id, state;
-  const char* text;
-  int row, col, kind;
-};
-constexpr ButtonSpec kButtons[] = {
+constexpr DialogButton kButtons[] = {
     {1, 1, "Display Plot Files", 2, 48, kPushButton},
     {2, 2, "SI", 4, 35, kOptionButton},
     {3, 1, "MKS", 4, 45, kOptionButton},
@@ -83,7 +78,7 @@ void PlotVariablesDialog(Program& p) {
   WindowToolkit& tk = p.toolkit;
   OpenDialog(p, kWindow, kLines);
   OpenNameField(tk, WithoutParExtension(p.ParameterFileName));
-  for (const ButtonSpec& b : kButtons) tk.OpenButton(b.id, b.state, b.text, b.row, b.col, b.kind);
+  OpenButtons(tk, kButtons);
 
   Focus focus{0, kNameField};
   enum class Outcome { kOpen, kPlot, kLeave } outcome = Outcome::kOpen;
