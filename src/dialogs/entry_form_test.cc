@@ -99,6 +99,24 @@ TEST_F(EntryFormTest, OverrideGoesOnAndOopsReturnsToTheLaterField) {
   EXPECT_FALSE(Exists("TWO.PAR"));
 }
 
+TEST_F(EntryFormTest, EscapeOnTheLimitsAlertBacksOutAsOops) {
+  // Escape with "Oops" focused, and after Tab has moved the focus to "Override".
+  for (const std::string& keys : {std::string("Escape\n"), std::string("Tab\nEscape\n")}) {
+    for (const std::string& button : {kClickSave, kClickGotoSetup}) {
+      ASSERT_TRUE(RunForm(FormField(2) + Retype("50001") + SaveAs("OVER") + button +
+                          "snap alert\n" + keys + "type 7\n"));
+      EXPECT_NE(Snap("alert").find("Parameter value outside limits:"), std::string::npos);
+      EXPECT_FALSE(ScreenHas("Parameter value outside limits:")) << keys;
+      EXPECT_FALSE(InSetupDialog()) << keys;
+      EXPECT_TRUE(CursorIn(2)) << keys;
+      EXPECT_EQ(FieldText(2, 6), "500017") << keys;
+      EXPECT_FALSE(Exists("OVER.PAR"));
+      EXPECT_FALSE(Exists("TEMP.PAR"));
+      EXPECT_EQ(ReadParameterFile(Workspace(dir_), "PDEFAULT.PAR").VBank, 5000.0f);
+    }
+  }
+}
+
 TEST_F(EntryFormTest, AValueTooLargeToStoreIsRefusedWithTheCursorInItsField) {
   const struct {
     int field;

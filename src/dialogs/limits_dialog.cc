@@ -11,8 +11,11 @@ void ShowLimits(WindowToolkit& tk, int field) {
 
 bool CheckLimits(WindowToolkit& tk, int field, float value) {
   if (WithinLimits(field, value)) return true;
-  constexpr int kOops = 1;
-  return AlertBox(tk, 1, OutsideLimitsMessage(field), 19, 2, 24, 35, "Oops", "Override") != kOops;
+  // Only "Override" accepts the value: Escape closes the alert as a cancel, which backs out
+  // as "Oops" does.
+  constexpr int kOverride = 2;
+  return AlertBox(tk, 1, OutsideLimitsMessage(field), 19, 2, 24, 35, "Oops", "Override") ==
+         kOverride;
 }
 
 void ShowTooLarge(WindowToolkit& tk, int field) {

@@ -10,7 +10,7 @@ void ShowLimits(WindowToolkit& toolkit, int field);
 
 // Checks `value` (base units) against the limits of `field`. Inside: true, nothing shown.
 // Outside: an alert with "Oops" (false: the form goes back to the field) and "Override"
-// (true; so is closing the alert without a button).
+// (true). Closing the alert with Escape is a cancel: false, as "Oops".
 bool CheckLimits(WindowToolkit& toolkit, int field, float value);
 
 // The alert for a typed value of `field` that does not fit a single-precision number, with
