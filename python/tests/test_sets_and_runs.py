@@ -1,0 +1,96 @@
+"""Parameter sets and single runs from Python, against the command line's own files."""
+import threading
+
+import numpy as np
+import pytest
+
+import vortanx
+from conftest import cli
+
+EXTENSIONS = {"VT": "DVT", "IC": "DIC", "PR": "DPR", "VL": "DVL", "DX": "DDX", "LX": "DLX"}
+
+
+def run_file_items(path):
+    return [float(item) for item in path.read_bytes().decode().split()]
+
+
+def test_a_set_reads_as_attributes_and_a_mapping_and_replace_stores_as_a_file_does():
+    s = vortanx.shipped_set()
+    assert s.set_name == "PDEFAULT"
+    assert s.VBank == 5000 and s["CBank"] == 100
+    assert list(s) == list(vortanx.VALUE_NAMES) and len(dict(s)) == 22
+    t = s.replace(VBank=6500.123456789, description="hotter")
+    assert t.VBank == np.float32(6500.124) and t.description == "hotter"  # 7 digits, as stored
+    assert s.VBank == 5000  # the original is unchanged
+    with pytest.raises(KeyError, match="VBonk"):
+        s.replace(VBonk=1)
+    with pytest.raises(KeyError):
+        s["nope"]
+
+
+def test_limits_are_checked_as_the_set_command_checks_them():
+    s = vortanx.shipped_set().replace(VBank=1e9)
+    with pytest.raises(vortanx.UsageError, match=r"VBank=1E\+09 is outside the limits of Capacitor Charging Voltage"):
+        s.check()
+    s.check(outside_limits=True)
+    with pytest.raises(vortanx.UsageError, match="1000"):
+        vortanx.shipped_set().replace(TimeSpan=900).check()
+
+
+def test_a_written_set_reads_back_and_a_missing_file_is_file_not_found(workspace):
+    s = vortanx.shipped_set().replace(set_name="HOT", VBank=6000)
+    path = s.write(str(workspace))
+    assert vortanx.read_set(path) == s
+    with pytest.raises(vortanx.UsageError, match="exists"):
+        s.write(str(workspace))
+    s.write(str(workspace), force=True)
+    with pytest.raises(FileNotFoundError, match="NOPE.PAR"):
+        vortanx.read_set(str(workspace / "NOPE.PAR"))
+
+
+def test_a_run_equals_the_files_vortanx_run_writes(binary, workspace, tmp_path):
+    cli(binary, workspace, "run", "PDEFAULT")
+    r = vortanx.run(vortanx.read_set(str(workspace / "PDEFAULT.PAR")))
+    assert r.points == 200 and r.normal
+    assert r.time_us.dtype == np.float32 and r.time_us[0] == np.float32(0.5)
+    for name, ext in EXTENSIONS.items():
+        items = run_file_items(workspace / f"PDEFAULT.{ext}")
+        series = getattr(r, name)
+        assert series.dtype == np.float32 and series.shape == (r.points,)
+        # The files hold 7 significant digits of each single.
+        as_stored = np.array([float(f"{x:.7g}") for x in series], dtype=np.float32)
+        np.testing.assert_array_equal(as_stored, np.array(items[: r.points], dtype=np.float32))
+        assert items[r.points] == r.points  # the trailer's count
+    assert r.deformation_mm == pytest.approx(r.DX[-1] * 1000, rel=1e-6)
+
+    # The six files written from Python are byte for byte those of `vortanx run`.
+    other = tmp_path / "other"
+    other.mkdir()
+    written = vortanx.run(vortanx.shipped_set(), workspace=str(other))
+    assert written.written_to == str(other)
+    for ext in EXTENSIONS.values():
+        assert (other / f"PDEFAULT.{ext}").read_bytes() == (workspace / f"PDEFAULT.{ext}").read_bytes()
+
+
+def test_a_calculation_fault_is_an_exception_or_a_fault_result():
+    s = vortanx.shipped_set().replace(RBank=1e30)
+    with pytest.raises(vortanx.CalculationFault, match="Overdamped circuit"):
+        vortanx.run(s)
+    r = vortanx.run(s, raise_on_fault=False)
+    assert r.ending == "fault" and "Overdamped" in r.message and r.deformation_mm is None
+
+
+def test_runs_on_python_threads_give_the_results_of_runs_one_after_another():
+    sets = [vortanx.shipped_set().replace(VBank=v) for v in (3000, 4000, 5000, 6000, 7000, 8000)]
+    alone = [vortanx.run(s).deformation_mm for s in sets]
+    together = [None] * len(sets)
+
+    def work(i):
+        together[i] = vortanx.run(sets[i]).deformation_mm
+
+    threads = [threading.Thread(target=work, args=(i,)) for i in range(len(sets))]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    assert together == alone

@@ -1,0 +1,469 @@
+// The Python module `vortanx`: parameter sets, runs in memory and design studies as NumPy
+// arrays, over the same engine and study code as the command line.
+//
+// Every run goes through the calls the command line makes (RunVariant for the figures,
+// RunSimulation for the six run data files), so a run's arrays and a sweep's columns equal what
+// `vortanx run` and `vortanx sweep` write, number for number. Runs release the GIL: Python
+// threads that run variants run in parallel. Errors are Python exceptions carrying the command
+// line's words.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "params/default_set.h"
+#include "params/parameter_set.h"
+#include "params/value_names.h"
+#include "platform/number_text.h"
+#include "platform/program_error.h"
+#include "platform/workspace.h"
+#include "sim/run_data.h"
+#include "sim/run_output.h"
+#include "sim/simulation.h"
+#include "sim/start_finder.h"
+#include "study/grid.h"
+#include "study/new_set.h"
+#include "study/sweep.h"
+#include "study/variant.h"
+
+namespace py = pybind11;
+using namespace pybind11::literals;
+
+namespace vortanx::python {
+namespace {
+
+// The Python exceptions of the module; set when the module is imported.
+py::handle errorType, usageErrorType, calculationFaultType;
+
+[[noreturn]] void ThrowPython(py::handle type, const std::string& message) {
+  PyErr_SetString(type.ptr(), message.c_str());
+  throw py::error_already_set();
+}
+
+// A command line message with its options named as the module's keywords.
+std::string InPythonWords(std::string message) {
+  const std::pair<std::string_view, std::string_view> words[] = {
+      {"--outside-limits", "outside_limits=True"}, {"--auto-start", "auto_start=True"}};
+  for (const auto& [option, keyword] : words)
+    for (std::size_t at; (at = message.find(option)) != std::string::npos;)
+      message.replace(at, option.size(), keyword);
+  return message;
+}
+
+// Runs `body`, turning the program's errors into the module's exceptions.
+template <typename F>
+auto Translated(F&& body) -> decltype(body()) {
+  try {
+    return body();
+  } catch (const StudyUsageError& e) {
+    ThrowPython(usageErrorType, InPythonWords(e.what()));
+  } catch (const ProgramError& e) {
+    if (e.code() == kFileNotFound) ThrowPython(PyExc_FileNotFoundError, e.what());
+    if (e.isCalculationFault()) ThrowPython(calculationFaultType, e.what());
+    ThrowPython(errorType, ReportOf(e).line);
+  }
+}
+
+// A figure of a result column, as the sweep CSV holds it: a fault's row keeps only its bank
+// energy and start factor.
+std::optional<double> FaultFigure(const VariantResult& r, const std::string& column);
+
+std::optional<double> FaultFigure(const VariantResult& r, const std::string& column) {
+  if (r.ending == "fault") {
+    if (column == "bank_energy_J") return r.bank_energy_J;
+    if (column == "init_factor") return r.init_factor;
+  }
+  return ResultColumn(r, column);
+}
+
+// A fault has no numeric results.
+bool IsFault(const VariantResult& r) { return !ResultColumn(r, "points").has_value(); }
+
+int ValueNumber(const std::string& name) {
+  const std::optional<int> k = ValueNumberOf(name);
+  if (!k) {
+    PyErr_SetString(PyExc_KeyError,
+                    ("unknown parameter '" + name + "' (valid: " + ValueNameList() + ")").c_str());
+    throw py::error_already_set();
+  }
+  return *k;
+}
+
+// `value` as a parameter file holds it.
+float Stored(const std::string& name, double value) {
+  const std::optional<float> stored = StoredValue(value);
+  if (!stored)
+    ThrowPython(usageErrorType, name + "=" + std::to_string(value) +
+                                    ": the value does not fit a single-precision number");
+  return *stored;
+}
+
+ParameterSet Replaced(const ParameterSet& base, const py::kwargs& values) {
+  ParameterSet set = base;
+  for (const auto& [key, value] : values) {
+    const std::string name = py::cast<std::string>(key);
+    if (name == "set_name") {
+      set.SetName = py::cast<std::string>(value);
+    } else if (name == "description") {
+      set.Description = py::cast<std::string>(value);
+    } else {
+      const int k = ValueNumber(name);
+      set.Value(k) = Stored(kValueNames[k - 1], py::cast<double>(value));
+    }
+  }
+  return set;
+}
+
+// A NumPy float32 array of items 1 to n of a series.
+py::array_t<float> SeriesArray(const RunData::Series& series, int n) {
+  py::array_t<float> array(n);
+  std::copy(series.begin() + 1, series.begin() + 1 + n, array.mutable_data());
+  return array;
+}
+
+// One run's outcome as the module hands it out.
+struct PyRunResult {
+  VariantResult figures;
+  std::shared_ptr<RunData> data;
+  float timeStepUs = 0;
+  std::string writtenTo;  // the workspace folder the run data files went to, or ""
+};
+
+PyRunResult RunSet(const ParameterSet& set, bool autoStart, std::optional<std::string> workspace,
+                   bool raiseOnFault) {
+  PyRunResult result;
+  result.data = std::make_shared<RunData>();
+  result.timeStepUs = set.TimeStep;
+  {
+    py::gil_scoped_release release;
+    result.figures = RunVariant(set, autoStart, *result.data);
+  }
+  if (IsFault(result.figures) && raiseOnFault)
+    ThrowPython(calculationFaultType, result.figures.message);
+  if (workspace && !IsFault(result.figures)) {
+    Translated([&] {
+      const Workspace ws = Workspace::Open(*workspace);
+      ParameterSet started = set;
+      started.InitFactor = static_cast<float>(*ResultColumn(result.figures, "init_factor"));
+      RunSettings settings;
+      settings.DisplayOption = 2;  // as `vortanx run` without --display
+      NullOutput output;
+      RunData files;
+      py::gil_scoped_release release;
+      RunSimulation(ws, started, settings, output, files);
+      return 0;
+    });
+    result.writtenTo = *workspace;
+  }
+  return result;
+}
+
+std::string SetRepr(const ParameterSet& set) {
+  std::string text =
+      "vortanx.ParameterSet(set_name=" + py::repr(py::str(set.SetName)).cast<std::string>();
+  for (int k = 1; k <= kValueCount; ++k)
+    text += std::string(", ") + kValueNames[k - 1] + "=" + NumberItem(set.Value(k));
+  return text + ")";
+}
+
+void BindParameterSet(py::module_& m) {
+  py::class_<ParameterSet> cls(m, "ParameterSet", R"doc(
+A parameter set: the 22 values of one forming set-up, its set name and description.
+
+The values are single-precision numbers in the parameter file's units (V, uF, ohm, uH, m,
+kg/m^3, ohm-m, N/m^2, us). Read them as attributes (``s.VBank``) or as a mapping
+(``s["VBank"]``, ``dict(s)``). A set is not changed in place: ``s.replace(VBank=6500)`` gives
+a copy with values replaced, each stored as a parameter file holds it.)doc");
+  cls.def_property_readonly(
+      "set_name", [](const ParameterSet& s) { return s.SetName; },
+      "The set name (at most 8 characters).");
+  cls.def_property_readonly(
+      "description", [](const ParameterSet& s) { return s.Description; }, "The set's description.");
+  for (int k = 1; k <= kValueCount; ++k) {
+    cls.def_property_readonly(
+        kValueNames[k - 1], [k](const ParameterSet& s) { return s.Value(k); },
+        (std::string("Value ") + std::to_string(k) + " of the parameter file.").c_str());
+  }
+  cls.def("__getitem__", [](const ParameterSet& s, const std::string& name) {
+    return s.Value(ValueNumber(name));
+  });
+  cls.def("__len__", [](const ParameterSet&) { return kValueCount; });
+  cls.def("__iter__", [](const ParameterSet&) {
+    py::list names;
+    for (const char* name : kValueNames) names.append(name);
+    return py::iter(names);
+  });
+  cls.def("__contains__", [](const ParameterSet&, const std::string& name) {
+    return ValueNumberOf(name).has_value();
+  });
+  cls.def(
+      "keys",
+      [](const ParameterSet&) {
+        std::vector<std::string> names(kValueNames.begin(), kValueNames.end());
+        return names;
+      },
+      "The 22 value names, in file order.");
+  cls.def(
+      "to_dict",
+      [](const ParameterSet& s) {
+        py::dict d;
+        for (int k = 1; k <= kValueCount; ++k) d[kValueNames[k - 1]] = s.Value(k);
+        return d;
+      },
+      "The 22 values as a dict, by name, in file order.");
+  cls.def("replace", &Replaced, R"doc(
+A copy of the set with the values given by name replaced, e.g. ``s.replace(VBank=6500)``;
+``set_name`` and ``description`` may be replaced too. Values are stored as a parameter file holds
+them. Raises KeyError for an unknown name.)doc");
+  cls.def(
+      "check",
+      [](const ParameterSet& s, bool outsideLimits) {
+        Translated([&] {
+          CheckSetValues(s, outsideLimits);
+          return 0;
+        });
+      },
+      py::arg("outside_limits") = false, R"doc(
+Checks the values as ``vortanx set`` does: each inside its entry limits (unless
+``outside_limits``) and at most 1000 data points. Raises vortanx.UsageError naming the value
+and its limits.)doc");
+  cls.def(
+      "write",
+      [](const ParameterSet& s, const std::string& workspace, bool force, bool outsideLimits) {
+        return Translated([&] {
+          CheckNewSetName(s.SetName);
+          CheckDescription(s.Description);
+          CheckSetValues(s, outsideLimits);
+          const Workspace ws = Workspace::Open(workspace);
+          return (ws.dir() / WriteNewSet(ws, s, force)).string();
+        });
+      },
+      py::arg("workspace"), py::kw_only(), py::arg("force") = false,
+      py::arg("outside_limits") = false,
+      R"doc(
+Writes the set as SET_NAME.PAR into the workspace folder, as ``vortanx set`` does (checked
+first; an existing file is replaced only with ``force``). Returns the path written.)doc");
+  cls.def("__eq__", [](const ParameterSet& a, const ParameterSet& b) {
+    return ParameterFileLine(a) == ParameterFileLine(b);
+  });
+  cls.def("__repr__", &SetRepr);
+}
+
+void BindRunResult(py::module_& m) {
+  py::class_<PyRunResult> cls(m, "RunResult", R"doc(
+The outcome of one run: how it ended, its six series as float32 NumPy arrays of the run's
+length (SI units: V, A, N/m^2, m/s, m, H), their time axis in microseconds, and the figures of
+a sweep row.)doc");
+  cls.def_property_readonly(
+      "ending", [](const PyRunResult& r) { return r.figures.ending; },
+      "How the run ended: the code of the sweep CSV's ending column.");
+  cls.def_property_readonly(
+      "message", [](const PyRunResult& r) { return r.figures.message; },
+      "The run's end message (or a fault's text).");
+  cls.def_property_readonly(
+      "points", [](const PyRunResult& r) { return r.figures.points; }, "Accepted time steps.");
+  cls.def_property_readonly(
+      "normal", [](const PyRunResult& r) { return r.figures.Normal(); },
+      "True for an end of the time span or deformation complete.");
+  cls.def_property_readonly(
+      "time_us",
+      [](const PyRunResult& r) {
+        py::array_t<float> t(r.figures.points);
+        for (int i = 0; i < r.figures.points; ++i)
+          t.mutable_data()[i] = static_cast<float>(double(i + 1) * double(r.timeStepUs));
+        return t;
+      },
+      "Time of each recorded step, us (step i at i x TimeStep).");
+  const std::pair<const char*, RunData::Series RunData::*> series[] = {
+      {"VT", &RunData::VT}, {"IC", &RunData::IC}, {"PR", &RunData::PR},
+      {"VL", &RunData::VL}, {"DX", &RunData::DX}, {"LX", &RunData::LX}};
+  for (const auto& [name, member] : series) {
+    cls.def_property_readonly(name, [member](const PyRunResult& r) {
+      return SeriesArray((*r.data).*member, r.figures.points);
+    });
+  }
+  for (std::string_view column : kResultColumns) {
+    if (column == "ending" || column == "message" || column == "points") continue;
+    const std::string name(column);
+    cls.def_property_readonly(
+        name.c_str(),
+        [name](const PyRunResult& r) -> py::object {
+          const std::optional<double> v = ResultColumn(r.figures, name);
+          if (!v) return py::none();
+          return py::float_(static_cast<float>(*v));
+        },
+        ("The sweep CSV's " + name + " column of this run (None for a fault).").c_str());
+  }
+  cls.def_property_readonly(
+      "written_to", [](const PyRunResult& r) { return r.writtenTo; },
+      "The workspace the six run data files were written to (\"\" when none).");
+  cls.def("__repr__", [](const PyRunResult& r) {
+    return "vortanx.RunResult(ending=" + py::repr(py::str(r.figures.ending)).cast<std::string>() +
+           ", points=" + std::to_string(r.figures.points) + ")";
+  });
+}
+
+// The axis of one sweep value: a sequence of numbers, or the command line's VALUES text
+// ("a:b:n", "a:b:n:log", "v1,v2,...").
+GridAxis AxisOf(const std::string& name, const py::handle& values) {
+  if (py::isinstance<py::str>(values))
+    return Translated([&] { return ParseVary(name + "=" + py::cast<std::string>(values)); });
+  GridAxis axis;
+  axis.value = ValueNumber(name);
+  for (const py::handle& v : values) axis.values.push_back(Stored(name, py::cast<double>(v)));
+  if (axis.values.empty()) ThrowPython(usageErrorType, name + ": no values to sweep");
+  return axis;
+}
+
+int JobsOf(std::optional<int> jobs) {
+  if (!jobs) return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  if (*jobs < 1) ThrowPython(usageErrorType, "jobs must be at least 1");
+  return *jobs;
+}
+
+// The sweep CSV's columns of `sets` and their results, each a NumPy array: "row", the varied
+// values (float32), "ending" and "message" (str), "points" (int32), the figures (float32, NaN
+// where the CSV leaves a fault's figure empty).
+py::dict Columns(const std::vector<int>& variedValues, const std::vector<ParameterSet>& sets,
+                 const std::vector<VariantResult>& results) {
+  const std::size_t n = results.size();
+  py::dict columns;
+  py::array_t<std::int64_t> row(n);
+  for (std::size_t i = 0; i < n; ++i) row.mutable_data()[i] = static_cast<std::int64_t>(i + 1);
+  columns["row"] = row;
+  for (int k : variedValues) {
+    py::array_t<float> values(n);
+    for (std::size_t i = 0; i < n; ++i) values.mutable_data()[i] = sets[i].Value(k);
+    columns[kValueNames[k - 1]] = values;
+  }
+  py::list endings, messages;
+  for (const VariantResult& r : results) {
+    endings.append(r.ending);
+    messages.append(r.message);
+  }
+  columns["ending"] = py::module_::import("numpy").attr("array")(endings, "dtype"_a = "str");
+  columns["message"] = py::module_::import("numpy").attr("array")(messages, "dtype"_a = "str");
+  for (std::string_view column : kResultColumns) {
+    if (column == "ending" || column == "message") continue;
+    const std::string name(column);
+    if (name == "points") {
+      py::array_t<std::int32_t> points(n);
+      for (std::size_t i = 0; i < n; ++i) points.mutable_data()[i] = results[i].points;
+      columns["points"] = points;
+      continue;
+    }
+    py::array_t<float> values(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::optional<double> v = FaultFigure(results[i], name);
+      values.mutable_data()[i] = v ? static_cast<float>(*v) : std::nanf("");
+    }
+    columns[name.c_str()] = values;
+  }
+  return columns;
+}
+
+py::dict Sweep(const ParameterSet& base, const py::dict& vary, std::optional<int> jobs,
+               bool autoStart, bool outsideLimits, std::uint64_t maxRows) {
+  std::vector<GridAxis> axes;
+  for (const auto& [key, values] : vary) axes.push_back(AxisOf(py::cast<std::string>(key), values));
+  const Grid grid(std::move(axes));
+  const int threads = JobsOf(jobs);
+  Translated([&] {
+    CheckGrid(base, grid, maxRows, outsideLimits);
+    return 0;
+  });
+  std::vector<ParameterSet> sets;
+  sets.reserve(grid.Rows());
+  for (std::uint64_t r = 1; r <= grid.Rows(); ++r) sets.push_back(grid.Variant(base, r));
+  std::vector<VariantResult> results;
+  {
+    py::gil_scoped_release release;
+    results = RunVariants(sets, autoStart, threads);
+  }
+  return Columns(VariedValues(grid), sets, results);
+}
+
+void BindStudies(py::module_& m) {
+  m.def("sweep", &Sweep, py::arg("set"), py::arg("vary"), py::kw_only(),
+        py::arg("jobs") = py::none(), py::arg("auto_start") = false,
+        py::arg("outside_limits") = false, py::arg("max_rows") = kDefaultMostRows, R"doc(
+A parameter sweep, as ``vortanx sweep``: ``vary`` maps value names to their values (a sequence
+of numbers, or the command line's VALUES text such as "3000:7000:5"); the rows are the product
+of the axes, the last varying fastest. Returns a dict of NumPy arrays named as the sweep CSV's
+columns, in its row order. Values outside the entry limits are refused (vortanx.UsageError)
+unless ``outside_limits``. jobs: threads (default: one per core). Releases the GIL.)doc");
+}
+
+}  // namespace
+
+}  // namespace vortanx::python
+
+PYBIND11_MODULE(vortanx, m) {
+  using namespace vortanx;
+  using namespace vortanx::python;
+  m.doc() = R"doc(
+Vortanx: electromagnetic forming of thin-wall tubes, run in memory.
+
+    import vortanx
+    s = vortanx.shipped_set()
+    r = vortanx.run(s.replace(VBank=6500))
+    print(r.ending, r.deformation_mm)
+
+Runs, sweeps, tolerance studies, target searches and sensitivity studies return NumPy arrays
+(a dict of columns that pandas.DataFrame takes as it is).)doc";
+
+  static py::exception<std::runtime_error> error(m, "Error");
+  errorType = error;
+  usageErrorType = py::exception<std::runtime_error>(m, "UsageError", error.ptr()).release();
+  calculationFaultType =
+      py::exception<std::runtime_error>(m, "CalculationFault", error.ptr()).release();
+  m.attr("UsageError").attr("__doc__") = "A bad value or request, with the command line's message.";
+  m.attr("CalculationFault").attr("__doc__") =
+      "The calculation of a run stopped (overflow, division by zero, ...).";
+  m.attr("Error").attr("__doc__") =
+      "Base of the module's errors (files that cannot be read or written, ...).";
+
+  BindParameterSet(m);
+  BindRunResult(m);
+  m.attr("VALUE_NAMES") =
+      py::tuple(py::cast(std::vector<std::string>(kValueNames.begin(), kValueNames.end())));
+
+  m.def(
+      "shipped_set", [] { return DefaultParameterSet(); },
+      "The shipped default set-up (PDEFAULT.PAR): 5 kV on 100 uF, a 10-turn coil in a 50 mm tube.");
+  m.def(
+      "read_set",
+      [](const std::string& path) {
+        return Translated([&] {
+          const std::filesystem::path p(path);
+          const Workspace ws(p.has_parent_path() ? p.parent_path() : std::filesystem::path("."));
+          return ReadParameterFile(ws, p.filename().string());
+        });
+      },
+      py::arg("path"),
+      "Reads a parameter file (a path; a name without a folder is looked for in the current "
+      "folder, without regard to case). Raises FileNotFoundError when it is missing.");
+  m.def(
+      "run",
+      [](const ParameterSet& set, bool autoStart, std::optional<std::string> workspace,
+         bool check) { return RunSet(set, autoStart, workspace, check); },
+      py::arg("set"), py::kw_only(), py::arg("auto_start") = false,
+      py::arg("workspace") = py::none(), py::arg("raise_on_fault") = true, R"doc(
+Runs a set in memory, as ``vortanx run`` runs its file, and returns a RunResult.
+
+auto_start: the start-factor finder, as ``--auto-start``.
+workspace: a folder to write the six run data files into, byte for byte what ``vortanx run``
+    writes (not for a run that faulted).
+raise_on_fault: raise vortanx.CalculationFault for a calculation that stops (default);
+    otherwise return a result whose ending is "fault".
+
+Releases the GIL while it runs.)doc");
+  BindStudies(m);
+}
