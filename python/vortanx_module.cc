@@ -30,6 +30,8 @@
 #include "sim/start_finder.h"
 #include "study/grid.h"
 #include "study/new_set.h"
+#include "study/sensitivity.h"
+#include "study/solve.h"
 #include "study/sweep.h"
 #include "study/variant.h"
 
@@ -390,7 +392,170 @@ py::dict Sweep(const ParameterSet& base, const py::dict& vary, std::optional<int
   return Columns(VariedValues(grid), sets, results);
 }
 
+// Columns of a CSV text with a header line: a column whose every field is a number (or empty)
+// becomes float64 with NaN for the empty ones, any other a str array.
+py::dict CsvColumns(const std::string& text) {
+  std::vector<std::vector<std::string>> rows;
+  std::vector<std::string> fields(1);
+  bool quoted = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+        fields.back() += '"';
+        ++i;
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        fields.back() += c;
+      }
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',') {
+      fields.emplace_back();
+    } else if (c == '\n') {
+      rows.push_back(std::move(fields));
+      fields.assign(1, std::string());
+    } else if (c != '\r') {
+      fields.back() += c;
+    }
+  }
+  if (fields.size() > 1 || !fields[0].empty()) rows.push_back(std::move(fields));
+  py::dict columns;
+  if (rows.empty()) return columns;
+  const py::object numpyArray = py::module_::import("numpy").attr("array");
+  for (std::size_t c = 0; c < rows[0].size(); ++c) {
+    bool numeric = true;
+    std::vector<double> numbers;
+    py::list texts;
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+      const std::string& field = c < rows[r].size() ? rows[r][c] : std::string();
+      texts.append(field);
+      if (field.empty()) {
+        numbers.push_back(std::nan(""));
+      } else if (const std::optional<double> v = ParseNumberArgument(field)) {
+        numbers.push_back(*v);
+      } else {
+        numeric = false;
+      }
+    }
+    columns[rows[0][c].c_str()] = numeric && rows.size() > 1 ? py::array(py::cast(numbers))
+                                                             : numpyArray(texts, "dtype"_a = "str");
+  }
+  return columns;
+}
+
+// The result of a target search.
+struct PySolveResult {
+  std::string status;  // "found", "no bracket", "failed in bracket", "unresolved"
+  std::optional<float> value;
+  std::optional<double> reached;
+  py::dict evaluations;
+  bool notMonotonic = false;
+};
+
+const char* StatusText(SolveStatus status) {
+  switch (status) {
+    case SolveStatus::kFound:
+      return "found";
+    case SolveStatus::kNoBracket:
+      return "no bracket";
+    case SolveStatus::kFailedInBracket:
+      return "failed in bracket";
+    case SolveStatus::kUnresolved:
+      return "unresolved";
+  }
+  return "unresolved";
+}
+
+PySolveResult SolveSet(const ParameterSet& base, const std::string& target, const std::string& vary,
+                       double tolerance, bool autoStart, std::optional<int> jobs,
+                       bool outsideLimits) {
+  SolveProblem problem;
+  problem.base = base;
+  Translated([&] {
+    std::tie(problem.column, problem.target) = ParseTarget(target);
+    const SolveRange range = ParseSolveRange(vary);
+    problem.value = range.value;
+    problem.low = range.low;
+    problem.high = range.high;
+    if (!(tolerance > 0 && tolerance < 1)) throw StudyUsageError("tol must be above 0 and below 1");
+    problem.tolerance = tolerance;
+    CheckGrid(base, Grid({GridAxis{problem.value, {problem.low, problem.high}}}), 2, outsideLimits);
+    return 0;
+  });
+  problem.autoStart = autoStart;
+  problem.jobs = JobsOf(jobs);
+  SolveOutcome outcome;
+  {
+    py::gil_scoped_release release;
+    outcome = Solve(problem);
+  }
+  PySolveResult result;
+  result.status = StatusText(outcome.status);
+  result.notMonotonic = outcome.notMonotonic;
+  if (outcome.found) {
+    result.value = outcome.evaluations[*outcome.found].value;
+    result.reached = outcome.evaluations[*outcome.found].reached;
+  }
+  std::vector<ParameterSet> sets;
+  std::vector<VariantResult> runs;
+  for (const SolveEvaluation& e : outcome.evaluations) {
+    ParameterSet set = base;
+    set.Value(problem.value) = e.value;
+    sets.push_back(set);
+    runs.push_back(e.result);
+  }
+  result.evaluations = Columns({problem.value}, sets, runs);
+  return result;
+}
+
+py::dict Sensitivity(const ParameterSet& base, const std::vector<std::string>& outputs,
+                     double stepPercent, bool autoStart, std::optional<int> jobs) {
+  const int threads = JobsOf(jobs);
+  Translated([&] {
+    if (outputs.empty()) throw StudyUsageError("no output columns given");
+    // ParseTarget refuses a column that is not a numeric result with the command's words.
+    for (const std::string& column : outputs) ParseTarget(column + "=0");
+    if (!(stepPercent > 0 && stepPercent < 100))
+      throw StudyUsageError("step must be a per cent above 0 and below 100");
+    return 0;
+  });
+  SensitivityStudy study;
+  {
+    py::gil_scoped_release release;
+    study = RunSensitivity(base, outputs, stepPercent / 100, autoStart, threads);
+  }
+  return CsvColumns(SensitivityCsv(study));
+}
+
 void BindStudies(py::module_& m) {
+  py::class_<PySolveResult>(m, "SolveResult", "The outcome of a target search (vortanx.solve).")
+      .def_readonly("status", &PySolveResult::status,
+                    "\"found\", \"no bracket\", \"failed in bracket\" or \"unresolved\".")
+      .def_readonly("value", &PySolveResult::value,
+                    "The varied value that meets the target (None if none).")
+      .def_readonly("reached", &PySolveResult::reached, "The target column's value at `value`.")
+      .def_readonly(
+          "not_monotonic", &PySolveResult::notMonotonic,
+          "The samples show a result that rises and falls: other values may meet the target too.")
+      .def_readonly("evaluations", &PySolveResult::evaluations,
+                    "Every run made, in order, as the sweep CSV's columns.")
+      .def("__repr__", [](const PySolveResult& r) {
+        return "vortanx.SolveResult(status=" + py::repr(py::str(r.status)).cast<std::string>() +
+               ", value=" + (r.value ? NumberItem(*r.value) : std::string("None")) + ")";
+      });
+  m.def("solve", &SolveSet, py::arg("set"), py::kw_only(), py::arg("target"), py::arg("vary"),
+        py::arg("tol") = 0.005, py::arg("auto_start") = false, py::arg("jobs") = py::none(),
+        py::arg("outside_limits") = false, R"doc(
+A target search, as ``vortanx solve``: the value of one parameter at which a result column
+reaches a wanted value, e.g. ``solve(s, target="deformation_mm=2", vary="VBank=3000:9000")``.
+tol: relative tolerance of the target. Returns a SolveResult. Releases the GIL.)doc");
+  m.def("sensitivity", &Sensitivity, py::arg("set"), py::kw_only(), py::arg("outputs"),
+        py::arg("step") = 5.0, py::arg("auto_start") = false, py::arg("jobs") = py::none(), R"doc(
+A sensitivity study, as ``vortanx sensitivity``: each value of the set-up moved down and up by
+``step`` per cent; returns the columns of its CSV (elasticities and the moved runs' results of
+each output column), rows sorted by the first output's elasticity. Releases the GIL.)doc");
   m.def("sweep", &Sweep, py::arg("set"), py::arg("vary"), py::kw_only(),
         py::arg("jobs") = py::none(), py::arg("auto_start") = false,
         py::arg("outside_limits") = false, py::arg("max_rows") = kDefaultMostRows, R"doc(

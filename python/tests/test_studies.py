@@ -9,15 +9,11 @@ import vortanx
 from conftest import cli
 
 
-def test_a_sweep_has_the_columns_of_the_sweep_csv_number_for_number(binary, workspace):
-    vary = {"VBank": [3000, 5000, 9000], "CBank": "50:150:3"}
-    text = cli(binary, workspace, "sweep", "PDEFAULT", "--vary", "VBank=3000,5000,9000",
-               "--vary", "CBank=50:150:3", "--jobs", "2")
-    rows = list(csv.DictReader(io.StringIO(text)))
-    columns = vortanx.sweep(vortanx.shipped_set(), vary, jobs=3)
+def assert_columns_are_the_csv(columns, rows):
+    """Each column holds its CSV column's values, number for number (NaN for an empty field)."""
     assert list(columns) == list(rows[0].keys())
-    assert all(len(a) == len(rows) == 9 for a in columns.values())
     for name, array in columns.items():
+        assert len(array) == len(rows), name
         for i, row in enumerate(rows):
             if array.dtype.kind == "U":
                 assert array[i] == row[name], (name, i)
@@ -25,6 +21,16 @@ def test_a_sweep_has_the_columns_of_the_sweep_csv_number_for_number(binary, work
                 assert np.isnan(array[i]), (name, i)
             else:
                 assert array[i] == array.dtype.type(row[name]), (name, i)
+
+
+def test_a_sweep_has_the_columns_of_the_sweep_csv_number_for_number(binary, workspace):
+    vary = {"VBank": [3000, 5000, 9000], "CBank": "50:150:3"}
+    text = cli(binary, workspace, "sweep", "PDEFAULT", "--vary", "VBank=3000,5000,9000",
+               "--vary", "CBank=50:150:3", "--jobs", "2")
+    rows = list(csv.DictReader(io.StringIO(text)))
+    columns = vortanx.sweep(vortanx.shipped_set(), vary, jobs=3)
+    assert len(rows) == 9
+    assert_columns_are_the_csv(columns, rows)
 
 
 def test_a_sweep_refuses_what_the_command_refuses():
@@ -36,3 +42,25 @@ def test_a_sweep_refuses_what_the_command_refuses():
         vortanx.sweep(s, {"VBonk": [1]})
     with pytest.raises(vortanx.UsageError):
         vortanx.sweep(s, {"VBank": "3000:oops"})
+
+
+def test_a_target_search_finds_the_value_vortanx_solve_finds(binary, workspace):
+    text = cli(binary, workspace, "solve", "PDEFAULT", "--target", "deformation_mm=2",
+               "--vary", "VBank=3000:9000")
+    found = next(line for line in text.splitlines() if line.startswith("VBank="))
+    r = vortanx.solve(vortanx.shipped_set(), target="deformation_mm=2", vary="VBank=3000:9000")
+    assert r.status == "found"
+    assert found.startswith(f"VBank={r.value:.7g} gives deformation_mm=")
+    assert r.reached == pytest.approx(2, rel=0.005)
+    assert r.evaluations["VBank"][-1] == np.float32(r.value)
+    nothing = vortanx.solve(vortanx.shipped_set(), target="deformation_mm=500", vary="VBank=3000:4000")
+    assert nothing.status == "no bracket" and nothing.value is None
+    with pytest.raises(vortanx.UsageError):
+        vortanx.solve(vortanx.shipped_set(), target="nothing=2", vary="VBank=3000:9000")
+
+
+def test_a_sensitivity_study_has_the_columns_of_its_csv(binary, workspace):
+    cli(binary, workspace, "sensitivity", "PDEFAULT", "--output", "deformation_mm", "--csv", "SE.CSV")
+    rows = list(csv.DictReader(open(workspace / "SE.CSV", newline="")))
+    columns = vortanx.sensitivity(vortanx.shipped_set(), outputs=["deformation_mm"])
+    assert_columns_are_the_csv(columns, rows)
