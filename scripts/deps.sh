@@ -4,7 +4,8 @@ set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config libncurses-dev libpng-dev zlib1g-dev libgtest-dev
           libgmock-dev libbenchmark-dev tmux console-setup-linux libcairo2-dev fontconfig
           fonts-dejavu-core
-          pybind11-dev python3-dev python3-numpy python3-pytest)
+          pybind11-dev python3-dev python3-numpy python3-pytest python3-nbclient python3-nbformat
+          python3-ipykernel python3-matplotlib python3-scipy python3-pandas)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
