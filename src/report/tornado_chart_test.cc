@@ -10,7 +10,7 @@ namespace {
 VariantResult Result(const char* ending, float deformation) {
   VariantResult r;
   r.ending = ending;
-  r.deformation_mm = deformation;
+  r.deformationMm = deformation;
   return r;
 }
 

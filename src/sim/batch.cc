@@ -3,14 +3,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
-#include <condition_variable>
 #include <iostream>
+#include <map>
 #include <memory>
-#include <mutex>
 #include <sstream>
-#include <thread>
 
 #include "platform/clock.h"
 #include "platform/cp437.h"
@@ -21,6 +18,7 @@
 #include "sim/run_data.h"
 #include "sim/simulation.h"
 #include "sim/start_finder.h"
+#include "sim/worker_pool.h"
 
 namespace vortanx {
 namespace {
@@ -88,20 +86,25 @@ void RunJob(const Workspace& workspace, const RunSettings& settings, bool autoSt
   job.text = text.str();
 }
 
-// The set name inside each job's parameter file, in upper case ("" when it cannot be read:
-// that run fails on its own).
-std::vector<std::string> SetNamesOf(const Workspace& workspace, const std::vector<Job>& jobs) {
-  std::vector<std::string> names;
-  for (const Job& job : jobs) {
+// For each job, the job before it that writes the files of the same set name, or
+// OrderedJobs::kNone: such runs go one after another in the order given, so the files left are
+// those of the last of them. A file that cannot be read follows nothing; that run fails on its
+// own.
+std::vector<std::size_t> SameSetOrder(const Workspace& workspace, const std::vector<Job>& jobs) {
+  std::vector<std::size_t> after;
+  std::map<std::string, std::size_t> lastOfSet;
+  for (std::size_t k = 0; k < jobs.size(); ++k) {
     std::string name;
     try {
-      name = ReadParameterFile(workspace, job.fileName).SetName;
+      name = ReadParameterFile(workspace, jobs[k].fileName).SetName;
     } catch (const std::exception&) {
     }
     for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    names.push_back(name);
+    const auto last = lastOfSet.find(name);
+    after.push_back(name.empty() || last == lastOfSet.end() ? OrderedJobs::kNone : last->second);
+    if (!name.empty()) lastOfSet[name] = k;
   }
-  return names;
+  return after;
 }
 
 }  // namespace
@@ -170,48 +173,21 @@ int RunBatch(const Workspace& workspace, const std::vector<std::string>& fileNam
   settings.DisplayOption = options.display ? 3 : 2;
   settings.LinePrinterOn = options.printer ? -1 : 0;
   settings.PrintInterval = options.PrintInterval;
-  const int threads = std::max(options.jobs, 1);
   const bool showProgress = &err == &std::cerr && jobs.size() > 1 && ::isatty(STDERR_FILENO);
-
-  // Workers take the runs in order; the caller's thread prints each finished run's block as
-  // soon as every run before it has been printed.
-  std::mutex mutex;
-  std::condition_variable finished;
-  std::vector<bool> done(jobs.size(), false);
-  std::atomic<std::size_t> nextJob{0};
-  // Runs that write the files of one set name run one after another in the order given, so
-  // the files left are those of the last of them.
-  const std::vector<std::string> setNames = SetNamesOf(workspace, jobs);
-  auto earlierSameSetDone = [&](std::size_t k) {
-    for (std::size_t j = 0; j < k; ++j)
-      if (!done[j] && !setNames[k].empty() && setNames[j] == setNames[k]) return false;
-    return true;
-  };
-  auto work = [&] {
-    for (std::size_t k; (k = nextJob++) < jobs.size();) {
-      {
-        std::unique_lock lock(mutex);
-        finished.wait(lock, [&] { return earlierSameSetDone(k); });
-      }
-      RunJob(workspace, settings, options.autoStart, jobs[k]);
-      std::lock_guard lock(mutex);
-      done[k] = true;
-      finished.notify_all();
-    }
-  };
-  std::vector<std::thread> workers;
-  const std::size_t workerCount =
-      std::min<std::size_t>(static_cast<std::size_t>(threads), jobs.size());
-  for (std::size_t t = 0; t < workerCount; ++t) workers.emplace_back(work);
 
   std::unique_ptr<LinePrinter> printer;
   bool printerFailed = false;
   int status = 0;
-  for (std::size_t k = 0; k < jobs.size(); ++k) {
-    {
-      std::unique_lock lock(mutex);
-      finished.wait(lock, [&] { return done[k]; });
-    }
+  // Workers take the runs in order; this thread prints each finished run's block as soon as
+  // every run before it has been printed.
+  OrderedJobs pool;
+  pool.count = jobs.size();
+  pool.threads = options.jobs;
+  pool.after = SameSetOrder(workspace, jobs);
+  pool.work = [&](std::size_t k, std::size_t) {
+    RunJob(workspace, settings, options.autoStart, jobs[k]);
+  };
+  pool.deliver = [&](std::size_t k) {
     Job& job = jobs[k];
     out << job.text;
     out.flush();
@@ -230,8 +206,9 @@ int RunBatch(const Workspace& workspace, const std::vector<std::string>& fileNam
     }
     if (showProgress)
       err << "\rvortanx run: " << k + 1 << " of " << jobs.size() << " runs done" << std::flush;
-  }
-  for (std::thread& w : workers) w.join();
+    return true;
+  };
+  RunInOrder(pool);
   if (showProgress) err << '\n';
   if (printer && !printerFailed) {
     try {

@@ -5,12 +5,12 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <thread>
 
 #include "params/limits.h"
 #include "params/value_names.h"
 #include "platform/number_text.h"
 #include "platform/program_error.h"
+#include "sim/worker_pool.h"
 #include "study/grid.h"
 #include "study/sweep.h"
 #include "study/text_table.h"
@@ -262,9 +262,7 @@ int SensitivityCommand(const Workspace& workspace, const SensitivityRequest& req
   } catch (const ProgramError& e) {
     return fail(FileFailure(request.parameterFile, e));
   }
-  const int jobs = request.jobs > 0
-                       ? request.jobs
-                       : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const int jobs = request.jobs > 0 ? request.jobs : DefaultJobs();
   const SensitivityStudy study = RunSensitivity(base, columns, step, request.autoStart, jobs);
   if (!study.base.Normal())
     return fail("the base set's own run ends " + study.base.ending + " (" + study.base.message +

@@ -83,7 +83,7 @@ TEST(SensitivityTest, RowsSortedByTheFirstColumnsElasticity) {
 
   const SensitivityRow& volts = RowOf(study, "VBank");
   ASSERT_TRUE(volts.central[0]);
-  const double y0 = study.base.deformation_mm;
+  const double y0 = study.base.deformationMm;
   const double yl = *volts.Result(volts.low, "deformation_mm");
   const double yh = *volts.Result(volts.high, "deformation_mm");
   EXPECT_NEAR(*volts.elasticity[0], ((yh - yl) / y0) / ((5250.0 - 4750.0) / 5000.0), 1e-9);
@@ -91,7 +91,7 @@ TEST(SensitivityTest, RowsSortedByTheFirstColumnsElasticity) {
   ParameterSet moved = base;
   moved.VBank = volts.high.value;
   RunData scratch;
-  EXPECT_EQ(RunVariant(moved, true, scratch).deformation_mm, volts.high.result.deformation_mm);
+  EXPECT_EQ(RunVariant(moved, true, scratch).deformationMm, volts.high.result.deformationMm);
 
   // InitialCond is 0 in the shipped set: no step, no elasticity, said so in the row.
   const SensitivityRow& initial = RowOf(study, "InitialCond");
@@ -112,10 +112,10 @@ TEST(SensitivityTest, OneSidedAtALimitAndFailedRunsMarked) {
   EXPECT_FALSE(bank.low.ran);
   ASSERT_TRUE(bank.high.ran && bank.elasticity[0]);
   EXPECT_FALSE(bank.central[0]);
-  const double y0 = study.base.deformation_mm;
+  const double y0 = study.base.deformationMm;
   const double x0 = base.RBank;
   EXPECT_NEAR(*bank.elasticity[0],
-              ((bank.high.result.deformation_mm - y0) / y0) / ((bank.high.value - x0) / x0), 1e-9);
+              ((bank.high.result.deformationMm - y0) / y0) / ((bank.high.value - x0) / x0), 1e-9);
   EXPECT_NE(bank.Note().find("low: at a limit"), std::string::npos);
 
   const SensitivityRow& turns = RowOf(study, "CoilTurns");

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <thread>
 
 #include "params/value_names.h"
 #include "platform/number_text.h"
 #include "platform/program_error.h"
+#include "sim/worker_pool.h"
 #include "study/grid.h"
 #include "study/new_set.h"
 #include "study/sweep.h"
@@ -297,9 +297,7 @@ int SolveCommand(const Workspace& workspace, const SolveRequest& request, std::o
     return fail(workspace.PathOf(request.write + ".PAR").filename().string() +
                 " exists (--force replaces it)");
   problem.autoStart = request.autoStart;
-  problem.jobs = request.jobs > 0
-                     ? request.jobs
-                     : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  problem.jobs = request.jobs > 0 ? request.jobs : DefaultJobs();
 
   const SolveOutcome outcome = Solve(problem);
 
@@ -365,8 +363,8 @@ int SolveCommand(const Workspace& workspace, const SolveRequest& request, std::o
   out << ValueNamed(problem.value, found.value) << " gives " << problem.column << "="
       << ShortestText(*found.reached) << " (target " << ShortestText(problem.target) << " within "
       << PercentText(problem.tolerance) << ") after " << outcome.evaluations.size() << " runs\n";
-  if (found.result.init_factor != problem.base.InitFactor)
-    out << "the run starts with InitFactor=" << NumberItem(found.result.init_factor)
+  if (found.result.initFactor != problem.base.InitFactor)
+    out << "the run starts with InitFactor=" << NumberItem(found.result.initFactor)
         << " (the start-factor finder's)\n";
   if (!request.write.empty()) {
     ParameterSet set = problem.base;
@@ -374,7 +372,7 @@ int SolveCommand(const Workspace& workspace, const SolveRequest& request, std::o
     set.Value(problem.value) = found.value;
     // The set is written with the factor its run started with, so that a plain run of it
     // is the run found.
-    set.InitFactor = found.result.init_factor;
+    set.InitFactor = found.result.initFactor;
     try {
       out << "wrote " << WriteNewSet(workspace, set, request.force) << '\n';
     } catch (const StudyUsageError& e) {

@@ -124,7 +124,7 @@ SolveProblem Synthetic(std::function<std::optional<double>(double)> f, float low
     const std::optional<double> y = f(set.VBank);
     r.ending = y ? "span" : "noconv";
     r.message = y ? "" : "NO CONVERGENCE";
-    r.deformation_mm = y ? static_cast<float>(*y) : 0;
+    r.deformationMm = y ? static_cast<float>(*y) : 0;
     return r;
   };
   return p;
@@ -229,7 +229,7 @@ TEST_F(SolveCommandTest, WriteFollowsTheSetRules) {
   RunData scratch;
   const VariantResult again = RunVariant(written, false, scratch);
   ASSERT_TRUE(again.Normal());
-  EXPECT_TRUE(MeetsTarget(again.deformation_mm, 2, 0.005));
+  EXPECT_TRUE(MeetsTarget(again.deformationMm, 2, 0.005));
 
   // No overwrite without --force (refused before any run); --force replaces it.
   EXPECT_EQ(Run(r), 1);

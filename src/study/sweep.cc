@@ -1,14 +1,11 @@
 #include "study/sweep.h"
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 #include "platform/number_text.h"
 #include "sim/run_data.h"
+#include "sim/worker_pool.h"
 #include "study/variant.h"
 
 namespace vortanx {
@@ -17,11 +14,6 @@ namespace {
 // Rows are handed to workers in chunks: few enough hand-overs to keep the threads busy, small
 // enough for the lines to flow in order and for every thread to get some of a small sweep.
 constexpr std::uint64_t kMostChunkRows = 32;
-
-struct Chunk {
-  std::vector<std::string> lines;
-  bool done = false;
-};
 
 }  // namespace
 
@@ -54,18 +46,11 @@ std::string SweepIdentity(const ParameterSet& base, const Grid& grid, bool autoS
 std::vector<VariantResult> RunVariants(const std::vector<ParameterSet>& sets, bool autoStart,
                                        int jobs) {
   std::vector<VariantResult> results(sets.size());
-  std::atomic<std::size_t> next{0};
-  auto work = [&] {
-    auto scratch = std::make_unique<RunData>();
-    for (std::size_t i; (i = next++) < sets.size();)
-      results[i] = RunVariant(sets[i], autoStart, *scratch);
-  };
-  const std::size_t threads = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(1, jobs)),
-                                                      1, std::max<std::size_t>(1, sets.size()));
-  std::vector<std::thread> workers;
-  for (std::size_t t = 1; t < threads; ++t) workers.emplace_back(work);
-  work();
-  for (std::thread& w : workers) w.join();
+  std::vector<std::unique_ptr<RunData>> scratch(PoolThreads(sets.size(), jobs));
+  RunJobs(sets.size(), jobs, [&](std::size_t i, std::size_t worker) {
+    if (!scratch[worker]) scratch[worker] = std::make_unique<RunData>();
+    results[i] = RunVariant(sets[i], autoStart, *scratch[worker]);
+  });
   return results;
 }
 
@@ -80,71 +65,39 @@ bool RunSweep(const ParameterSet& base, const Grid& grid, const SweepOptions& op
     return options.cancel && options.cancel->load(std::memory_order_relaxed);
   };
 
-  std::mutex mutex;
-  std::condition_variable chunkDone;
-  std::vector<std::unique_ptr<Chunk>> ready(chunks);
-  std::atomic<std::uint64_t> nextChunk{0};
-  std::atomic<bool> stop{false};
-
-  auto work = [&] {
-    auto scratch = std::make_unique<RunData>();
-    for (std::uint64_t c; !stop.load(std::memory_order_relaxed) && (c = nextChunk++) < chunks;) {
-      auto chunk = std::make_unique<Chunk>();
-      const std::uint64_t first = c * chunkRows;
-      const std::uint64_t last = std::min(total, first + chunkRows);
-      for (std::uint64_t i = first; i < last; ++i) {
-        if (cancelled()) {
-          stop = true;
-          break;
-        }
-        const std::uint64_t row = options.shardK + i * options.shardN;
-        const ParameterSet variant = grid.Variant(base, row);
-        chunk->lines.push_back(
-            CsvRow(row, varied, variant, RunVariant(variant, options.autoStart, *scratch)));
-      }
-      std::lock_guard lock(mutex);
-      chunk->done = true;
-      ready[c] = std::move(chunk);
-      chunkDone.notify_all();
-    }
-    std::lock_guard lock(mutex);
-    chunkDone.notify_all();
-  };
-
-  const std::uint64_t threads = std::max<std::uint64_t>(1, std::min(jobs, chunks));
-  std::vector<std::thread> workers;
-  for (std::uint64_t t = 0; t < threads; ++t) workers.emplace_back(work);
-
-  bool complete = true;
+  // Each chunk's lines are written by the worker that runs it and taken, in order, on this
+  // thread; a chunk left short by a cancel ends the sweep.
+  std::vector<std::vector<std::string>> lines(chunks);
+  std::vector<std::unique_ptr<RunData>> scratch(PoolThreads(chunks, options.jobs));
   std::uint64_t done = 0;
-  for (std::uint64_t c = 0; c < chunks; ++c) {
-    std::unique_ptr<Chunk> chunk;
-    {
-      std::unique_lock lock(mutex);
-      while (!ready[c]) {
-        if (cancelled()) stop = true;
-        if (stop) break;
-        chunkDone.wait_for(lock, std::chrono::milliseconds(100));
-        if (options.progress && !ready[c]) {
-          lock.unlock();
-          options.progress(done, total);
-          lock.lock();
-        }
-      }
-      chunk = std::move(ready[c]);
+  OrderedJobs pool;
+  pool.count = chunks;
+  pool.threads = options.jobs;
+  pool.work = [&](std::size_t c, std::size_t worker) {
+    if (!scratch[worker]) scratch[worker] = std::make_unique<RunData>();
+    const std::uint64_t first = c * chunkRows;
+    const std::uint64_t last = std::min(total, first + chunkRows);
+    for (std::uint64_t i = first; i < last && !cancelled(); ++i) {
+      const std::uint64_t row = options.shardK + i * options.shardN;
+      const ParameterSet variant = grid.Variant(base, row);
+      lines[c].push_back(
+          CsvRow(row, varied, variant, RunVariant(variant, options.autoStart, *scratch[worker])));
     }
-    if (!chunk || chunk->lines.size() != std::min(total - c * chunkRows, chunkRows)) {
-      complete = false;
-      stop = true;
-      break;
-    }
-    for (const std::string& text : chunk->lines) line(text);
-    done += chunk->lines.size();
+  };
+  pool.deliver = [&](std::size_t c) {
+    std::vector<std::string> chunk = std::move(lines[c]);
+    if (chunk.size() != std::min(total - c * chunkRows, chunkRows)) return false;
+    for (const std::string& text : chunk) line(text);
+    done += chunk.size();
     if (options.progress) options.progress(done, total);
-  }
-  stop = true;
-  for (std::thread& w : workers) w.join();
-  return complete;
+    return true;
+  };
+  pool.waiting = [&] {
+    if (cancelled()) return false;
+    if (options.progress) options.progress(done, total);
+    return true;
+  };
+  return RunInOrder(pool);
 }
 
 }  // namespace vortanx

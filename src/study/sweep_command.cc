@@ -5,10 +5,10 @@
 #include <csignal>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "params/parameter_set.h"
 #include "platform/program_error.h"
+#include "sim/worker_pool.h"
 #include "study/shards.h"
 #include "study/sweep.h"
 #include "study/variant.h"
@@ -142,9 +142,7 @@ int SweepCommand(const Workspace& workspace, const SweepRequest& request, std::o
 
   const bool sharded = request.shardN != 0;
   SweepOptions options;
-  options.jobs = request.jobs > 0
-                     ? request.jobs
-                     : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  options.jobs = request.jobs > 0 ? request.jobs : DefaultJobs();
   options.autoStart = request.autoStart;
   if (sharded) {
     options.shardK = request.shardK;

@@ -218,9 +218,9 @@ TEST(StartFinder, StartsASetThatDoesNotStartWithItsFactor) {
   EXPECT_LT(plain.points, 3);
   const VariantResult found = RunVariant(set, true, data);
   EXPECT_TRUE(found.Normal()) << found.ending;
-  EXPECT_NE(found.init_factor, set.InitFactor);
+  EXPECT_NE(found.initFactor, set.InitFactor);
   // The run kept is the plain run of the set with the factor found.
-  set.InitFactor = found.init_factor;
+  set.InitFactor = found.initFactor;
   const VariantResult again = RunVariant(set, false, data);
   EXPECT_EQ(CsvRow(1, {22}, set, again), CsvRow(1, {22}, set, found));
   // A set that starts is run once, as it is.

@@ -68,14 +68,14 @@ const std::vector<std::string_view> kResultColumns = {"ending",
 
 VariantResult RunVariant(const ParameterSet& set, bool autoStart, RunData& scratch) {
   VariantResult result;
-  result.bank_energy_J = BankEnergy(set);
-  result.init_factor = set.InitFactor;
+  result.bankEnergyJ = BankEnergy(set);
+  result.initFactor = set.InitFactor;
   MemoryRunResult run;
   try {
     if (autoStart) {
       const FoundStart found = RunWithStartFinder(set, scratch);
       run = found.run;
-      result.init_factor = found.InitFactor;
+      result.initFactor = found.InitFactor;
     } else {
       run = RunInMemory(set, scratch);
     }
@@ -92,30 +92,29 @@ VariantResult RunVariant(const ParameterSet& set, bool autoStart, RunData& scrat
   result.ending = EndingName(run.ending);
   result.message = run.message;
   result.points = run.NPTS;
-  result.end_time_us = static_cast<float>(double(run.NPTS) * double(set.TimeStep));
-  result.deformation_mm = static_cast<float>(double(run.DXLast) * 1000);
-  result.current_peak_kA = static_cast<float>(double(run.ICPeak) / 1000);
-  result.pressure_peak_MPa = static_cast<float>(double(run.PRPeak) / 1e6);
-  result.velocity_peak_m_s = run.VLPeak;
-  result.plastic_work_J = run.WDXT;
-  if (result.bank_energy_J != 0)
-    result.efficiency_pct =
-        static_cast<float>(double(run.WDXT) / double(result.bank_energy_J) * 100);
+  result.endTimeUs = static_cast<float>(double(run.NPTS) * double(set.TimeStep));
+  result.deformationMm = static_cast<float>(double(run.DXLast) * 1000);
+  result.currentPeakKA = static_cast<float>(double(run.ICPeak) / 1000);
+  result.pressurePeakMPa = static_cast<float>(double(run.PRPeak) / 1e6);
+  result.velocityPeakMPerS = run.VLPeak;
+  result.plasticWorkJ = run.WDXT;
+  if (result.bankEnergyJ != 0)
+    result.efficiencyPct = static_cast<float>(double(run.WDXT) / double(result.bankEnergyJ) * 100);
   return result;
 }
 
 std::optional<double> ResultColumn(const VariantResult& r, std::string_view column) {
   if (r.ending == "fault") return std::nullopt;
   const std::pair<std::string_view, double> columns[] = {{"points", r.points},
-                                                         {"end_time_us", r.end_time_us},
-                                                         {"deformation_mm", r.deformation_mm},
-                                                         {"current_peak_kA", r.current_peak_kA},
-                                                         {"pressure_peak_MPa", r.pressure_peak_MPa},
-                                                         {"velocity_peak_m_s", r.velocity_peak_m_s},
-                                                         {"bank_energy_J", r.bank_energy_J},
-                                                         {"plastic_work_J", r.plastic_work_J},
-                                                         {"efficiency_pct", r.efficiency_pct},
-                                                         {"init_factor", r.init_factor}};
+                                                         {"end_time_us", r.endTimeUs},
+                                                         {"deformation_mm", r.deformationMm},
+                                                         {"current_peak_kA", r.currentPeakKA},
+                                                         {"pressure_peak_MPa", r.pressurePeakMPa},
+                                                         {"velocity_peak_m_s", r.velocityPeakMPerS},
+                                                         {"bank_energy_J", r.bankEnergyJ},
+                                                         {"plastic_work_J", r.plasticWorkJ},
+                                                         {"efficiency_pct", r.efficiencyPct},
+                                                         {"init_factor", r.initFactor}};
   for (const auto& [name, value] : columns)
     if (name == column) return value;
   return std::nullopt;
@@ -139,15 +138,15 @@ std::string CsvRow(unsigned long long row, const std::vector<int>& variedValues,
   CsvText(line, r.message);
   if (r.ending == "fault") {
     line += ",,,,,,,";
-    Shortest(line, r.bank_energy_J);
+    Shortest(line, r.bankEnergyJ);
     line += ",,,";
-    Shortest(line, r.init_factor);
+    Shortest(line, r.initFactor);
     return line;
   }
   (line += ',') += std::to_string(r.points);
   for (float v :
-       {r.end_time_us, r.deformation_mm, r.current_peak_kA, r.pressure_peak_MPa,
-        r.velocity_peak_m_s, r.bank_energy_J, r.plastic_work_J, r.efficiency_pct, r.init_factor}) {
+       {r.endTimeUs, r.deformationMm, r.currentPeakKA, r.pressurePeakMPa, r.velocityPeakMPerS,
+        r.bankEnergyJ, r.plasticWorkJ, r.efficiencyPct, r.initFactor}) {
     line += ',';
     Shortest(line, v);
   }

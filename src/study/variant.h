@@ -20,18 +20,18 @@
 namespace vortanx {
 
 struct VariantResult {
-  std::string ending;         // "span", "span-bar", "complete", "noconv" or "fault"
-  std::string message;        // the run's end message or the fault's text
-  int points = 0;             // accepted time steps
-  float end_time_us = 0;      // time of the last accepted step
-  float deformation_mm = 0;   // last DX
-  float current_peak_kA = 0;  // first maxima, as the run data trailers hold them
-  float pressure_peak_MPa = 0;
-  float velocity_peak_m_s = 0;
-  float bank_energy_J = 0;   // 1/2 C V^2
-  float plastic_work_J = 0;  // the run's total plastic work WDXT
-  float efficiency_pct = 0;  // plastic work over bank energy (0 for a bank of no energy)
-  float init_factor = 0;     // the InitFactor the run used
+  std::string ending;       // "span", "span-bar", "complete", "noconv" or "fault"
+  std::string message;      // the run's end message or the fault's text
+  int points = 0;           // accepted time steps
+  float endTimeUs = 0;      // time of the last accepted step
+  float deformationMm = 0;  // last DX
+  float currentPeakKA = 0;  // first maxima, as the run data trailers hold them
+  float pressurePeakMPa = 0;
+  float velocityPeakMPerS = 0;
+  float bankEnergyJ = 0;    // 1/2 C V^2
+  float plasticWorkJ = 0;   // the run's total plastic work WDXT
+  float efficiencyPct = 0;  // plastic work over bank energy (0 for a bank of no energy)
+  float initFactor = 0;     // the InitFactor the run used
 
   // True for the endings of the model's own calculation: end of span (either way) and
   // deformation complete.
