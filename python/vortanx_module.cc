@@ -15,7 +15,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "params/default_set.h"
@@ -28,6 +27,7 @@
 #include "sim/run_output.h"
 #include "sim/simulation.h"
 #include "sim/start_finder.h"
+#include "sim/worker_pool.h"
 #include "study/grid.h"
 #include "study/new_set.h"
 #include "study/sensitivity.h"
@@ -79,8 +79,8 @@ std::optional<double> FaultFigure(const VariantResult& r, const std::string& col
 
 std::optional<double> FaultFigure(const VariantResult& r, const std::string& column) {
   if (r.ending == "fault") {
-    if (column == "bank_energy_J") return r.bank_energy_J;
-    if (column == "init_factor") return r.init_factor;
+    if (column == "bank_energy_J") return r.bankEnergyJ;
+    if (column == "init_factor") return r.initFactor;
   }
   return ResultColumn(r, column);
 }
@@ -325,7 +325,7 @@ GridAxis AxisOf(const std::string& name, const py::handle& values) {
 }
 
 int JobsOf(std::optional<int> jobs) {
-  if (!jobs) return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  if (!jobs) return DefaultJobs();
   if (*jobs < 1) ThrowPython(usageErrorType, "jobs must be at least 1");
   return *jobs;
 }
