@@ -54,9 +54,9 @@ void ResetSetupOptions(Program& p) {
 void ShowGraphicTitle(Program& p) {
   Platform& platform = p.platform;
   platform.text().Clear();
-  platform.EnterGraphics(p.startup.ScreenMode);
-  DrawGraphicTitle(platform.graphics(), p.startup.ScreenMode, p.startup.ScreenWidth,
-                   p.startup.ScreenHeight);
+  const int mode = GraphicsModeOf(p.startup);
+  platform.EnterGraphics(mode);
+  DrawGraphicTitle(platform.graphics(), mode, p.startup.ScreenWidth, p.startup.ScreenHeight);
   platform.Present();
   platform.Pause(kTitleSeconds);
   platform.LeaveGraphics();
@@ -116,6 +116,12 @@ bool CommandPass(Program& p) {
   }
 }
 
+// The exit status of a fatal error, whose one line goes to `*fatal` when asked for.
+int Fatal(const ProgramError& error, std::string* fatal) {
+  if (fatal) *fatal = ReportOf(error).line;
+  return 1;
+}
+
 }  // namespace
 
 void ShowTextTitle(Program& p) {
@@ -156,7 +162,15 @@ void StartUp(Program& p) {
   first.DisplayOption = p.setup.DisplayOption;
   first.PlotSetOn = p.setup.PlotSetOn;
   first.GraphicsPrintoutOn = p.startup.PrinterPresent();
-  WriteStoredSetup(p.workspace(), first);
+  try {
+    WriteStoredSetup(p.workspace(), first);
+  } catch (const ProgramError& e) {
+    // The program cannot start without it; the words that end it name the file whatever the
+    // failure (a full disk says only "Disk full").
+    if (e.detail().find(kDefaultSetFile) != std::string::npos) throw;
+    throw e.WithDetail(std::string("Cannot write ") + kDefaultSetFile + ": " +
+                       (e.detail().empty() ? ReportOf(e).line : e.detail()));
+  }
 
   if (p.startup.TitleSetting == "Skip") {
     ShowTextTitle(p);
@@ -218,7 +232,7 @@ void UseUnits(Program& p, UnitSystem units) {
   if (p.haveCurrentSet) LoadCurrentSet(p);
 }
 
-int RunInteractive(Program& p) {
+int RunInteractive(Program& p, std::string* fatal) {
   // The printer-present flag and the title depend on "StartUp.set"; without it the program
   // runs with SI units, the text title skipped and no printer.
   enum class Next { kMainScreen, kSetupDialog, kCommand };
@@ -229,7 +243,7 @@ int RunInteractive(Program& p) {
     // A fault after the settings were read (a screen mode the title cannot use, say) keeps
     // them; when the file could not be read the defaults stand in, never to be written back.
     p.entryUnits = EntryUnitsFor(p.startup.Units);
-    if (HandleError(p, e) == ErrorOutcome::kFatal) return 1;
+    if (HandleError(p, e) == ErrorOutcome::kFatal) return Fatal(e, fatal);
   }
   for (;;) {
     try {
@@ -248,12 +262,13 @@ int RunInteractive(Program& p) {
       }
       if (p.exitFlag) break;
     } catch (const std::bad_alloc&) {
-      HandleError(p, ProgramError(kOutOfMemory));
-      return 1;
+      const ProgramError outOfMemory(kOutOfMemory);
+      HandleError(p, outOfMemory);
+      return Fatal(outOfMemory, fatal);
     } catch (const ProgramError& e) {
       switch (HandleError(p, e)) {
         case ErrorOutcome::kFatal:
-          return 1;
+          return Fatal(e, fatal);
         case ErrorOutcome::kPrinter:
           next = Next::kSetupDialog;
           break;

@@ -2,13 +2,16 @@
 // the way back after an error.
 #pragma once
 
+#include <string>
+
 #include "app/program.h"
 
 namespace vortanx {
 
 // Runs the interactive program to its end. Returns the exit status: 0 after "Exit Program",
-// 1 after a fatal error (its alert has been shown).
-int RunInteractive(Program& program);
+// 1 after a fatal error (its alert has been shown), whose one line, naming the file and the
+// failure where a file failed, goes to `*fatal` unless it is null.
+int RunInteractive(Program& program, std::string* fatal = nullptr);
 
 // The pieces, for tests.
 // Start-up: reads "StartUp.set", writes the first "DEFAULT.SET", shows the title, chooses the

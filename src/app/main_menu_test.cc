@@ -134,12 +134,17 @@ TEST_F(ShellTest, AnUnusableStartUpSettingGoesToTheHandlerAndLosesNoSetting) {
   const struct {
     const char* settings;
     const char* alert;
+    const char* detail;  // the alert's next line
   } cases[] = {
-      {"\"SI\",3,640,350,\"Epson\",\"\",\"64K\"\r\n", "Error Code = 5"},  // the title's mode
-      {"\"SI\",99,640,350,\"Epson\",\"\",\"64K\"\r\n", "Error Code = 5"},
-      {"\"SI\",abc,640,350,\"Epson\",\"\",\"64K\"\r\n", "Error Code = 5"},  // reads as 0
-      {"\"SI\",1E+9,640,350,\"Epson\",\"Skip\",\"64K\"\r\n", "Error Code = 6"},
-      {"\"SI\",9,100000,350,\"Epson\",\"Skip\",\"64K\"\r\n", "Error Code = 6"},
+      // The title's mode.
+      {"\"SI\",3,640,350,\"Epson\",\"\",\"64K\"\r\n", "Error Code = 5",
+       "Screen mode 3 in StartUp.set is not a graphics mode"},
+      {"\"SI\",99,640,350,\"Epson\",\"\",\"64K\"\r\n", "Error Code = 5",
+       "Screen mode 99 in StartUp.set is not a graphics mode"},
+      {"\"SI\",abc,640,350,\"Epson\",\"\",\"64K\"\r\n", "Error Code = 5",  // reads as 0
+       "Screen mode 0 in StartUp.set is not a graphics mode"},
+      {"\"SI\",1E+9,640,350,\"Epson\",\"Skip\",\"64K\"\r\n", "Error Code = 6", ""},
+      {"\"SI\",9,100000,350,\"Epson\",\"Skip\",\"64K\"\r\n", "Error Code = 6", ""},
   };
   for (const auto& c : cases) {
     WriteFile("StartUp.set", c.settings);
@@ -148,6 +153,7 @@ TEST_F(ShellTest, AnUnusableStartUpSettingGoesToTheHandlerAndLosesNoSetting) {
         Snap("alert").find("An unexpected FATAL error has occurred.  " + std::string(c.alert)),
         std::string::npos)
         << c.settings << Snap("alert");
+    EXPECT_NE(Snap("alert").find(c.detail), std::string::npos) << c.settings << Snap("alert");
     EXPECT_EQ(Read("StartUp.set"), c.settings);
   }
 }

@@ -17,8 +17,9 @@ int RunSession(Backend& backend, const std::filesystem::path& dir, std::ostream&
   try {
     Platform platform(backend, Workspace(dir));
     Program program(platform);
-    status = RunInteractive(program);
-    if (status != 0) message = "ended by a fatal error";
+    std::string fatal;
+    status = RunInteractive(program, &fatal);
+    if (status != 0) message = "ended by a fatal error: " + fatal;
   } catch (const HeadlessScriptEnded& e) {
     message = e.what();
     status = 3;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 
@@ -47,6 +49,37 @@ TEST(Session, AFaultOutsideTheProgramsErrorsEndsWithOneLineAndTheTerminalRestore
   EXPECT_EQ(RunSession(backend, dir.path(), err), 1);
   EXPECT_EQ(err.str(), "vortanx: no console font 14 pixels high in /usr/share/consolefonts\n");
   EXPECT_EQ(backend.shutdowns, 1);
+}
+
+TEST(Session, AFatalStartSaysWhyOnStandardError) {
+  const struct {
+    const char* what;
+    std::function<void(const Workspace&)> make;
+    const char* line;
+  } cases[] = {
+      {"DEFAULT.SET cannot be written",
+       [](const Workspace& ws) { std::filesystem::create_directory(ws.dir() / "DEFAULT.SET"); },
+       "vortanx: ended by a fatal error: Cannot write DEFAULT.SET: Is a directory\n"},
+      {"a screen mode the graphic title cannot use",
+       [](const Workspace& ws) {
+         StartupSettings startup = ReadStartupSettings(ws);
+         startup.ScreenMode = 14;
+         WriteStartupSettings(ws, startup);
+       },
+       "vortanx: ended by a fatal error: Screen mode 14 in StartUp.set is not a graphics mode "
+       "(2 or 7 to 13)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    Workspace ws(dir.path());
+    InitWorkspace(ws);
+    c.make(ws);
+    HeadlessBackend backend("Enter\n", dir.path());  // ends the fatal alert
+    std::ostringstream err;
+    EXPECT_EQ(RunSession(backend, dir.path(), err), 1);
+    EXPECT_EQ(err.str(), c.line);
+  }
 }
 
 TEST(Session, EndsWithTheProgram) {

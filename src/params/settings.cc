@@ -1,9 +1,19 @@
 #include "params/settings.h"
 
 #include "params/default_set.h"
+#include "platform/graphics/graphics_screen.h"
 #include "platform/item_file.h"
+#include "platform/program_error.h"
 
 namespace vortanx {
+
+int GraphicsModeOf(const StartupSettings& startup) {
+  if (!FindGraphicsMode(startup.ScreenMode))
+    throw ProgramError::FileFault(kIllegalFunctionCall,
+                                  "Screen mode " + std::to_string(startup.ScreenMode) + " in " +
+                                      kStartUpFile + " is not a graphics mode (2 or 7 to 13)");
+  return startup.ScreenMode;
+}
 
 StartupSettings ReadStartupSettings(const Workspace& ws) {
   ItemReader r(ws.Read(kStartUpFile));

@@ -46,6 +46,10 @@ struct StoredSetup {
   int GraphicsPrintoutOn = 0;
 };
 
+// The graphics mode of `startup` for the title and the plots. A ScreenMode the graphics screen
+// lacks raises ProgramError(5) whose detail names "StartUp.set" and the value.
+int GraphicsModeOf(const StartupSettings& startup);
+
 StartupSettings ReadStartupSettings(const Workspace& ws);
 void WriteStartupSettings(const Workspace& ws, const StartupSettings& s);
 void WriteStoredSetup(const Workspace& ws, const StoredSetup& s);

@@ -54,8 +54,8 @@ class ProgramError : public std::runtime_error {
     return e;
   }
 
-  // A failure the system reported for a file; `detail` names the file and the system's reason
-  // ("Cannot write DEFAULT.SET: Permission denied").
+  // A failure the system reported for a file, or a value in a file the program cannot use;
+  // `detail` names the file and the reason ("Cannot write DEFAULT.SET: Permission denied").
   static ProgramError FileFault(int code, std::string detail) {
     ProgramError e(code, std::move(detail));
     e.file_ = true;
@@ -66,6 +66,14 @@ class ProgramError : public std::runtime_error {
   static ProgramError FileNotFound(std::string name) {
     ProgramError e(kFileNotFound, "File not found: " + name);
     e.missingFile_ = std::move(name);
+    return e;
+  }
+
+  // The same error (code, category, missing file) with `detail` in place of its own.
+  ProgramError WithDetail(std::string detail) const {
+    ProgramError e = *this;
+    static_cast<std::runtime_error&>(e) = std::runtime_error(detail);
+    e.detail_ = std::move(detail);
     return e;
   }
 

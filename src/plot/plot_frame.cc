@@ -142,7 +142,7 @@ std::array<std::string, 3> LegendNames(int plotSetNumber) {
 
 FrameSettings FrameSettingsOf(const StartupSettings& startup) {
   FrameSettings s;
-  s.ScreenMode = startup.ScreenMode;
+  s.ScreenMode = GraphicsModeOf(startup);
   s.ScreenWidth = startup.ScreenWidth;
   s.ScreenHeight = startup.ScreenHeight;
   s.VideoMemory = startup.VideoMemory;

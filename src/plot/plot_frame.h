@@ -53,6 +53,7 @@ struct FrameSettings {
   std::string VideoMemory = "128K";
   std::string LinePrinterName = "None";
 };
+// Throws ProgramError 5 naming "StartUp.set" for a ScreenMode the graphics screen lacks.
 FrameSettings FrameSettingsOf(const StartupSettings& startup);
 
 // Selects the screen mode (clearing the screen), sets the viewport and colours and draws the
