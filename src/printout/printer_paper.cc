@@ -1,7 +1,12 @@
 #include "printout/printer_paper.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <deque>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
 
 #include "platform/graphics/png_writer.h"
 
@@ -68,29 +73,101 @@ std::string ByteName(unsigned char b) {
   return name;
 }
 
-class Printer {
+// The bytes of a printer file, read in pieces. The printer looks ahead of the byte it is on by
+// at most one bit image (a two-byte count and up to 65,535 columns), so a window of the file
+// from that byte on is all that is held.
+class ByteWindow {
  public:
-  Printer(std::string_view bytes, const BitmapFont& font) : in_(bytes), font_(font) {}
+  explicit ByteWindow(std::istream& in) : in_(in) {}
 
-  PrinterFile Run() {
-    while (at_ < in_.size()) Step();
-    const std::size_t ended = static_cast<std::size_t>(formsEnded_);
-    if (out_.pages.size() < ended) out_.pages.resize(ended);
-    return std::move(out_);
+  // Makes bytes [at, at + n) readable where the file has them (the bytes before `at` may go);
+  // returns how many of them the file has.
+  std::size_t Have(std::size_t at, std::size_t n) {
+    while (start_ + buffer_.size() < at + n && !ended_) Fill(at);
+    const std::size_t end = start_ + buffer_.size();
+    return at >= end ? 0 : std::min(n, end - at);
+  }
+  // REQUIRES: Have(at, 1) == 1 since the last call that let bytes before `at` go.
+  unsigned char operator[](std::size_t at) const {
+    return static_cast<unsigned char>(buffer_[at - start_]);
   }
 
  private:
-  unsigned char Byte(std::size_t i) const { return static_cast<unsigned char>(in_[i]); }
-  void Warn(std::size_t offset, const std::string& what) {
-    out_.warnings.push_back("byte " + std::to_string(offset) + ": " + what);
+  static constexpr std::size_t kPiece = std::size_t{1} << 16;
+
+  void Fill(std::size_t keepFrom) {
+    if (keepFrom > start_) {
+      const std::size_t drop = std::min(keepFrom - start_, buffer_.size());
+      buffer_.erase(0, drop);
+      start_ += drop;
+    }
+    const std::size_t old = buffer_.size();
+    buffer_.resize(old + kPiece);
+    in_.read(buffer_.data() + old, static_cast<std::streamsize>(kPiece));
+    const auto got = static_cast<std::size_t>(in_.gcount());
+    buffer_.resize(old + got);
+    if (in_.bad()) throw std::runtime_error("cannot be read");
+    if (got < kPiece) ended_ = true;
   }
 
-  // A pin strikes column `column` at paper row `row` (counted from the top of the first page).
+  std::istream& in_;
+  std::string buffer_;
+  std::size_t start_ = 0;  // the file offset of buffer_[0]
+  bool ended_ = false;
+};
+
+class Printer {
+ public:
+  Printer(std::istream& in, const BitmapFont& font, const PaperSink& sink)
+      : in_(in), font_(font), sink_(sink) {}
+
+  void Run() {
+    while (in_.Have(at_, 1) == 1) Step();
+    HandOut(PagesPrinted());
+  }
+
+ private:
+  unsigned char Byte(std::size_t i) const { return in_[i]; }
+  bool Have(std::size_t n) { return in_.Have(at_, n) == n; }
+  void Warn(std::size_t offset, const std::string& what) {
+    if (sink_.warning) sink_.warning("byte " + std::to_string(offset) + ": " + what);
+  }
+
+  // The pages that print: up to the last one struck or ended by a form feed.
+  std::size_t PagesPrinted() const {
+    return std::max(static_cast<std::size_t>(formsEnded_), struckPages_);
+  }
+  // Hands out the pages before `limit` not yet handed out: the pages held in order, a blank
+  // page for each one nothing was struck on.
+  void HandOut(std::size_t limit) {
+    for (; handedOut_ < limit; ++handedOut_) {
+      if (!open_.empty() && openFirst_ == handedOut_) {
+        if (sink_.page) sink_.page(open_.front());
+        open_.pop_front();
+        ++openFirst_;
+        continue;
+      }
+      if (!blank_) blank_.emplace();
+      if (sink_.page) sink_.page(*blank_);
+    }
+    if (open_.empty()) openFirst_ = handedOut_;
+  }
+  // The head has moved on: the pages above its top pin are finished.
+  void Moved() { HandOut(std::min(PagesPrinted(), static_cast<std::size_t>(row_ / kPaperRows))); }
+
+  // A pin strikes column `column` at paper row `row` (counted from the top of the first page,
+  // never above the head's top pin, so never on a page handed out).
   void Strike(int column, long row) {
     if (column < 0 || column >= kPaperColumns) return;
     const std::size_t page = static_cast<std::size_t>(row / kPaperRows);
-    if (out_.pages.size() <= page) out_.pages.resize(page + 1);
-    out_.pages[page].Strike(column, static_cast<int>(row % kPaperRows));
+    if (open_.empty()) openFirst_ = page;
+    while (page < openFirst_) {
+      open_.emplace_front();
+      --openFirst_;
+    }
+    while (page >= openFirst_ + open_.size()) open_.emplace_back();
+    open_[page - openFirst_].Strike(column, static_cast<int>(row % kPaperRows));
+    struckPages_ = std::max(struckPages_, page + 1);
   }
   // One bit-image column byte at the head's row, top pin the most significant bit.
   void StrikeColumn(int column, unsigned char pins) {
@@ -98,11 +175,15 @@ class Printer {
       if (pins & (0x80 >> p)) Strike(column, row_ + p * kPinRows);
   }
 
-  void LineFeed() { row_ += spacing_; }
+  void LineFeed() {
+    row_ += spacing_;
+    Moved();
+  }
   void FormFeed() {
     formsEnded_ = row_ / kPaperRows + 1;
     row_ = formsEnded_ * kPaperRows;
     column_ = 0;
+    Moved();
   }
 
   void Character(unsigned char ch) {
@@ -120,14 +201,14 @@ class Printer {
 
   // ESC "L" (step 1) or ESC "K" (step 2) at offset `start`; at_ is past the command letter.
   void BitImage(std::size_t start, unsigned char command, int step) {
-    if (at_ + 2 > in_.size()) {
+    if (!Have(2)) {
       Warn(start, "bit image ESC " + ByteName(command) + " without its count at the end");
-      at_ = in_.size();
+      at_ += in_.Have(at_, 2);
       return;
     }
     const std::size_t count = Byte(at_) | static_cast<std::size_t>(Byte(at_ + 1)) << 8;
     at_ += 2;
-    const std::size_t there = std::min(count, in_.size() - at_);
+    const std::size_t there = in_.Have(at_, count);
     if (there < count)
       Warn(start, "bit image ESC " + ByteName(command) + " of " + std::to_string(count) +
                       " columns ends after " + std::to_string(there));
@@ -140,7 +221,7 @@ class Printer {
   }
 
   void Escape(std::size_t start) {
-    if (at_ >= in_.size()) {
+    if (!Have(1)) {
       Warn(start, "ESC at the end of the file");
       return;
     }
@@ -151,7 +232,7 @@ class Printer {
         column_ = 0;
         return;
       case '3':
-        if (at_ >= in_.size()) {
+        if (!Have(1)) {
           Warn(start, "ESC '3' without its spacing at the end");
           return;
         }
@@ -170,7 +251,7 @@ class Printer {
       return;
     }
     Warn(start, "ESC " + ByteName(command) + " is not drawn; skipped");
-    at_ = std::min(in_.size(), at_ + static_cast<std::size_t>(params));
+    at_ += in_.Have(at_, static_cast<std::size_t>(params));
   }
 
   void Step() {
@@ -206,14 +287,21 @@ class Printer {
     Character(b);
   }
 
-  std::string_view in_;
+  ByteWindow in_;
   const BitmapFont& font_;
+  const PaperSink& sink_;
   std::size_t at_ = 0;
   long row_ = 0;     // paper row of the head's top pin, from the top of the first page
   long column_ = 0;  // column of the head on the line
   int spacing_ = kDefaultSpacing;
   long formsEnded_ = 0;
-  PrinterFile out_;
+  std::size_t struckPages_ = 0;  // one past the last page a pin struck
+  std::size_t handedOut_ = 0;    // pages handed to the sink
+  // The pages struck and not yet handed out, from page openFirst_ on (at most the two under
+  // the head).
+  std::deque<PrintedPage> open_;
+  std::size_t openFirst_ = 0;
+  std::optional<PrintedPage> blank_;
 };
 
 }  // namespace
@@ -232,12 +320,25 @@ void PrintedPage::Strike(int column, int row) {
 
 long PrintedPage::DotCount() const {
   long n = 0;
-  for (std::uint8_t b : bits_) n += __builtin_popcount(b);
+  for (std::uint8_t b : bits_) n += std::popcount(b);
   return n;
 }
 
+bool PrintedPage::Blank() const {
+  return std::all_of(bits_.begin(), bits_.end(), [](std::uint8_t b) { return b == 0; });
+}
+
+void PrintPaper(std::istream& in, const BitmapFont& font, const PaperSink& sink) {
+  Printer(in, font, sink).Run();
+}
+
 PrinterFile ReadPrinterFile(std::string_view bytes, const BitmapFont& font) {
-  return Printer(bytes, font).Run();
+  PrinterFile file;
+  std::istringstream in{std::string(bytes)};
+  const PaperSink sink{[&](const PrintedPage& page) { file.pages.push_back(page); },
+                       [&](const std::string& warning) { file.warnings.push_back(warning); }};
+  PrintPaper(in, font, sink);
+  return file;
 }
 
 std::vector<std::uint8_t> RenderPage(const PrintedPage& page) {

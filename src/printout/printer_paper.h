@@ -18,6 +18,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <istream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +40,8 @@ class PrintedPage {
   // REQUIRES: 0 <= column < kPaperColumns, 0 <= row < kPaperRows.
   void Strike(int column, int row);
   long DotCount() const;
+  // True when no pin struck the page.
+  bool Blank() const;
   // The dots of one row, kPaperColumns / 8 bytes, bit 7 of a byte the leftmost column.
   // REQUIRES: 0 <= row < kPaperRows.
   const std::uint8_t* Row(int row) const {
@@ -55,8 +59,23 @@ struct PrinterFile {
   std::vector<std::string> warnings;
 };
 
-// The pages of a printer file: every page up to the last one a dot was struck on or a form feed
-// ended (an empty file has none). `font` draws the text (8 pixels wide, its first 8 rows used).
+// What reading a printer file hands out as it goes.
+struct PaperSink {
+  // Each page, in order, as soon as the paper has moved past it (nothing more can be struck on
+  // it). The page is only valid during the call.
+  std::function<void(const PrintedPage& page)> page;
+  // "byte N: ..." for everything skipped or cut, N the offset in the file.
+  std::function<void(const std::string& warning)> warning;
+};
+
+// Prints the bytes of `in` on paper: every page up to the last one a dot was struck on or a
+// form feed ended (an empty file has none). `font` draws the text (8 pixels wide, its first 8
+// rows used). The file is read in pieces and at most the two pages under the print head are
+// held, so memory does not grow with the length of the file. Throws std::runtime_error when
+// `in` fails to read.
+void PrintPaper(std::istream& in, const BitmapFont& font, const PaperSink& sink);
+
+// The pages of printer bytes held in memory, all of them (PrintPaper on `bytes`).
 PrinterFile ReadPrinterFile(std::string_view bytes, const BitmapFont& font);
 
 // A page as a picture at 360 dots per inch: 3060 x 3960 pixels (8.5 x 11 inches), the 8-inch

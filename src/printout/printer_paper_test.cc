@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,32 @@ TEST(PrinterPaper, LowerPinsOfALineAcrossThePageEndGoToTheNextPage) {
   EXPECT_TRUE(paper.pages[1].Dot(0, 15));
   EXPECT_EQ(ReadPrinterFile("", Font()).pages.size(), 0u);
   EXPECT_EQ(ReadPrinterFile("\x0c", Font()).pages.size(), 1u);
+  EXPECT_EQ(ReadPrinterFile(LineFeeds(200), Font()).pages.size(), 0u);  // paper moved, no ink
+}
+
+// Pages come out while the file is still being read, each finished one at a time, blank ones
+// included, and in order.
+TEST(PrinterPaper, HandsOutEachPageAsThePaperMovesPastIt) {
+  std::string bytes;
+  for (int page = 0; page < 1000; ++page)  // NUL is padding, which prints nothing
+    bytes += page % 2
+                 ? "\x0c"
+                 : "P" + std::to_string(page) + "\r\n" + LineFeeds(70) + std::string(500, '\0');
+  std::istringstream in(bytes);
+  std::vector<bool> inked;
+  std::streamoff readWhenFirst = -1;
+  const PaperSink sink{[&](const PrintedPage& page) {
+                         if (inked.empty()) readWhenFirst = in.tellg();
+                         inked.push_back(!page.Blank());
+                       },
+                       [](const std::string& warning) { ADD_FAILURE() << warning; }};
+  PrintPaper(in, Font(), sink);
+  // Each text line is followed by 71 lines of 1/6 inch, past the end of its sheet, and the
+  // form feed after that ends the next sheet blank.
+  ASSERT_EQ(inked.size(), 1000u);
+  for (std::size_t i = 0; i < inked.size(); ++i) EXPECT_EQ(inked[i], i % 2 == 0) << i;
+  EXPECT_GE(readWhenFirst, 0);
+  EXPECT_LT(readWhenFirst, static_cast<std::streamoff>(bytes.size()) / 2);
 }
 
 struct SkipCase {
@@ -242,6 +269,41 @@ TEST(PrintoutViewer, WritesOnePicturePerPageAndWarnsOnStandardError) {
   std::ostringstream out3, err3;
   EXPECT_EQ(ViewPrinterFile(dir.path() / "EMPTY.PRN", "", out3, err3), 0);
   EXPECT_EQ(out3.str(), (dir.path() / "EMPTY.PRN").string() + ": nothing printed\n");
+}
+
+// The names in `folder` that start with the temporaries' prefix.
+int Temporaries(const std::filesystem::path& folder) {
+  int n = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    n += entry.path().filename().string().starts_with(".vortanx-");
+  return n;
+}
+
+TEST(PrintoutViewer, ReplacesTheOldPagesAsOneSet) {
+  TempDir dir;
+  const auto file = dir.path() / "TWO.PRN";
+  test::WriteFile(file, "ONE\x0cTWO\x0c");
+  const std::string prefix = (dir.path() / "page").string();
+  for (int n = 1; n <= 3; ++n) test::WriteFile(prefix + "-" + std::to_string(n) + ".png", "old");
+  std::ostringstream out, err;
+  EXPECT_EQ(ViewPrinterFile(file, prefix, out, err), 0);
+  EXPECT_EQ(out.str(), "wrote " + prefix + "-1.png\nwrote " + prefix + "-2.png\nremoved " + prefix +
+                           "-3.png\n");
+  EXPECT_EQ(test::ReadFile(prefix + "-2.png").substr(1, 3), "PNG");
+  EXPECT_FALSE(std::filesystem::exists(prefix + "-3.png"));
+  EXPECT_EQ(Temporaries(dir.path()), 0);
+
+  // The second page cannot take its name (a folder has it): the first is put back as it was.
+  test::WriteFile(prefix + "-1.png", "old");
+  std::filesystem::remove(prefix + "-2.png");
+  std::filesystem::create_directory(prefix + "-2.png");
+  test::WriteFile(prefix + "-2.png/x", "");
+  std::ostringstream out2, err2;
+  EXPECT_EQ(ViewPrinterFile(file, prefix, out2, err2), 1);
+  EXPECT_EQ(out2.str(), "");
+  EXPECT_NE(err2.str().find("Cannot write " + prefix + "-2.png"), std::string::npos) << err2.str();
+  EXPECT_EQ(test::ReadFile(prefix + "-1.png"), "old");
+  EXPECT_EQ(Temporaries(dir.path()), 0);
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
 #include "printout/printout_viewer.h"
 
 #include <fstream>
-#include <iterator>
+#include <optional>
 #include <stdexcept>
 
 #include "platform/graphics/font.h"
 #include "platform/program_error.h"
-#include "platform/workspace.h"
+#include "printout/page_set.h"
 #include "printout/printer_paper.h"
 
 namespace vortanx {
@@ -25,29 +25,36 @@ int ViewPrinterFile(const std::filesystem::path& file, std::string prefix, std::
     err << where << "cannot be read\n";
     return 1;
   }
-  const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    err << where << "cannot be read\n";
-    return 1;
-  }
   if (prefix.empty()) prefix = (file.parent_path() / file.stem()).string();
   try {
-    const PrinterFile paper = ReadPrinterFile(content, ConsoleFont(8));
-    for (std::size_t i = 0; i < paper.warnings.size() && i < kWarningsShown; ++i)
-      err << where << paper.warnings[i] << "\n";
-    if (paper.warnings.size() > kWarningsShown)
-      err << where << (paper.warnings.size() - kWarningsShown) << " more warnings\n";
-    if (paper.pages.empty()) out << file.string() << ": nothing printed\n";
-    for (std::size_t i = 0; i < paper.pages.size(); ++i) {
-      const std::string name = prefix + "-" + std::to_string(i + 1) + ".png";
-      WriteFileAtomically(name, EncodePagePng(paper.pages[i]));
-      out << "wrote " << name << "\n";
+    // Each page is drawn and written as soon as the paper has moved past it; pages nothing
+    // was struck on all have the same picture, encoded once.
+    PageSet pages(prefix);
+    std::optional<std::string> blankPicture;
+    std::size_t warnings = 0;
+    const PaperSink sink{[&](const PrintedPage& page) {
+                           if (!page.Blank()) return pages.Add(EncodePagePng(page));
+                           if (!blankPicture) blankPicture = EncodePagePng(page);
+                           pages.Add(*blankPicture);
+                         },
+                         [&](const std::string& warning) {
+                           if (++warnings <= kWarningsShown) err << where << warning << "\n";
+                         }};
+    PrintPaper(in, ConsoleFont(8), sink);
+    if (warnings > kWarningsShown)
+      err << where << (warnings - kWarningsShown) << " more warnings\n";
+    if (pages.size() == 0) {
+      out << file.string() << ": nothing printed\n";
+      return 0;
     }
+    const PageSet::Replaced replaced = pages.Commit();
+    for (const std::string& name : replaced.written) out << "wrote " << name << "\n";
+    for (const std::string& name : replaced.removed) out << "removed " << name << "\n";
   } catch (const ProgramError& e) {
     err << where << e.what() << "\n";
     return 1;
   } catch (const std::runtime_error& e) {
-    // No console font to draw the text with, or the PNG encoder failed.
+    // The file failed to read, no console font to draw the text with, or the PNG encoder failed.
     err << where << e.what() << "\n";
     return 1;
   }

@@ -1,0 +1,56 @@
+// PageSet: the pictures of one printout, PREFIX-1.png, PREFIX-2.png, ..., replacing the pages
+// of an earlier printout under the same prefix as one set.
+//
+// Each page is written to a temporary file beside the pages as soon as it is added (named
+// ".vortanx-PID-XXXXXX" after the writing process, as WriteFileAtomically names its own, so a
+// killed writer's leftovers are cleared like theirs), so only one page is ever held in memory.
+// Nothing under the pages' names changes until Commit: a failure before it (a full disk, a
+// refused write) leaves the old set as it was. Commit renames the pages into place and then
+// removes the old set's pages beyond the new count; a rename that fails puts the pages already
+// replaced back (where the file system allows a second name for them, a hard link) and removes
+// the new ones, so the old set stands whole. The temporaries of a set never committed are
+// removed when it goes.
+//
+// A PageSet belongs to one thread. Copying is disabled (it owns its temporaries).
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vortanx {
+
+class PageSet {
+ public:
+  // The pages PREFIX-N.png; `prefix` is a path without the "-N.png".
+  explicit PageSet(std::string prefix);
+  ~PageSet();
+  PageSet(const PageSet&) = delete;
+  PageSet& operator=(const PageSet&) = delete;
+
+  // The name of page `number` (from 1): PREFIX-number.png.
+  std::string NameOf(std::size_t number) const;
+
+  // Writes the next page's picture to a temporary file, synced. Throws ProgramError as
+  // WriteFileAtomically does (61 for a full disk, 75 otherwise).
+  void Add(std::string_view picture);
+  std::size_t size() const { return staged_.size(); }
+
+  struct Replaced {
+    std::vector<std::string> written;  // PREFIX-1.png ... PREFIX-N.png
+    std::vector<std::string> removed;  // the old set's pages beyond N
+  };
+  // Puts the pages added in place of the old set (see above). Throws ProgramError(75) naming
+  // the page that could not be put in place, with the old set back whole.
+  // REQUIRES: not committed before.
+  Replaced Commit();
+
+ private:
+  std::string prefix_;
+  std::filesystem::path folder_;
+  std::vector<std::filesystem::path> staged_;  // page i + 1's temporary
+};
+
+}  // namespace vortanx
