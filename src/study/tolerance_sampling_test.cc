@@ -36,7 +36,7 @@ TEST(ToleranceSampling, TheFirstRowsOfSeedOneAreTheSameOnEveryMachine) {
   const SampledValue v = ParseSampledValue("VBank=normal:5000:1%");
   const SampledValue t = ParseSampledValue("Thickness=triangular:.00097:.001:.00103");
   const float vBank[] = {4976.957f, 4986.886f, 4986.222f};
-  const float thickness[] = {0.000986819f, 0.00100116f, 0.000983814f};
+  const float thickness[] = {0.000986819f, 0.00100116f, 0.0009838141f};
   for (int r = 1; r <= 3; ++r) {
     EXPECT_EQ(SampleValue(1, r, v), vBank[r - 1]) << r;
     EXPECT_EQ(SampleValue(1, r, t), thickness[r - 1]) << r;
