@@ -16,18 +16,19 @@ bool ParseUnsigned(std::string_view text, std::uint64_t& value) {
   return ec == std::errc() && end == text.data() + text.size() && !text.empty();
 }
 
-// Parses "# vortanx sweep shard K/N of ROWS rows, sweep ID".
-bool ParseShardLine(std::string_view line, ShardHeading& h) {
-  constexpr std::string_view kStart = "# vortanx sweep shard ";
-  if (!line.starts_with(kStart)) return false;
-  line.remove_prefix(kStart.size());
+// Parses "# vortanx STUDY shard K/N of ROWS rows, STUDY ID".
+bool ParseShardLine(std::string_view line, std::string_view study, ShardHeading& h) {
+  const std::string start = "# vortanx " + std::string(study) + " shard ";
+  const std::string rowsWord = " rows, " + std::string(study) + " ";
+  if (!line.starts_with(start)) return false;
+  line.remove_prefix(start.size());
   const std::size_t slash = line.find('/');
   const std::size_t of = line.find(" of ");
-  const std::size_t rows = line.find(" rows, sweep ");
+  const std::size_t rows = line.find(rowsWord);
   if (slash == std::string_view::npos || of == std::string_view::npos ||
       rows == std::string_view::npos || !(slash < of && of < rows))
     return false;
-  h.identity = std::string(line.substr(rows + 13));
+  h.identity = std::string(line.substr(rows + rowsWord.size()));
   return ParseUnsigned(line.substr(0, slash), h.K) &&
          ParseUnsigned(line.substr(slash + 1, of - slash - 1), h.N) &&
          ParseUnsigned(line.substr(of + 4, rows - of - 4), h.rows) && !h.identity.empty() &&
@@ -50,12 +51,14 @@ std::vector<std::string_view> Lines(std::string_view text) {
 }  // namespace
 
 std::string ShardLine(std::uint64_t shardK, std::uint64_t shardN, std::uint64_t rows,
-                      std::string_view identity) {
-  return "# vortanx sweep shard " + std::to_string(shardK) + "/" + std::to_string(shardN) + " of " +
-         std::to_string(rows) + " rows, sweep " + std::string(identity);
+                      std::string_view identity, std::string_view study) {
+  return "# vortanx " + std::string(study) + " shard " + std::to_string(shardK) + "/" +
+         std::to_string(shardN) + " of " + std::to_string(rows) + " rows, " + std::string(study) +
+         " " + std::string(identity);
 }
 
-std::string MergeShards(const std::vector<ShardFile>& files) {
+std::string MergeShards(const std::vector<ShardFile>& files, std::string_view study) {
+  const std::string shardStart = "\n# vortanx " + std::string(study) + " shard ";
   if (files.empty()) throw MergeRefused("no shard files to merge");
   // A file may hold several shards one after another (the outputs of several shards collected
   // into one file): each shard line starts a shard.
@@ -63,8 +66,8 @@ std::string MergeShards(const std::vector<ShardFile>& files) {
   for (const ShardFile& file : files) {
     std::size_t start = 0;
     const std::string_view text = file.text;
-    for (std::size_t at = text.find("\n# vortanx sweep shard "); at != std::string_view::npos;
-         at = text.find("\n# vortanx sweep shard ", at + 1)) {
+    for (std::size_t at = text.find(shardStart); at != std::string_view::npos;
+         at = text.find(shardStart, at + 1)) {
       shards.push_back({file.name, std::string(text.substr(start, at + 1 - start))});
       start = at + 1;
     }
@@ -76,16 +79,17 @@ std::string MergeShards(const std::vector<ShardFile>& files) {
   for (const ShardFile& shard : shards) {
     const std::vector<std::string_view> lines = Lines(shard.text);
     ShardHeading h;
-    if (lines.size() < 2 || !ParseShardLine(lines[0], h))
-      throw MergeRefused(shard.name + ": not a shard of a sweep (no shard line first; make " +
-                         "shards with --shard K/N)");
+    if (lines.size() < 2 || !ParseShardLine(lines[0], study, h))
+      throw MergeRefused(shard.name + ": not a shard of a " + std::string(study) +
+                         (study == "sweep" ? "" : " study") +
+                         " (no shard line first; make shards with --shard K/N)");
     if (&shard == &shards.front()) {
       first = h;
       header = std::string(lines[1]);
     } else if (h.identity != first.identity || h.rows != first.rows || h.N != first.N ||
                lines[1] != header) {
-      throw MergeRefused(shard.name + " and " + shards.front().name +
-                         " are shards of different sweeps");
+      throw MergeRefused(shard.name + " and " + shards.front().name + " are shards of different " +
+                         std::string(study) + (study == "sweep" ? "s" : " studies"));
     }
     for (std::size_t i = 2; i < lines.size(); ++i) {
       if (lines[i].empty()) continue;
@@ -93,7 +97,8 @@ std::string MergeShards(const std::vector<ShardFile>& files) {
       const std::string_view number = lines[i].substr(0, lines[i].find(','));
       if (!ParseUnsigned(number, row) || row < 1 || row > h.rows)
         throw MergeRefused(shard.name + ": line " + std::to_string(i + 1) +
-                           " is not a row of the sweep");
+                           " is not a row of the " + std::string(study) +
+                           (study == "sweep" ? "" : " study"));
       if ((row - 1) % h.N != h.K - 1)
         throw MergeRefused(shard.name + ": row " + std::to_string(row) +
                            " does not belong to shard " + std::to_string(h.K) + "/" +

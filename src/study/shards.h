@@ -1,10 +1,11 @@
-// Shards of a sweep: the CSV of the rows r with (r - 1) mod N = K - 1, and their merge.
+// Shards of a study over many rows (a sweep, a tolerance study): the CSV of the rows r with
+// (r - 1) mod N = K - 1, and their merge.
 //
 // A shard's CSV starts with one shard line before the header,
-//   # vortanx sweep shard K/N of ROWS rows, sweep ID
-// (ID: SweepIdentity), so that the merge can tell shards of one sweep from others and find
-// missing or repeated rows. The merge gives the CSV the whole sweep gives: header and rows in
-// row order, without the shard line.
+//   # vortanx STUDY shard K/N of ROWS rows, STUDY ID
+// (STUDY: "sweep" or "tolerance"; ID: the study's identity digest), so that the merge can tell
+// shards of one study from others and find missing or repeated rows. The merge gives the CSV
+// the whole study gives: header and rows in row order, without the shard line.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +18,7 @@ namespace vortanx {
 
 // The shard line (no line end).
 std::string ShardLine(std::uint64_t shardK, std::uint64_t shardN, std::uint64_t rows,
-                      std::string_view identity);
+                      std::string_view identity, std::string_view study = "sweep");
 
 struct ShardFile {
   std::string name;  // for messages
@@ -30,9 +31,9 @@ class MergeRefused : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The whole sweep's CSV from its shards (a file may hold several shards one after another).
-// Throws MergeRefused for a file that is not a shard,
-// shards of different sweeps, a row in the wrong shard, a row twice, or missing rows.
-std::string MergeShards(const std::vector<ShardFile>& shards);
+// The whole study's CSV from its shards (a file may hold several shards one after another).
+// Throws MergeRefused for a file that is not a shard of a `study`,
+// shards of different studies, a row in the wrong shard, a row twice, or missing rows.
+std::string MergeShards(const std::vector<ShardFile>& shards, std::string_view study = "sweep");
 
 }  // namespace vortanx

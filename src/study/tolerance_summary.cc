@@ -1,0 +1,376 @@
+#include "study/tolerance_summary.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <numeric>
+
+#include "study/grid.h"
+#include "study/text_table.h"
+#include "study/variant.h"
+
+namespace vortanx {
+namespace {
+
+constexpr double kZ95 = 1.959963984540054;  // the normal quantile of 0.975
+
+// The fields of one CSV line (RFC 4180 quoting).
+std::vector<std::string> Fields(std::string_view line) {
+  std::vector<std::string> fields(1);
+  bool quoted = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+        fields.back() += '"';
+        ++i;
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        fields.back() += c;
+      }
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',') {
+      fields.emplace_back();
+    } else {
+      fields.back() += c;
+    }
+  }
+  return fields;
+}
+
+// The numeric result columns: the sweep's, after "ending" and "message".
+std::vector<std::string> NumericColumns() {
+  std::vector<std::string> columns;
+  for (std::string_view c : kResultColumns)
+    if (c != "ending" && c != "message") columns.emplace_back(c);
+  return columns;
+}
+
+bool IsNormalEnding(const std::string& ending) {
+  VariantResult r;
+  r.ending = ending;
+  return r.Normal();
+}
+
+std::vector<double> Ranks(const std::vector<double>& x) {
+  std::vector<std::size_t> order(x.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return x[a] < x[b]; });
+  std::vector<double> ranks(x.size());
+  for (std::size_t i = 0; i < order.size();) {
+    std::size_t j = i;
+    while (j + 1 < order.size() && x[order[j + 1]] == x[order[i]]) ++j;
+    const double mean = (static_cast<double>(i) + static_cast<double>(j)) / 2 + 1;
+    for (std::size_t k = i; k <= j; ++k) ranks[order[k]] = mean;
+    i = j + 1;
+  }
+  return ranks;
+}
+
+std::string Number(double v) { return ShortestText(v); }
+
+std::string Percent(double share) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f %%", share * 100);
+  return text;
+}
+
+std::string Correlation(double rho) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%+.3f", rho);
+  return text;
+}
+
+}  // namespace
+
+ToleranceTable::ToleranceTable(std::string_view header) {
+  if (header.ends_with('\r')) header.remove_suffix(1);
+  const std::vector<std::string> fields = Fields(header);
+  const std::size_t results = kResultColumns.size();
+  const bool shaped = fields.size() >= results + 1 && fields[0] == "row" &&
+                      std::equal(kResultColumns.begin(), kResultColumns.end(),
+                                 fields.end() - static_cast<std::ptrdiff_t>(results));
+  if (!shaped)
+    throw ToleranceCsvError(
+        "not the CSV of a tolerance study (its first line is not "
+        "row, the sampled values, ending, message, points, ...)");
+  sampledNames_.assign(fields.begin() + 1, fields.end() - static_cast<std::ptrdiff_t>(results));
+  resultColumns_ = NumericColumns();
+  sampled_.resize(sampledNames_.size());
+  results_.resize(resultColumns_.size());
+}
+
+ToleranceTable ToleranceTable::FromCsv(std::string_view text) {
+  ToleranceTable table;
+  bool header = true;
+  std::size_t number = 0;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    ++number;
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (line.empty() || line.starts_with('#')) continue;
+    if (header) {
+      table = ToleranceTable(line);
+      header = false;
+      continue;
+    }
+    try {
+      table.AddRow(line);
+    } catch (const ToleranceCsvError& e) {
+      throw ToleranceCsvError("line " + std::to_string(number) + ": " + e.what());
+    }
+  }
+  if (header) throw ToleranceCsvError("not the CSV of a tolerance study (no header line)");
+  return table;
+}
+
+void ToleranceTable::AddRow(std::string_view line) {
+  if (line.ends_with('\r')) line.remove_suffix(1);
+  const std::vector<std::string> fields = Fields(line);
+  const std::size_t expected = 1 + sampledNames_.size() + kResultColumns.size();
+  if (fields.size() != expected)
+    throw ToleranceCsvError("a row of " + std::to_string(fields.size()) + " fields, not " +
+                            std::to_string(expected));
+  auto number = [](const std::string& field) -> double {
+    if (field.empty()) return NAN;
+    const std::optional<double> v = ParseNumberArgument(field);
+    if (!v) throw ToleranceCsvError("'" + field + "' is not a number");
+    return *v;
+  };
+  for (std::size_t v = 0; v < sampledNames_.size(); ++v)
+    sampled_[v].push_back(number(fields[1 + v]));
+  const std::size_t at = 1 + sampledNames_.size();
+  endings_.push_back(fields[at]);
+  normal_.push_back(IsNormalEnding(fields[at]));
+  for (std::size_t c = 0; c < resultColumns_.size(); ++c)
+    results_[c].push_back(number(fields[at + 2 + c]));
+}
+
+std::optional<std::size_t> ToleranceTable::ColumnOf(std::string_view name) const {
+  for (std::size_t c = 0; c < resultColumns_.size(); ++c)
+    if (resultColumns_[c] == name) return c;
+  return std::nullopt;
+}
+
+bool ToleranceTarget::Meets(double value) const {
+  switch (kind) {
+    case Kind::kAtLeast:
+      return value >= low;
+    case Kind::kAtMost:
+      return value <= high;
+    case Kind::kBetween:
+      return value >= low && value <= high;
+  }
+  return false;
+}
+
+std::string ToleranceTarget::Text() const {
+  switch (kind) {
+    case Kind::kAtLeast:
+      return column + ">=" + Number(low);
+    case Kind::kAtMost:
+      return column + "<=" + Number(high);
+    case Kind::kBetween:
+      return column + "=between:" + Number(low) + ":" + Number(high);
+  }
+  return column;
+}
+
+ToleranceTarget ParseToleranceTarget(std::string_view text) {
+  const std::string given(text);
+  const std::string malformed =
+      "--target needs COLUMN>=VALUE, COLUMN<=VALUE or COLUMN=between:LO:HI, not '" + given + "'";
+  ToleranceTarget target;
+  std::size_t at = text.find_first_of("<>=");
+  if (at == std::string_view::npos || at == 0) throw StudyUsageError(malformed);
+  target.column = std::string(text.substr(0, at));
+  const std::vector<std::string> columns = NumericColumns();
+  if (std::find(columns.begin(), columns.end(), target.column) == columns.end()) {
+    std::string list;
+    for (const std::string& c : columns) list += (list.empty() ? "" : ", ") + c;
+    throw StudyUsageError("unknown result column '" + target.column + "' (valid: " + list + ")");
+  }
+  const std::string_view rest = text.substr(at);
+  auto number = [&](std::string_view t) {
+    const std::optional<double> v = ParseNumberArgument(t);
+    if (!v || !std::isfinite(*v)) throw StudyUsageError(malformed);
+    return *v;
+  };
+  if (rest.starts_with(">=")) {
+    target.kind = ToleranceTarget::Kind::kAtLeast;
+    target.low = number(rest.substr(2));
+  } else if (rest.starts_with("<=")) {
+    target.kind = ToleranceTarget::Kind::kAtMost;
+    target.high = number(rest.substr(2));
+  } else if (rest.starts_with("=between:")) {
+    const std::string_view range = rest.substr(9);
+    const std::size_t colon = range.find(':');
+    if (colon == std::string_view::npos) throw StudyUsageError(malformed);
+    target.kind = ToleranceTarget::Kind::kBetween;
+    target.low = number(range.substr(0, colon));
+    target.high = number(range.substr(colon + 1));
+    if (!(target.low < target.high))
+      throw StudyUsageError("LO must be below HI in --target " + given);
+  } else {
+    throw StudyUsageError(malformed);
+  }
+  return target;
+}
+
+std::pair<double, double> WilsonInterval(std::uint64_t k, std::uint64_t n) {
+  const double nn = static_cast<double>(n);
+  const double p = static_cast<double>(k) / nn;
+  const double z2 = kZ95 * kZ95;
+  const double centre = (p + z2 / (2 * nn)) / (1 + z2 / nn);
+  const double half = kZ95 / (1 + z2 / nn) * std::sqrt(p * (1 - p) / nn + z2 / (4 * nn * nn));
+  // At k = 0 and k = n an end is 0 or 1 exactly; the rounding would miss it by an ulp.
+  return {k == 0 ? 0.0 : std::max(0.0, centre - half), k == n ? 1.0 : std::min(1.0, centre + half)};
+}
+
+double Percentile(const std::vector<double>& sorted, double p) {
+  const double h = static_cast<double>(sorted.size() - 1) * p;
+  const std::size_t i = static_cast<std::size_t>(std::floor(h));
+  if (i + 1 >= sorted.size()) return sorted.back();
+  return sorted[i] + (h - static_cast<double>(i)) * (sorted[i + 1] - sorted[i]);
+}
+
+std::optional<double> RankCorrelation(const std::vector<double>& x, const std::vector<double>& y) {
+  if (x.size() < 2 || x.size() != y.size()) return std::nullopt;
+  const std::vector<double> rx = Ranks(x), ry = Ranks(y);
+  const double mean = (static_cast<double>(x.size()) + 1) / 2;
+  double sxy = 0, sxx = 0, syy = 0;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    sxy += (rx[i] - mean) * (ry[i] - mean);
+    sxx += (rx[i] - mean) * (rx[i] - mean);
+    syy += (ry[i] - mean) * (ry[i] - mean);
+  }
+  if (sxx == 0 || syy == 0) return std::nullopt;
+  return sxy / std::sqrt(sxx * syy);
+}
+
+namespace {
+
+ColumnSummary SummariseColumn(const ToleranceTable& table, std::size_t c) {
+  ColumnSummary s;
+  s.column = table.resultColumns()[c];
+  std::vector<double> values;
+  for (std::size_t r = 0; r < table.rows(); ++r)
+    if (table.normal(r) && !std::isnan(table.result(c, r))) values.push_back(table.result(c, r));
+  s.count = values.size();
+  if (values.empty()) return s;
+  double sum = 0;
+  for (double v : values) sum += v;
+  s.mean = sum / static_cast<double>(values.size());
+  double squares = 0;
+  for (double v : values) squares += (v - s.mean) * (v - s.mean);
+  s.sd = values.size() > 1 ? std::sqrt(squares / static_cast<double>(values.size() - 1)) : 0;
+  std::sort(values.begin(), values.end());
+  s.p1 = Percentile(values, 0.01);
+  s.p5 = Percentile(values, 0.05);
+  s.p50 = Percentile(values, 0.5);
+  s.p95 = Percentile(values, 0.95);
+  s.p99 = Percentile(values, 0.99);
+  return s;
+}
+
+ColumnCorrelations CorrelateColumn(const ToleranceTable& table, std::size_t c) {
+  ColumnCorrelations out;
+  out.column = table.resultColumns()[c];
+  for (std::size_t v = 0; v < table.sampledNames().size(); ++v) {
+    std::vector<double> x, y;
+    for (std::size_t r = 0; r < table.rows(); ++r) {
+      if (!table.normal(r) || std::isnan(table.result(c, r)) || std::isnan(table.sampled(v, r)))
+        continue;
+      x.push_back(table.sampled(v, r));
+      y.push_back(table.result(c, r));
+    }
+    out.values.emplace_back(table.sampledNames()[v], RankCorrelation(x, y));
+  }
+  std::stable_sort(out.values.begin(), out.values.end(), [](const auto& a, const auto& b) {
+    if (!b.second) return a.second.has_value();
+    if (!a.second) return false;
+    return std::fabs(*a.second) > std::fabs(*b.second);
+  });
+  return out;
+}
+
+}  // namespace
+
+ToleranceSummary SummariseTolerance(const ToleranceTable& table,
+                                    const std::optional<ToleranceTarget>& target) {
+  ToleranceSummary s;
+  s.rows = table.rows();
+  for (std::size_t r = 0; r < table.rows(); ++r) {
+    if (table.normal(r)) {
+      ++s.normal;
+      continue;
+    }
+    auto it = std::find_if(s.otherEndings.begin(), s.otherEndings.end(),
+                           [&](const auto& e) { return e.first == table.ending(r); });
+    if (it == s.otherEndings.end())
+      s.otherEndings.emplace_back(table.ending(r), 1);
+    else
+      ++it->second;
+  }
+  for (std::size_t c = 0; c < table.resultColumns().size(); ++c) {
+    s.columns.push_back(SummariseColumn(table, c));
+    s.correlations.push_back(CorrelateColumn(table, c));
+  }
+  s.target = target;
+  s.chartColumn = target ? target->column : "deformation_mm";
+  if (target && s.rows > 0) {
+    const std::size_t c = *table.ColumnOf(target->column);
+    for (std::size_t r = 0; r < table.rows(); ++r)
+      if (table.normal(r) && !std::isnan(table.result(c, r)) && target->Meets(table.result(c, r)))
+        ++s.meeting;
+    s.share = static_cast<double>(s.meeting) / static_cast<double>(s.rows);
+    std::tie(s.shareLow, s.shareHigh) = WilsonInterval(s.meeting, s.rows);
+  }
+  return s;
+}
+
+std::string ToleranceSummaryText(const ToleranceSummary& s, const std::string& heading) {
+  std::string text = heading;
+  text += "ended normally: " + std::to_string(s.normal) + " of " + std::to_string(s.rows);
+  for (const auto& [ending, count] : s.otherEndings)
+    text += ", " + ending + ": " + std::to_string(count);
+  text += "\n\n";
+  std::vector<std::vector<std::string>> rows = {
+      {"column", "rows", "mean", "SD", "1 %", "5 %", "50 %", "95 %", "99 %"}};
+  for (const ColumnSummary& c : s.columns) {
+    if (c.count == 0) {
+      rows.push_back({c.column, "0", "-", "-", "-", "-", "-", "-", "-"});
+      continue;
+    }
+    rows.push_back({c.column, std::to_string(c.count), Number(c.mean), Number(c.sd), Number(c.p1),
+                    Number(c.p5), Number(c.p50), Number(c.p95), Number(c.p99)});
+  }
+  text += TextTable(rows);
+  if (s.target) {
+    text += "\ntarget " + s.target->Text() + ": " + std::to_string(s.meeting) + " of " +
+            std::to_string(s.rows) + " samples meet it, " + Percent(s.share) + " (95 % interval " +
+            Percent(s.shareLow) + " to " + Percent(s.shareHigh) + ")";
+    if (s.normal < s.rows)
+      text += "; the " + std::to_string(s.rows - s.normal) +
+              " rows that did not end normally count as not meeting it";
+    text += "\n";
+  }
+  text += "\nrank correlation (Spearman) of the sampled values with each result, largest first:\n";
+  rows.clear();
+  for (const ColumnCorrelations& c : s.correlations) {
+    std::vector<std::string> row = {c.column};
+    for (const auto& [name, rho] : c.values)
+      if (rho) row.push_back(name + " " + Correlation(*rho));
+    if (row.size() == 1) row.push_back(s.normal < 2 ? "-" : "constant");
+    rows.push_back(std::move(row));
+  }
+  text += TextTable(rows);
+  return text;
+}
+
+}  // namespace vortanx

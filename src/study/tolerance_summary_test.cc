@@ -1,0 +1,164 @@
+#include "study/tolerance_summary.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "sim/simulation.h"
+#include "study/grid.h"
+#include "study/tolerance.h"
+#include "study/variant.h"
+
+namespace vortanx {
+namespace {
+
+// A small study's CSV: five rows that ended normally (deformations 0.5, 1, 3, 2, 4 mm for
+// VBank 4800 to 5200), one that did not converge (its 9 mm is no result) and one outside the
+// limits (no numbers). Every other result column holds the same numbers.
+std::string SmallCsv() {
+  const std::string complete = EndingName(RunEnding::kDeformationComplete);
+  const std::string noconv = EndingName(RunEnding::kNoConvergence);
+  std::string csv = "# a comment line, skipped\n";
+  csv += CsvHeader({1}) + "\n";
+  const struct {
+    int vBank;
+    std::string ending;
+    const char* deformation;
+  } rows[] = {{4800, complete, "0.5"}, {4900, complete, "1"}, {5000, complete, "3"},
+              {5100, complete, "2"},   {5200, complete, "4"}, {5300, noconv, "9"}};
+  int row = 0;
+  for (const auto& r : rows) {
+    csv += std::to_string(++row) + "," + std::to_string(r.vBank) + "," + r.ending +
+           ",\"A MESSAGE, WITH A COMMA\",200,100," + r.deformation + ",1,1,1," + r.deformation +
+           ",1,1,1e-20\r\n";
+  }
+  csv +=
+      "7,25000," + std::string(kOutsideLimitsEnding) + ",VBank=25000 is outside,,,,,,,1,,,1e-20\n";
+  return csv;
+}
+
+TEST(ToleranceSummary, FiguresAreThoseOfTheCsvRows) {
+  const ToleranceTable table = ToleranceTable::FromCsv(SmallCsv());
+  ASSERT_EQ(table.rows(), 7u);
+  ASSERT_EQ(table.sampledNames(), std::vector<std::string>{"VBank"});
+  const ToleranceSummary s = SummariseTolerance(table, ParseToleranceTarget("deformation_mm>=2"));
+  EXPECT_EQ(s.rows, 7u);
+  EXPECT_EQ(s.normal, 5u);
+  ASSERT_EQ(s.otherEndings.size(), 2u);
+  EXPECT_EQ(s.otherEndings[1], std::make_pair(std::string(kOutsideLimitsEnding), std::size_t{1}));
+
+  const ColumnSummary& d = s.columns[*table.ColumnOf("deformation_mm")];
+  // Sorted: 0.5 1 2 3 4; percentile p at h = 4 p between neighbours.
+  EXPECT_EQ(d.count, 5u);
+  EXPECT_DOUBLE_EQ(d.mean, 2.1);
+  EXPECT_DOUBLE_EQ(d.sd, std::sqrt(8.2 / 4));
+  EXPECT_DOUBLE_EQ(d.p1, 0.52);
+  EXPECT_DOUBLE_EQ(d.p5, 0.6);
+  EXPECT_DOUBLE_EQ(d.p50, 2);
+  EXPECT_DOUBLE_EQ(d.p95, 3.8);
+  EXPECT_DOUBLE_EQ(d.p99, 3.96);
+  // The bank energy column holds a number in the row outside the limits too; it is no result.
+  EXPECT_EQ(s.columns[*table.ColumnOf("bank_energy_J")].count, 5u);
+
+  // 3 of 7 samples reach 2 mm: the row that did not converge (9 mm) and the row outside the
+  // limits count as not reaching it. Wilson's interval for 3 of 7 at 95 %.
+  EXPECT_EQ(s.meeting, 3u);
+  EXPECT_DOUBLE_EQ(s.share, 3.0 / 7);
+  EXPECT_NEAR(s.shareLow, 0.15822, 1e-4);
+  EXPECT_NEAR(s.shareHigh, 0.74954, 1e-4);
+
+  // Ranks of the deformations 1 2 4 3 5 against VBank 1 2 3 4 5: 1 - 6 * 2 / (5 * 24).
+  const ColumnCorrelations& rho = s.correlations[*table.ColumnOf("deformation_mm")];
+  ASSERT_EQ(rho.values.size(), 1u);
+  EXPECT_NEAR(*rho.values[0].second, 0.9, 1e-12);
+  EXPECT_FALSE(s.correlations[*table.ColumnOf("points")].values[0].second);
+
+  const std::string text = ToleranceSummaryText(s, "HEADING\n");
+  for (const std::string& words : std::vector<std::string>{
+           std::string("HEADING\nended normally: 5 of 7, ") +
+               EndingName(RunEnding::kNoConvergence) + ": 1, outside limits: 1\n",
+           std::string("target deformation_mm>=2: 3 of 7 samples meet it, 42.9 % (95 % interval "
+                       "15.8 % to 75.0 %); the 2 rows that did not end normally count as not "
+                       "meeting it\n"),
+           std::string("VBank +0.900"), std::string("constant")})
+    EXPECT_NE(text.find(words), std::string::npos) << words << " in\n" << text;
+}
+
+TEST(ToleranceSummary, TargetsAndTheirRefusals) {
+  const ToleranceTarget between = ParseToleranceTarget("current_peak_kA=between:40:50");
+  EXPECT_TRUE(between.Meets(40));
+  EXPECT_TRUE(between.Meets(50));
+  EXPECT_FALSE(between.Meets(50.001));
+  EXPECT_EQ(between.Text(), "current_peak_kA=between:40:50");
+  const ToleranceTarget most = ParseToleranceTarget("efficiency_pct<=12.5");
+  EXPECT_TRUE(most.Meets(12.5));
+  EXPECT_FALSE(most.Meets(13));
+  EXPECT_EQ(ParseToleranceTarget("deformation_mm>=2").Text(), "deformation_mm>=2");
+  const char* refused[][2] = {
+      {"deformation_mm", "--target needs COLUMN>=VALUE"},
+      {"deformation_mm>2", "--target needs"},
+      {"deformation_mm>=x", "--target needs"},
+      {"deformation_mm=2", "--target needs"},
+      {"depth>=2", "unknown result column 'depth'"},
+      {"ending>=2", "unknown result column"},
+      {"deformation_mm=between:3:2", "LO must be below HI"},
+      {"deformation_mm=between:3", "--target needs"},
+  };
+  for (const auto& [text, words] : refused) {
+    try {
+      ParseToleranceTarget(text);
+      ADD_FAILURE() << text << " was taken";
+    } catch (const StudyUsageError& e) {
+      EXPECT_NE(std::string(e.what()).find(words), std::string::npos) << text << ": " << e.what();
+    }
+  }
+}
+
+TEST(ToleranceSummary, WilsonIntervalAtTheEnds) {
+  const auto [low0, high0] = WilsonInterval(0, 10);
+  EXPECT_EQ(low0, 0);
+  EXPECT_NEAR(high0, 0.27753, 1e-4);
+  const auto [low10, high10] = WilsonInterval(10, 10);
+  EXPECT_NEAR(low10, 1 - 0.27753, 1e-4);
+  EXPECT_EQ(high10, 1);
+}
+
+TEST(ToleranceSummary, RankCorrelationSharesRanksOfTies) {
+  // Ranks of x: 1.5 1.5 3 4; of y: 1 2 3 4.
+  const double r = *RankCorrelation({1, 1, 2, 3}, {10, 20, 30, 40});
+  EXPECT_NEAR(r, 4.5 / std::sqrt(4.5 * 5), 1e-12);
+  EXPECT_NEAR(*RankCorrelation({1, 2, 3}, {9, 4, 1}), -1, 1e-12);
+  EXPECT_FALSE(RankCorrelation({1, 1, 1}, {1, 2, 3}));
+  EXPECT_FALSE(RankCorrelation({1}, {1}));
+}
+
+TEST(ToleranceSummary, DamagedCsvIsRefused) {
+  const std::string header = CsvHeader({1});
+  const char* damaged[][2] = {
+      {"", "no header line"},
+      {"row,VBank,deformation_mm\n", "not the CSV of a tolerance study"},
+  };
+  for (const auto& [text, words] : damaged) {
+    try {
+      ToleranceTable::FromCsv(text);
+      ADD_FAILURE() << text;
+    } catch (const ToleranceCsvError& e) {
+      EXPECT_NE(std::string(e.what()).find(words), std::string::npos) << e.what();
+    }
+  }
+  try {
+    ToleranceTable::FromCsv(header + "\n1,5000,span,x,200\n");
+    ADD_FAILURE();
+  } catch (const ToleranceCsvError& e) {
+    EXPECT_EQ(std::string(e.what()), "line 2: a row of 5 fields, not 14");
+  }
+  try {
+    ToleranceTable::FromCsv(header + "\n1,5000,span,x,2oo,,,,,,,,,\n");
+    ADD_FAILURE();
+  } catch (const ToleranceCsvError& e) {
+    EXPECT_EQ(std::string(e.what()), "line 2: '2oo' is not a number");
+  }
+}
+
+}  // namespace
+}  // namespace vortanx
