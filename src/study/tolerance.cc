@@ -6,15 +6,16 @@
 #include "params/limits.h"
 #include "params/value_names.h"
 #include "platform/number_text.h"
+#include "sim/worker_pool.h"
 #include "study/grid.h"
 #include "study/sweep.h"
 
 namespace vortanx {
 namespace {
 
-// Rows are run in batches: each batch on every thread, its lines handed on in order before
-// the next starts, so that progress and a cancel are seen between batches.
-constexpr std::uint64_t kBatchRowsPerJob = 32;
+// Rows are handed to workers in chunks: few enough hand-overs to keep the threads busy, small
+// enough for the lines to flow in order and for every thread to get some of a small study.
+constexpr std::uint64_t kMostChunkRows = 32;
 
 // Why `set` cannot run as sampled ("" when it can).
 std::string OutsideLimits(const TolerancePlan& plan, const ParameterSet& set,
@@ -41,39 +42,14 @@ std::string NotRunLine(const TolerancePlan& plan, std::uint64_t row, const Toler
   result.ending = "fault";
   result.message = s.notRun;
   const double C = double(s.set.CBank) * 1e-6;
-  result.bank_energy_J = static_cast<float>(0.5 * C * double(s.set.VBank) * double(s.set.VBank));
-  result.init_factor = s.set.InitFactor;
+  result.bankEnergyJ = static_cast<float>(0.5 * C * double(s.set.VBank) * double(s.set.VBank));
+  result.initFactor = s.set.InitFactor;
   std::string line = CsvRow(row, SampledValueNumbers(plan), s.set, result);
   // The ending is the field after the row number and the sampled values (none holds a comma).
   std::size_t at = 0;
   for (std::size_t i = 0; i <= plan.sampled.size(); ++i) at = line.find(',', at) + 1;
   line.replace(at, 5, kOutsideLimitsEnding);
   return line;
-}
-
-// The lines of the rows `rows`, run on up to `jobs` threads, in order.
-std::vector<std::string> RunRows(const TolerancePlan& plan, const std::vector<std::uint64_t>& rows,
-                                 int jobs) {
-  std::vector<std::string> lines(rows.size());
-  std::vector<ParameterSet> sets;
-  std::vector<std::size_t> runIndex;
-  const std::vector<int> values = SampledValueNumbers(plan);
-  std::vector<ToleranceSample> samples;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    samples.push_back(SampleOfRow(plan, rows[i]));
-    if (samples.back().notRun.empty()) {
-      sets.push_back(samples.back().set);
-      runIndex.push_back(i);
-    } else {
-      lines[i] = NotRunLine(plan, rows[i], samples.back());
-    }
-  }
-  const std::vector<VariantResult> results = RunVariants(sets, plan.autoStart, jobs);
-  for (std::size_t j = 0; j < results.size(); ++j) {
-    const std::size_t i = runIndex[j];
-    lines[i] = CsvRow(rows[i], values, sets[j], results[j]);
-  }
-  return lines;
 }
 
 }  // namespace
@@ -133,19 +109,41 @@ std::string ToleranceIdentity(const TolerancePlan& plan) {
 bool RunTolerance(const TolerancePlan& plan, const ToleranceRunOptions& options,
                   const std::function<void(std::string_view)>& line) {
   const std::uint64_t total = ShardRows(plan.samples, options.shardK, options.shardN);
-  const int jobs = std::max(1, options.jobs);
-  const std::uint64_t batch = kBatchRowsPerJob * static_cast<std::uint64_t>(jobs);
+  const std::uint64_t jobs = static_cast<std::uint64_t>(std::max(1, options.jobs));
+  const std::uint64_t chunkRows = std::clamp<std::uint64_t>(total / (jobs * 4), 1, kMostChunkRows);
+  const std::uint64_t chunks = (total + chunkRows - 1) / chunkRows;
+  auto cancelled = [&] {
+    return options.cancel && options.cancel->load(std::memory_order_relaxed);
+  };
+  // Each chunk's lines are written by the worker that runs it and taken, in order, on this
+  // thread; a chunk left short by a cancel ends the study.
+  std::vector<std::vector<std::string>> lines(chunks);
+  std::vector<std::unique_ptr<RunData>> scratch(PoolThreads(chunks, options.jobs));
   std::uint64_t done = 0;
-  while (done < total) {
-    if (options.cancel && options.cancel->load(std::memory_order_relaxed)) return false;
-    std::vector<std::uint64_t> rows;
-    for (std::uint64_t i = done; i < std::min(total, done + batch); ++i)
-      rows.push_back(options.shardK + i * options.shardN);
-    for (const std::string& text : RunRows(plan, rows, jobs)) line(text);
-    done += rows.size();
+  OrderedJobs pool;
+  pool.count = chunks;
+  pool.threads = options.jobs;
+  pool.work = [&](std::size_t c, std::size_t worker) {
+    if (!scratch[worker]) scratch[worker] = std::make_unique<RunData>();
+    const std::uint64_t last = std::min(total, (c + 1) * chunkRows);
+    for (std::uint64_t i = c * chunkRows; i < last && !cancelled(); ++i)
+      lines[c].push_back(
+          ToleranceRowLine(plan, options.shardK + i * options.shardN, *scratch[worker]));
+  };
+  pool.deliver = [&](std::size_t c) {
+    std::vector<std::string> chunk = std::move(lines[c]);
+    if (chunk.size() != std::min(total - c * chunkRows, chunkRows)) return false;
+    for (const std::string& text : chunk) line(text);
+    done += chunk.size();
     if (options.progress) options.progress(done, total);
-  }
-  return true;
+    return true;
+  };
+  pool.waiting = [&] {
+    if (cancelled()) return false;
+    if (options.progress) options.progress(done, total);
+    return true;
+  };
+  return RunInOrder(pool);
 }
 
 }  // namespace vortanx

@@ -68,7 +68,7 @@ struct ToleranceRunOptions {
   std::uint64_t shardK = 1, shardN = 1;  // runs the rows r with (r - 1) mod N = K - 1
   // Set from anywhere (a signal handler) to stop: no row is started after it is seen.
   const std::atomic<bool>* cancel = nullptr;
-  // Called on the caller's thread after each batch of rows: rows done, rows of the shard.
+  // Called on the caller's thread now and then while rows run: rows done, rows of the shard.
   std::function<void(std::uint64_t done, std::uint64_t total)> progress;
 };
 
