@@ -1,5 +1,6 @@
 #include "app/main_menu.h"
 
+#include <iterator>
 #include <new>
 #include <string>
 
@@ -18,31 +19,56 @@ namespace {
 
 constexpr double kTitleSeconds = 3;
 
-// The menu bar: menu, item, text, access key position.
+// What a menu item does.
+enum class Command {
+  kNone,  // a menu's title, a separator, the "Exit" items: the menu closes, nothing else
+  kParameterFile,
+  kProgramSetUp,
+  kRunProgram,
+  kExitProgram,
+  kPlotRunVariables,
+  kCompareRuns,
+  kUseSI,
+  kUseMKS,
+  kUseEnglish,
+};
+
+// The menu bar: menu, item, text, access key position, command.
 struct MenuEntry {
   int menu, item;
   const char* text;
   int accessPos;
+  Command command;
 };
 constexpr MenuEntry kMenuBar[] = {
-    {1, 0, "MAIN MENU", 1},
-    {1, 1, "Parameter File", 1},
-    {1, 2, "Program SetUp", 9},
-    {1, 3, "Run Program", 1},
-    {1, 4, "-", 1},
-    {1, 5, "Exit Program", 2},
-    {2, 0, "PLOT DATA", 1},
-    {2, 1, "Plot Run Variables", 1},
-    {2, 2, "Compare Different Runs", 1},
-    {2, 3, "-", 1},
-    {2, 4, "Exit", 2},
-    {3, 0, "UNITS", 1},
-    {3, 1, "Use SI Units", 5},
-    {3, 2, "Use MKS Units", 5},
-    {3, 3, "Use English Units", 5},
-    {3, 4, "-", 1},
-    {3, 5, "Exit", 2},
+    {1, 0, "MAIN MENU", 1, Command::kNone},
+    {1, 1, "Parameter File", 1, Command::kParameterFile},
+    {1, 2, "Program SetUp", 9, Command::kProgramSetUp},
+    {1, 3, "Run Program", 1, Command::kRunProgram},
+    {1, 4, "-", 1, Command::kNone},
+    {1, 5, "Exit Program", 2, Command::kExitProgram},
+    {2, 0, "PLOT DATA", 1, Command::kNone},
+    {2, 1, "Plot Run Variables", 1, Command::kPlotRunVariables},
+    {2, 2, "Compare Different Runs", 1, Command::kCompareRuns},
+    {2, 3, "-", 1, Command::kNone},
+    {2, 4, "Exit", 2, Command::kNone},
+    {3, 0, "UNITS", 1, Command::kNone},
+    {3, 1, "Use SI Units", 5, Command::kUseSI},
+    {3, 2, "Use MKS Units", 5, Command::kUseMKS},
+    {3, 3, "Use English Units", 5, Command::kUseEnglish},
+    {3, 4, "-", 1, Command::kNone},
+    {3, 5, "Exit", 2, Command::kNone},
 };
+static_assert(std::size(kMenuBar) == 17);
+// "Exit Program", which the shortcut Ctrl+X chooses as well.
+constexpr MenuEntry kExitProgramEntry = kMenuBar[5];
+static_assert(kExitProgramEntry.command == Command::kExitProgram);
+
+Command CommandOf(const MenuChoice& choice) {
+  for (const MenuEntry& e : kMenuBar)
+    if (e.menu == choice.menu && e.item == choice.item) return e.command;
+  return Command::kNone;
+}
 constexpr int kCtrlX = 24;
 
 void ResetSetupOptions(Program& p) {
@@ -63,8 +89,8 @@ void ShowGraphicTitle(Program& p) {
 }
 
 void DefineMenuBar(MenuBar& bar) {
-  for (const auto& e : kMenuBar) bar.SetMenuItem(e.menu, e.item, 1, e.text, e.accessPos);
-  bar.MenuShortcutKey(1, 5, kCtrlX);
+  for (const MenuEntry& e : kMenuBar) bar.SetMenuItem(e.menu, e.item, 1, e.text, e.accessPos);
+  bar.MenuShortcutKey(kExitProgramEntry.menu, kExitProgramEntry.item, kCtrlX);
   bar.MenuColors(0, 3, 14, 8, 12, 0, 14);
   bar.MenuLayout();
   bar.DrawMenuBar();
@@ -82,38 +108,38 @@ bool CommandPass(Program& p) {
   tk.MouseShow();
   while (p.menuBar.MenuKeyRead() != "menu") {
   }
-  const MenuChoice choice = p.menuBar.MenuEventQuery();
-  switch (choice.menu * 10 + choice.item) {
-    case 11:  // "Parameter File"
+  switch (CommandOf(p.menuBar.MenuEventQuery())) {
+    case Command::kParameterFile:
       ParameterEntryForm(p);
       return true;
-    case 12:  // "Program SetUp"
+    case Command::kProgramSetUp:
       ProgramSetupDialog(p);
       return true;
-    case 22:  // "Compare Different Runs"
-      ComparisonDialog(p);
-      return true;
-    case 13:
+    case Command::kRunProgram:
       RunProgramCommand(p);
       return true;
-    case 21:  // "Plot Run Variables"
+    case Command::kPlotRunVariables:
       PlotVariablesDialog(p);
       return true;
-    case 15:
+    case Command::kCompareRuns:
+      ComparisonDialog(p);
+      return true;
+    case Command::kExitProgram:
       p.exitFlag = true;
       return false;
-    case 31:
+    case Command::kUseSI:
       UseUnits(p, UnitSystem::kSI);
       return false;
-    case 32:
+    case Command::kUseMKS:
       UseUnits(p, UnitSystem::kMKS);
       return false;
-    case 33:
+    case Command::kUseEnglish:
       UseUnits(p, UnitSystem::kEnglish);
       return false;
-    default:
-      return false;  // separators and the "Exit" items close the menu only
+    case Command::kNone:
+      return false;
   }
+  return false;
 }
 
 // The exit status of a fatal error, whose one line goes to `*fatal` when asked for.

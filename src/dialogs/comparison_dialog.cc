@@ -12,39 +12,44 @@
 namespace vortanx {
 namespace {
 
-enum {
+enum : int {
   kPlotFileNames = 1,
-  kSI = 2,
-  kMKS = 3,
-  kEnglish = 4,
-  kBankVoltage = 5,  // the variable buttons 5 to 10 stand for CompareVariable 1 to 6
-  kCoilInductance = 10,
-  kGotoPlot = 11,
-  kExit = 12,
+  kSI,
+  kMKS,
+  kEnglish,
+  kBankVoltage,  // the variable buttons kBankVoltage to kCoilInductance stand for
+  kCoilCurrent,  // CompareVariable 1 to 6
+  kMagneticPressure,
+  kWorkpieceVelocity,
+  kWorkpieceDeformation,
+  kCoilInductance,
+  kGotoPlot,
+  kExit,
 };
 constexpr DialogWindow kWindow{5, 4, 5, 20, 70, "COMPARISON PLOTS"};
 constexpr int kNameFields = 3;
 
 constexpr DialogButton kButtons[] = {
-    {1, 1, "Display Plot FileNames", 4, 38, kPushButton},
-    {2, 2, "SI", 7, 30, kOptionButton},
-    {3, 1, "MKS", 7, 40, kOptionButton},
-    {4, 1, "English", 7, 50, kOptionButton},
-    {5, 1, "Bank Voltage", 10, 15, kOptionButton},
-    {6, 1, "Coil Current", 11, 15, kOptionButton},
-    {7, 1, "Magnetic Pressure", 12, 15, kOptionButton},
-    {8, 1, "Workpiece Velocity", 13, 15, kOptionButton},
-    {9, 2, "Workpiece Deformation", 14, 15, kOptionButton},
-    {10, 1, "Coil Inductance", 15, 15, kOptionButton},
-    {11, 2, "GOTO PLOT", 17, 15, kPushButton},
-    {12, 1, "EXIT", 17, 40, kPushButton},
+    {kPlotFileNames, 1, "Display Plot FileNames", 4, 38, kPushButton},
+    {kSI, 2, "SI", 7, 30, kOptionButton},
+    {kMKS, 1, "MKS", 7, 40, kOptionButton},
+    {kEnglish, 1, "English", 7, 50, kOptionButton},
+    {kBankVoltage, 1, "Bank Voltage", 10, 15, kOptionButton},
+    {kCoilCurrent, 1, "Coil Current", 11, 15, kOptionButton},
+    {kMagneticPressure, 1, "Magnetic Pressure", 12, 15, kOptionButton},
+    {kWorkpieceVelocity, 1, "Workpiece Velocity", 13, 15, kOptionButton},
+    {kWorkpieceDeformation, 2, "Workpiece Deformation", 14, 15, kOptionButton},
+    {kCoilInductance, 1, "Coil Inductance", 15, 15, kOptionButton},
+    {kGotoPlot, 2, "GOTO PLOT", 17, 15, kPushButton},
+    {kExit, 1, "EXIT", 17, 40, kPushButton},
 };
-static_assert(std::size(kButtons) == kExit);
+static_assert(std::size(kButtons) == kExit && NumberedFromOne(kButtons));
 
 // The units and the variables, and the focus after a selection in each.
 constexpr OptionGroup kGroups[] = {{kSI, kEnglish}, {kBankVoltage, kCoilInductance}};
 constexpr int kFocusAfter[] = {kBankVoltage, kGotoPlot};
 static_assert(std::size(kFocusAfter) == std::size(kGroups));
+static_assert(GroupsOfOptionButtons(kGroups, kButtons));
 
 const char* const kLines[] = {
     "  Select the FileNames of Two or Three Runs to be Compared.",
@@ -66,8 +71,9 @@ const char* const kLines[] = {
 };
 static_assert(std::size(kLines) == 16);
 
+// Name field k (1 to kNameFields) on window row 2 + k.
 void OpenNameField(WindowToolkit& tk, int k, const std::string& text) {
-  tk.OpenEditField(k, text, 2 + k, 25, 15, 7, 9, 8);
+  OpenField(tk, {k, 2 + k, 25, 15, 7, 9, 8}, text);
 }
 
 std::string TrimRight(std::string s) {

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <span>
+#include <string_view>
 
 #include "app/program.h"
 
@@ -34,17 +35,40 @@ void OpenDialog(Program& program, const DialogWindow& window, const Lines& lines
   for (const auto& line : lines) program.toolkit.PrintInWindow(line, 1);
 }
 
-// One button of a dialog's fixed table, as open button takes it.
+// One button of a dialog, as open button takes it: a push, check or option button on one
+// row, or a click area or scroll bar that spans rows row..bottom and columns col..right.
 struct DialogButton {
   int id, state;
   const char* text;
   int row, col, kind;
+  int bottom = 0, right = 0;
 };
 
 // Opens every button of `buttons` in the current window, in table order.
 inline void OpenButtons(WindowToolkit& toolkit, std::span<const DialogButton> buttons) {
   for (const DialogButton& b : buttons)
-    toolkit.OpenButton(b.id, b.state, b.text, b.row, b.col, b.kind);
+    toolkit.OpenButton(b.id, b.state, b.text, b.row, b.col, b.kind, b.bottom, b.right);
+}
+
+// One edit field of a dialog, as open edit field takes it (window row and column, colours,
+// visible width, maximum length).
+struct DialogField {
+  int id, row, col, fg, bg, width, maxLength;
+};
+
+// Opens edit field `field` in the current window with `text`.
+inline void OpenField(WindowToolkit& toolkit, const DialogField& field, std::string_view text) {
+  toolkit.OpenEditField(field.id, text, field.row, field.col, field.fg, field.bg, field.width,
+                        field.maxLength);
+}
+
+// True when the i-th entry of `table` (from 0) carries the id i + 1, so that a dialog's table
+// can be indexed by id; for a static_assert beside each table.
+template <typename Entry, std::size_t N>
+constexpr bool NumberedFromOne(const Entry (&table)[N]) {
+  for (std::size_t i = 0; i < N; ++i)
+    if (table[i].id != static_cast<int>(i) + 1) return false;
+  return true;
 }
 
 // Closes the edit fields of the current window and window `window` (0: every window), and
@@ -88,8 +112,21 @@ bool TabFocus(std::span<const FocusStop> cycle, Focus& focus, int eventKind);
 // A run of option buttons first..last of which one is selected (state 2) at a time.
 struct OptionGroup {
   int first, last;
-  bool Holds(int button) const { return button >= first && button <= last; }
+  constexpr bool Holds(int button) const { return button >= first && button <= last; }
 };
+
+// True when every group of `groups` is a run of option buttons of `buttons` (a table that
+// NumberedFromOne accepts); for a static_assert beside each dialog's groups.
+template <std::size_t G, std::size_t N>
+constexpr bool GroupsOfOptionButtons(const OptionGroup (&groups)[G],
+                                     const DialogButton (&buttons)[N]) {
+  for (const OptionGroup& g : groups) {
+    if (g.first < 1 || g.last < g.first || g.last > static_cast<int>(N)) return false;
+    for (int b = g.first; b <= g.last; ++b)
+      if (buttons[b - 1].kind != kOptionButton) return false;
+  }
+  return true;
+}
 
 // Selects `button` (state 2) and sets the other buttons of `group` to state 1.
 // REQUIRES: group.Holds(button).

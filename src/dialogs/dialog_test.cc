@@ -12,6 +12,27 @@
 namespace vortanx {
 namespace {
 
+// The compile-time checks of a dialog's tables refuse a table out of id order, a group that
+// holds a push button and a group beyond the table.
+constexpr DialogButton kTwoOptionsAndAPush[] = {
+    {1, 2, "YES", 1, 1, kOptionButton},
+    {2, 1, "NO", 1, 9, kOptionButton},
+    {3, 1, "GO", 3, 1, kPushButton},
+};
+constexpr DialogButton kOutOfOrder[] = {
+    {1, 2, "YES", 1, 1, kOptionButton},
+    {3, 1, "GO", 3, 1, kPushButton},
+    {2, 1, "NO", 1, 9, kOptionButton},
+};
+static_assert(NumberedFromOne(kTwoOptionsAndAPush));
+static_assert(!NumberedFromOne(kOutOfOrder));
+constexpr OptionGroup kYesNo[] = {{1, 2}};
+constexpr OptionGroup kWithThePush[] = {{2, 3}};
+constexpr OptionGroup kBeyond[] = {{2, 4}};
+static_assert(GroupsOfOptionButtons(kYesNo, kTwoOptionsAndAPush));
+static_assert(!GroupsOfOptionButtons(kWithThePush, kTwoOptionsAndAPush));
+static_assert(!GroupsOfOptionButtons(kBeyond, kTwoOptionsAndAPush));
+
 TEST(StepFocus, GoesRoundTheCycleBothWays) {
   // A name field, a list button, two more fields, then the list (no button, no field) and a
   // last button.

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <iterator>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "dialogs/dialog.h"
@@ -19,60 +21,68 @@ namespace vortanx {
 namespace {
 
 constexpr DialogWindow kFormWindow{1, 3, 2, 22, 79, "PARAMETER FILE"};
-enum { kListButton = 1, kSaveButton = 2, kSetupButton = 3, kExitButton = 4 };
-constexpr int kTemplateField = 1, kTimeStepField = 21, kTimeSpanField = 22, kNameField = 24,
-              kDescriptionField = 25, kFieldCount = 25;
+enum : int { kListButton = 1, kSaveButton, kSetupButton, kExitButton };
+// The edit fields: the template name, value k (1 to 22) in field k + 1, the save-as name and
+// the description.
+enum : int {
+  kTemplateField = 1,
+  kFirstValueField = 2,
+  kTimeStepField = 21,
+  kTimeSpanField = 22,
+  kLastValueField = 23,
+  kNameField = 24,
+  kDescriptionField = 25,
+};
+constexpr int kFieldCount = kDescriptionField;
+static_assert(kLastValueField - kFirstValueField + 1 == kValueCount);
+static_assert(kFirstValueField == kFirstLimitField && kLastValueField == kLastLimitField);
+constexpr int ValueField(int k) { return kFirstValueField + k - 1; }
+static_assert(ValueField(20) == kTimeStepField && ValueField(21) == kTimeSpanField);
 
-// Edit field places in window coordinates: row, column, text colour (on 7), width, max length.
-struct FieldPlace {
-  int row, col, fg, width, maxLength;
+// The fields' places in window coordinates, text colour on 7, width, maximum length.
+constexpr DialogField kFields[] = {
+    {kTemplateField, 1, 39, 15, 7, 9, 8},       // the template file name
+    {ValueField(1), 4, 18, 0, 7, 9, 8},         // VBank
+    {ValueField(2), 5, 18, 0, 7, 9, 8},         // CBank
+    {ValueField(3), 6, 18, 0, 7, 9, 8},         // RBank
+    {ValueField(4), 7, 18, 0, 7, 9, 8},         // LBank
+    {ValueField(5), 10, 16, 0, 7, 14, 13},      // CoilTurns
+    {ValueField(6), 11, 16, 0, 7, 14, 13},      // ODC
+    {ValueField(7), 12, 16, 0, 7, 14, 13},      // Pitch
+    {ValueField(8), 13, 16, 0, 7, 14, 13},      // RHOC
+    {ValueField(9), 14, 16, 0, 7, 14, 13},      // RCoil
+    {ValueField(10), 15, 16, 0, 7, 14, 13},     // LCoil
+    {ValueField(11), 4, 57, 0, 7, 14, 13},      // TubeLength
+    {ValueField(12), 5, 57, 0, 7, 14, 13},      // ODT
+    {ValueField(13), 6, 57, 0, 7, 14, 13},      // Thickness
+    {ValueField(14), 7, 57, 0, 7, 14, 13},      // Density
+    {ValueField(15), 8, 57, 0, 7, 14, 13},      // RHOT
+    {ValueField(16), 11, 57, 0, 7, 14, 13},     // Strength
+    {ValueField(17), 12, 57, 0, 7, 14, 13},     // InitialCond
+    {ValueField(18), 13, 57, 0, 7, 14, 13},     // HardeningExponent
+    {ValueField(19), 16, 66, 0, 7, 8, 9},       // Tolerance
+    {ValueField(20), 17, 66, 0, 7, 8, 9},       // TimeStep
+    {ValueField(21), 18, 66, 0, 7, 8, 9},       // TimeSpan
+    {ValueField(22), 19, 66, 0, 7, 8, 9},       // InitFactor
+    {kNameField, 18, 21, 15, 7, 9, 8},          // the save-as name
+    {kDescriptionField, 20, 3, 15, 7, 51, 50},  // the description
 };
-constexpr FieldPlace kFieldPlaces[kFieldCount + 1] = {
-    {},
-    {1, 39, 15, 9, 8},    // 1 template file name
-    {4, 18, 0, 9, 8},     // 2 VBank
-    {5, 18, 0, 9, 8},     // 3 CBank
-    {6, 18, 0, 9, 8},     // 4 RBank
-    {7, 18, 0, 9, 8},     // 5 LBank
-    {10, 16, 0, 14, 13},  // 6 CoilTurns
-    {11, 16, 0, 14, 13},  // 7 ODC
-    {12, 16, 0, 14, 13},  // 8 Pitch
-    {13, 16, 0, 14, 13},  // 9 RHOC
-    {14, 16, 0, 14, 13},  // 10 RCoil
-    {15, 16, 0, 14, 13},  // 11 LCoil
-    {4, 57, 0, 14, 13},   // 12 TubeLength
-    {5, 57, 0, 14, 13},   // 13 ODT
-    {6, 57, 0, 14, 13},   // 14 Thickness
-    {7, 57, 0, 14, 13},   // 15 Density
-    {8, 57, 0, 14, 13},   // 16 RHOT
-    {11, 57, 0, 14, 13},  // 17 Strength
-    {12, 57, 0, 14, 13},  // 18 InitialCond
-    {13, 57, 0, 14, 13},  // 19 HardeningExponent
-    {16, 66, 0, 8, 9},    // 20 Tolerance
-    {17, 66, 0, 8, 9},    // 21 TimeStep
-    {18, 66, 0, 8, 9},    // 22 TimeSpan
-    {19, 66, 0, 8, 9},    // 23 InitFactor
-    {18, 21, 15, 9, 8},   // 24 save-as name
-    {20, 3, 15, 51, 50},  // 25 description
-};
+static_assert(std::size(kFields) == kFieldCount && NumberedFromOne(kFields));
 
-struct ButtonPlace {
-  const char* text;
-  int row, col, state;
+constexpr DialogButton kButtons[] = {
+    {kListButton, 1, "Display File Descriptions", 1, 50, kPushButton},
+    {kSaveButton, 2, "SAVE", 21, 7, kPushButton},
+    {kSetupButton, 1, "GOTO SETUP", 21, 25, kPushButton},
+    {kExitButton, 1, "EXIT", 21, 50, kPushButton},
 };
-constexpr ButtonPlace kButtons[] = {
-    {},
-    {"Display File Descriptions", 1, 50, 1},
-    {"SAVE", 21, 7, 2},
-    {"GOTO SETUP", 21, 25, 1},
-    {"EXIT", 21, 50, 1},
-};
+static_assert(std::size(kButtons) == kExitButton && NumberedFromOne(kButtons));
 
 // The Tab order: the template name, its list button, the value fields, the save-as name and
 // the description, then the buttons along the bottom.
-constexpr std::array<FocusStop, 29> MakeCycle() {
-  std::array<FocusStop, 29> cycle{FieldStop(kTemplateField), ButtonStop(kListButton)};
-  for (int field = 2; field <= kFieldCount; ++field) cycle[field] = FieldStop(field);
+constexpr std::array<FocusStop, kFieldCount + kExitButton> MakeCycle() {
+  std::array<FocusStop, kFieldCount + kExitButton> cycle{FieldStop(kTemplateField),
+                                                         ButtonStop(kListButton)};
+  for (int field = kFirstValueField; field <= kFieldCount; ++field) cycle[field] = FieldStop(field);
   for (int button = kSaveButton; button <= kExitButton; ++button)
     cycle[kFieldCount + button - 1] = ButtonStop(button);
   return cycle;
@@ -166,7 +176,7 @@ class EntryForm {
             TemplateLoad();
           else if (focus_.field == kDescriptionField)
             FocusButton(kSaveButton);
-          else if (focus_.field >= 2)
+          else if (focus_.field >= kFirstValueField)
             FocusField(focus_.field + 1);
           break;
         case kEventEscape:
@@ -196,28 +206,22 @@ class EntryForm {
     tk_.DrawBoxInWindow(10, 56, 14, 78);
     tk_.DrawBoxInWindow(15, 65, 20, 78);
     OpenField(kTemplateField, WithoutParExtension(p_.ParameterFileName));
-    OpenFormButton(kListButton);
+    OpenButtons(tk_, std::span(kButtons).first(1));
     FocusField(kTemplateField);
     SetUpRest();
   }
 
   // Buttons 2 to 4 and edit fields 2 to 25 from the current set.
   void SetUpRest() {
-    for (int b = kSaveButton; b <= kExitButton; ++b) OpenFormButton(b);
+    OpenButtons(tk_, std::span(kButtons).subspan(kSaveButton - 1));
     for (int k = 1; k <= kValueCount; ++k)
-      OpenField(k + 1, DisplayText(p_.entryUnits, p_.current, k));
+      OpenField(ValueField(k), DisplayText(p_.entryUnits, p_.current, k));
     OpenField(kNameField, "");
     OpenField(kDescriptionField, p_.current.Description);
   }
 
   void OpenField(int id, const std::string& text) {
-    const FieldPlace& f = kFieldPlaces[id];
-    tk_.OpenEditField(id, text, f.row, f.col, f.fg, 7, f.width, f.maxLength);
-  }
-
-  void OpenFormButton(int id) {
-    const ButtonPlace& b = kButtons[id];
-    tk_.OpenButton(id, b.state, b.text, b.row, b.col, kPushButton);
+    vortanx::OpenField(tk_, kFields[id - 1], text);
   }
 
   void FocusField(int field) { focus_ = {0, field}; }
@@ -267,7 +271,7 @@ class EntryForm {
     }
     p_.current = ReadParameterFile(p_.workspace(), file);
     RemakeLoadedValuesText();
-    FocusField(2);
+    FocusField(kFirstValueField);
     SetUpRest();
   }
 
@@ -299,12 +303,12 @@ class EntryForm {
     return false;
   }
 
-  // Takes fields 2 to 23 over into the current set, checking each against its limits. False
+  // Takes the value fields over into the current set, checking each against its limits. False
   // when the user went back to a field ("Oops", or a value too large to store at all); the
   // fields before it are taken over.
   bool ReadAndCheckValues() {
-    for (int field = 2; field <= 23; ++field) {
-      const int k = field - 1;
+    for (int k = 1; k <= kValueCount; ++k) {
+      const int field = ValueField(k);
       const std::optional<float> value = ValueFromTyped(p_.entryUnits, k, Text(field));
       if (!value) {
         ShowTooLarge(tk_, field);

@@ -1,6 +1,7 @@
 #include "dialogs/file_list.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "dialogs/dialog.h"
 #include "platform/rounding.h"
@@ -9,7 +10,7 @@ namespace vortanx {
 namespace {
 
 constexpr int kListWindow = 6;
-enum {
+enum : int {
   kScrollBarButton = 1,
   kSelectButton = 2,
   kExitButton = 3,
@@ -154,12 +155,17 @@ class ListWindow {
     tk_.LocateInWindow(1, 1);
     tk_.PrintInWindow("       FileName      FileDescription", 1);
     tk_.DrawBoxInWindow(2, 6, 15, w_ + 10);
-    tk_.OpenButton(kScrollBarButton, 1, "", 3, w_ + 10, kScrollBar, 14, w_ + 10);
-    tk_.OpenButton(kSelectButton, 1, "SELECT", 17, 6, kPushButton);
-    tk_.OpenButton(kExitButton, 1, "EXIT", 17, w_ + 1, kPushButton);
-    tk_.OpenButton(kTopEdge, 1, "", 2, 8, kClickArea, 2, w_ + 8);
-    tk_.OpenButton(kListArea, 1, "", 3, 7, kClickArea, 14, w_ + 9);
-    tk_.OpenButton(kBottomEdge, 1, "", 15, 8, kClickArea, 15, w_ + 8);
+    // Their places follow the width of the list.
+    const DialogButton buttons[] = {
+        {kScrollBarButton, 1, "", 3, w_ + 10, kScrollBar, 14, w_ + 10},
+        {kSelectButton, 1, "SELECT", 17, 6, kPushButton},
+        {kExitButton, 1, "EXIT", 17, w_ + 1, kPushButton},
+        {kTopEdge, 1, "", 2, 8, kClickArea, 2, w_ + 8},
+        {kListArea, 1, "", 3, 7, kClickArea, 14, w_ + 9},
+        {kBottomEdge, 1, "", 15, 8, kClickArea, 15, w_ + 8},
+    };
+    static_assert(std::size(buttons) == kBottomEdge);
+    OpenButtons(tk_, buttons);
     DrawList(tk_, rows_, m_, w_);
   }
 

@@ -1,5 +1,6 @@
 #include "dialogs/plot_texts.h"
 
+#include <iterator>
 #include <vector>
 
 #include "dialogs/dialog.h"
@@ -8,7 +9,16 @@
 namespace vortanx {
 namespace {
 
-enum { kYes = 1, kNo = 2, kAccept = 3 };
+enum : int { kYes = 1, kNo, kAccept };
+constexpr DialogButton kButtons[] = {
+    {kYes, 2, "YES", 2, 45, kOptionButton},
+    {kNo, 1, "NO", 2, 55, kOptionButton},
+    {kAccept, 1, "Accept Revised Text", 9, 22, kPushButton},
+};
+static_assert(std::size(kButtons) == kAccept && NumberedFromOne(kButtons));
+constexpr OptionGroup kYesNo{kYes, kNo};
+// The window of a run's plot texts and the one of a comparison's.
+constexpr int kPlotTextWindow = 6, kComparisonTextWindow = 7;
 constexpr int kTextColumn = 12;
 constexpr int kNameColumn = 2;
 constexpr int kFirstTextRow = 4;
@@ -32,9 +42,7 @@ class TextWindow {
     for (std::size_t j = 0; j < names.size(); ++j)
       tk_.OpenEditField(k_ + 1 + static_cast<int>(j), names[j].text, names[j].row, kNameColumn, 1,
                         3, 9, 8);
-    tk_.OpenButton(kYes, 2, "YES", 2, 45, kOptionButton);
-    tk_.OpenButton(kNo, 1, "NO", 2, 55, kOptionButton);
-    tk_.OpenButton(kAccept, 1, "Accept Revised Text", 9, 22, kPushButton);
+    OpenButtons(tk_, kButtons);
     // Tab goes YES, NO, the text fields, "Accept Revised Text"; Shift+Tab does nothing.
     cycle_ = {ButtonStop(kYes), ButtonStop(kNo)};
     for (int i = 1; i <= k_; ++i) cycle_.push_back(FieldStop(i));
@@ -90,7 +98,7 @@ class TextWindow {
     result_ = FieldTexts();
     done_ = true;
   }
-  void SelectNo() { SelectInGroup(tk_, {kYes, kNo}, kNo); }
+  void SelectNo() { SelectInGroup(tk_, kYesNo, kNo); }
 
   Program& p_;
   WindowToolkit& tk_;
@@ -115,7 +123,7 @@ void PlotTextDialog(Program& p) {
       "", "  Accept Descriptive Text for Plot?", "", "", "", " Add Text?"};
   const std::vector<std::string> texts = {p.PlotText[0], p.current.Description, p.PlotText[2]};
   const std::vector<std::string> result =
-      RunTextWindow(p, 6, lines, texts, {{5, p.current.SetName}});
+      RunTextWindow(p, kPlotTextWindow, lines, texts, {{5, p.current.SetName}});
   for (int i = 0; i < 3; ++i) p.PlotText[i] = result[i];
 }
 
@@ -125,8 +133,9 @@ void ComparisonTextDialog(Program& p, int compareVariable,
   const std::vector<std::string> lines = {"", "  Accept Descriptive Text for Plot?", ""};
   const std::vector<std::string> texts = {ComparisonTitle(compareVariable), compareText[0],
                                           compareText[1], compareText[2]};
-  const std::vector<std::string> result = RunTextWindow(
-      p, 7, lines, texts, {{5, compareName[0]}, {6, compareName[1]}, {7, compareName[2]}});
+  const std::vector<std::string> result =
+      RunTextWindow(p, kComparisonTextWindow, lines, texts,
+                    {{5, compareName[0]}, {6, compareName[1]}, {7, compareName[2]}});
   p.PlotTitle = result[0];
   for (int i = 0; i < 3; ++i) p.PlotText[i] = result[i + 1];
 }

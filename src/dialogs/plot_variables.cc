@@ -11,44 +11,56 @@
 namespace vortanx {
 namespace {
 
-enum {
+enum : int {
   kPlotFiles = 1,
-  kSI = 2,
-  kMKS = 3,
-  kEnglish = 4,
-  kSet1Yes = 5,  // set s has YES at 3 + 2s and NO at 4 + 2s
-  kSet4No = 12,
-  kGotoPlot = 13,
-  kExit = 14,
+  kSI,
+  kMKS,
+  kEnglish,
+  kSet1Yes,  // plot set s (1 to 4) has YES at kSet1Yes + 2(s - 1) and NO after it
+  kSet1No,
+  kSet2Yes,
+  kSet2No,
+  kSet3Yes,
+  kSet3No,
+  kSet4Yes,
+  kSet4No,
+  kGotoPlot,
+  kExit,
 };
+constexpr int SetYes(int set) { return kSet1Yes + 2 * (set - 1); }
 constexpr DialogWindow kWindow{4, 4, 3, 16, 77, "PLOT VARIABLES"};
-constexpr int kNameField = 1;
+constexpr DialogField kNameField{1, 2, 32, 15, 7, 9, 8};
 
 constexpr DialogButton kButtons[] = {
-    {1, 1, "Display Plot Files", 2, 48, kPushButton},
-    {2, 2, "SI", 4, 35, kOptionButton},
-    {3, 1, "MKS", 4, 45, kOptionButton},
-    {4, 1, "English", 4, 55, kOptionButton},
-    {5, 2, "YES", 7, 60, kOptionButton},
-    {6, 1, "NO", 7, 70, kOptionButton},
-    {7, 2, "YES", 8, 60, kOptionButton},
-    {8, 1, "NO", 8, 70, kOptionButton},
-    {9, 2, "YES", 9, 60, kOptionButton},
-    {10, 1, "NO", 9, 70, kOptionButton},
-    {11, 2, "YES", 10, 60, kOptionButton},
-    {12, 1, "NO", 10, 70, kOptionButton},
-    {13, 2, "GOTO PLOT", 12, 15, kPushButton},
-    {14, 1, "EXIT", 12, 50, kPushButton},
+    {kPlotFiles, 1, "Display Plot Files", 2, 48, kPushButton},
+    {kSI, 2, "SI", 4, 35, kOptionButton},
+    {kMKS, 1, "MKS", 4, 45, kOptionButton},
+    {kEnglish, 1, "English", 4, 55, kOptionButton},
+    {kSet1Yes, 2, "YES", 7, 60, kOptionButton},
+    {kSet1No, 1, "NO", 7, 70, kOptionButton},
+    {kSet2Yes, 2, "YES", 8, 60, kOptionButton},
+    {kSet2No, 1, "NO", 8, 70, kOptionButton},
+    {kSet3Yes, 2, "YES", 9, 60, kOptionButton},
+    {kSet3No, 1, "NO", 9, 70, kOptionButton},
+    {kSet4Yes, 2, "YES", 10, 60, kOptionButton},
+    {kSet4No, 1, "NO", 10, 70, kOptionButton},
+    {kGotoPlot, 2, "GOTO PLOT", 12, 15, kPushButton},
+    {kExit, 1, "EXIT", 12, 50, kPushButton},
 };
+static_assert(std::size(kButtons) == kExit && NumberedFromOne(kButtons));
 
 // The option groups (the units, plot sets 1 to 4) and the focus after a selection in each.
-constexpr OptionGroup kGroups[] = {{kSI, kEnglish}, {5, 6}, {7, 8}, {9, 10}, {11, kSet4No}};
-constexpr int kFocusAfter[] = {kSet1Yes, 7, 9, 11, kGotoPlot};
+constexpr OptionGroup kGroups[] = {
+    {kSI, kEnglish},     {kSet1Yes, kSet1No}, {kSet2Yes, kSet2No},
+    {kSet3Yes, kSet3No}, {kSet4Yes, kSet4No},
+};
+static_assert(GroupsOfOptionButtons(kGroups, kButtons));
+constexpr int kFocusAfter[] = {kSet1Yes, kSet2Yes, kSet3Yes, kSet4Yes, kGotoPlot};
 static_assert(std::size(kFocusAfter) == std::size(kGroups));
 
 // Tab goes from the name field through the buttons in id order.
 constexpr std::array<FocusStop, kExit + 1> MakeCycle() {
-  std::array<FocusStop, kExit + 1> cycle{FieldStop(kNameField)};
+  std::array<FocusStop, kExit + 1> cycle{FieldStop(kNameField.id)};
   for (int b = kPlotFiles; b <= kExit; ++b) cycle[b] = ButtonStop(b);
   return cycle;
 }
@@ -68,9 +80,7 @@ const char* const kLines[] = {
     "",
 };
 
-void OpenNameField(WindowToolkit& tk, const std::string& text) {
-  tk.OpenEditField(kNameField, text, 2, 32, 15, 7, 9, 8);
-}
+void OpenNameField(WindowToolkit& tk, const std::string& text) { OpenField(tk, kNameField, text); }
 
 }  // namespace
 
@@ -80,13 +90,13 @@ void PlotVariablesDialog(Program& p) {
   OpenNameField(tk, WithoutParExtension(p.ParameterFileName));
   OpenButtons(tk, kButtons);
 
-  Focus focus{0, kNameField};
+  Focus focus{0, kNameField.id};
   enum class Outcome { kOpen, kPlot, kLeave } outcome = Outcome::kOpen;
   // The reaction to a button, the same for a click and for Enter on it.
   auto react = [&](int button) {
     if (button == kPlotFiles) {
       if (PlotFileList(p) > 0) OpenNameField(tk, p.current.SetName);
-      focus.field = kNameField;  // the focus button stays as it was
+      focus.field = kNameField.id;  // the focus button stays as it was
     } else if (const OptionGroup* g = GroupOf(kGroups, button)) {
       SelectInGroup(tk, *g, button);
       focus = {kFocusAfter[g - kGroups]};
@@ -104,12 +114,12 @@ void PlotVariablesDialog(Program& p) {
         react(e.button);
         break;
       case kEventEditField:
-        focus = {0, kNameField};
+        focus = {0, kNameField.id};
         break;
       case kEventEnter:
         if (focus.button != 0)
           react(focus.button);
-        else if (focus.field == kNameField)
+        else if (focus.field == kNameField.id)
           focus = {kSI};
         break;
       case kEventEscape:
@@ -120,11 +130,11 @@ void PlotVariablesDialog(Program& p) {
     }
   }
   if (outcome == Outcome::kPlot) {
-    p.ParameterFileName = tk.EditFieldText(kNameField) + ".PAR";
+    p.ParameterFileName = tk.EditFieldText(kNameField.id) + ".PAR";
     if (tk.ButtonState(kSI) == 2) p.setup.PlotUnits = "SI";
     if (tk.ButtonState(kMKS) == 2) p.setup.PlotUnits = "MKS";
     if (tk.ButtonState(kEnglish) == 2) p.setup.PlotUnits = "English";
-    for (int s = 1; s <= 4; ++s) p.setup.PlotSetOn[s - 1] = tk.ButtonState(3 + 2 * s) == 2 ? -1 : 0;
+    for (int s = 1; s <= 4; ++s) p.setup.PlotSetOn[s - 1] = tk.ButtonState(SetYes(s)) == 2 ? -1 : 0;
   }
   CloseDialog(p);
   if (outcome == Outcome::kPlot) PlotResults(p);

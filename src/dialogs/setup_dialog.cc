@@ -1,5 +1,7 @@
 #include "dialogs/setup_dialog.h"
 
+#include <iterator>
+
 #include "app/run_program.h"
 #include "dialogs/dialog.h"
 #include "platform/toolkit/alert_box.h"
@@ -8,62 +10,70 @@ namespace vortanx {
 namespace {
 
 constexpr DialogWindow kSetupWindow{2, 4, 3, 23, 77, "PROGRAM SETUP"};
-constexpr int kButtonCount = 22;
-enum {
+enum : int {
+  kNoFocusChange = 0,
   kAcceptYes = 1,
-  kAcceptNo = 2,
-  kUnitsSI = 3,
-  kUnitsMKS = 4,
-  kUnitsEnglish = 5,
-  kPrinterYes = 6,
-  kPrinterNo = 7,
-  kDisplay2 = 8,
-  kDisplay3 = 9,
-  kDisplay1 = 10,
-  kPlotSet1Yes = 11,
-  kGraphicsYes = 19,
-  kGraphicsNo = 20,
-  kGotoRun = 21,
-  kExit = 22,
+  kAcceptNo,
+  kUnitsSI,
+  kUnitsMKS,
+  kUnitsEnglish,
+  kPrinterYes,
+  kPrinterNo,
+  kDisplay2,
+  kDisplay3,
+  kDisplay1,
+  kPlotSet1Yes,  // plot set s (1 to 4) has YES at kPlotSet1Yes + 2(s - 1) and NO after it
+  kPlotSet1No,
+  kPlotSet2Yes,
+  kPlotSet2No,
+  kPlotSet3Yes,
+  kPlotSet3No,
+  kPlotSet4Yes,
+  kPlotSet4No,
+  kGraphicsYes,
+  kGraphicsNo,
+  kGotoRun,
+  kExit,
 };
+constexpr int kButtonCount = kExit;
+constexpr int PlotSetYes(int set) { return kPlotSet1Yes + 2 * (set - 1); }
 
-struct SetupButton {
-  int kind;
-  const char* text;
-  int row, col, state;
+constexpr DialogButton kButtons[] = {
+    {kAcceptYes, 2, "YES", 2, 35, kOptionButton},
+    {kAcceptNo, 1, "NO", 2, 45, kOptionButton},
+    {kUnitsSI, 1, "SI", 4, 35, kOptionButton},
+    {kUnitsMKS, 1, "MKS", 4, 45, kOptionButton},
+    {kUnitsEnglish, 1, "ENGLISH", 4, 55, kOptionButton},
+    {kPrinterYes, 1, "YES", 6, 45, kOptionButton},
+    {kPrinterNo, 2, "NO", 6, 55, kOptionButton},
+    {kDisplay2, 2, "", 9, 5, kOptionButton},
+    {kDisplay3, 1, "", 10, 5, kOptionButton},
+    {kDisplay1, 1, "", 11, 5, kOptionButton},
+    {kPlotSet1Yes, 1, "YES", 14, 60, kOptionButton},
+    {kPlotSet1No, 1, "NO", 14, 70, kOptionButton},
+    {kPlotSet2Yes, 1, "YES", 15, 60, kOptionButton},
+    {kPlotSet2No, 1, "NO", 15, 70, kOptionButton},
+    {kPlotSet3Yes, 1, "YES", 16, 60, kOptionButton},
+    {kPlotSet3No, 1, "NO", 16, 70, kOptionButton},
+    {kPlotSet4Yes, 1, "YES", 17, 60, kOptionButton},
+    {kPlotSet4No, 1, "NO", 17, 70, kOptionButton},
+    {kGraphicsYes, 1, "YES", 19, 50, kOptionButton},
+    {kGraphicsNo, 1, "NO", 19, 60, kOptionButton},
+    {kGotoRun, 2, "GOTO RUN", 21, 15, kPushButton},
+    {kExit, 1, "EXIT", 21, 50, kPushButton},
 };
-constexpr SetupButton kButtons[kButtonCount + 1] = {
-    {},
-    {kOptionButton, "YES", 2, 35, 2},
-    {kOptionButton, "NO", 2, 45, 1},
-    {kOptionButton, "SI", 4, 35, 1},
-    {kOptionButton, "MKS", 4, 45, 1},
-    {kOptionButton, "ENGLISH", 4, 55, 1},
-    {kOptionButton, "YES", 6, 45, 1},
-    {kOptionButton, "NO", 6, 55, 2},
-    {kOptionButton, "", 9, 5, 2},
-    {kOptionButton, "", 10, 5, 1},
-    {kOptionButton, "", 11, 5, 1},
-    {kOptionButton, "YES", 14, 60, 1},
-    {kOptionButton, "NO", 14, 70, 1},
-    {kOptionButton, "YES", 15, 60, 1},
-    {kOptionButton, "NO", 15, 70, 1},
-    {kOptionButton, "YES", 16, 60, 1},
-    {kOptionButton, "NO", 16, 70, 1},
-    {kOptionButton, "YES", 17, 60, 1},
-    {kOptionButton, "NO", 17, 70, 1},
-    {kOptionButton, "YES", 19, 50, 1},
-    {kOptionButton, "NO", 19, 60, 1},
-    {kPushButton, "GOTO RUN", 21, 15, 2},
-    {kPushButton, "EXIT", 21, 50, 1},
-};
+static_assert(std::size(kButtons) == kButtonCount && NumberedFromOne(kButtons));
 
 // The option groups: accept default setup, plot units, line printer, display option, plot
 // sets 1 to 4, graphics printout. Each holds one selected button.
-constexpr OptionGroup kGroups[] = {{1, 2},   {3, 5},   {6, 7},   {8, 10}, {11, 12},
-                                   {13, 14}, {15, 16}, {17, 18}, {19, 20}};
+constexpr OptionGroup kGroups[] = {
+    {kAcceptYes, kAcceptNo},     {kUnitsSI, kUnitsEnglish},   {kPrinterYes, kPrinterNo},
+    {kDisplay2, kDisplay1},      {kPlotSet1Yes, kPlotSet1No}, {kPlotSet2Yes, kPlotSet2No},
+    {kPlotSet3Yes, kPlotSet3No}, {kPlotSet4Yes, kPlotSet4No}, {kGraphicsYes, kGraphicsNo},
+};
+static_assert(GroupsOfOptionButtons(kGroups, kButtons));
 // Tab goes round the buttons in id order.
-constexpr auto kCycle = ButtonStops<kButtonCount>(1);
+constexpr auto kCycle = ButtonStops<kButtonCount>(kAcceptYes);
 
 constexpr const char* kLines[] = {
     " 1.  Select Option - Press <ENTER>  ",
@@ -88,39 +98,40 @@ constexpr const char* kLines[] = {
 };
 
 // What a button does, by mouse and by Enter: the rule, then the focus after a click and after
-// Enter (0 keeps it). Plain option buttons are selected in their group; the others have a rule
-// of their own.
+// Enter (kNoFocusChange keeps it). Plain option buttons are selected in their group; the others
+// have a rule of their own.
 enum class Rule { kSelect, kPrinterYes, kNoDisplayOption, kGraphicsYes, kGotoRun, kExit };
 struct Reaction {
+  int id;  // the button
   Rule rule;
   int mouseFocus;
   int enterFocus;
 };
-constexpr Reaction kReactions[kButtonCount + 1] = {
-    {Rule::kSelect, 0, 0},            // no button 0
-    {Rule::kSelect, 21, 21},          // 1 accept default setup: YES
-    {Rule::kSelect, 3, 3},            // 2 accept default setup: NO
-    {Rule::kSelect, 0, 6},            // 3 SI
-    {Rule::kSelect, 0, 6},            // 4 MKS
-    {Rule::kSelect, 0, 6},            // 5 ENGLISH
-    {Rule::kPrinterYes, 0, 8},        // 6 line printer YES
-    {Rule::kSelect, 0, 8},            // 7 line printer NO
-    {Rule::kNoDisplayOption, 0, 11},  // 8 save & plot, no display
-    {Rule::kSelect, 0, 11},           // 9
-    {Rule::kSelect, 0, 11},           // 10
-    {Rule::kSelect, 0, 13},           // 11 plot set 1
-    {Rule::kSelect, 0, 13},           // 12
-    {Rule::kSelect, 0, 15},           // 13 plot set 2
-    {Rule::kSelect, 0, 15},           // 14
-    {Rule::kSelect, 0, 17},           // 15 plot set 3
-    {Rule::kSelect, 0, 17},           // 16
-    {Rule::kSelect, 0, 19},           // 17 plot set 4
-    {Rule::kSelect, 0, 19},           // 18
-    {Rule::kGraphicsYes, 0, 21},      // 19 graphics printout YES
-    {Rule::kSelect, 0, 21},           // 20 graphics printout NO
-    {Rule::kGotoRun, 0, 0},           // 21
-    {Rule::kExit, 0, 0},              // 22
+constexpr Reaction kReactions[] = {
+    {kAcceptYes, Rule::kSelect, kGotoRun, kGotoRun},
+    {kAcceptNo, Rule::kSelect, kUnitsSI, kUnitsSI},
+    {kUnitsSI, Rule::kSelect, kNoFocusChange, kPrinterYes},
+    {kUnitsMKS, Rule::kSelect, kNoFocusChange, kPrinterYes},
+    {kUnitsEnglish, Rule::kSelect, kNoFocusChange, kPrinterYes},
+    {kPrinterYes, Rule::kPrinterYes, kNoFocusChange, kDisplay2},
+    {kPrinterNo, Rule::kSelect, kNoFocusChange, kDisplay2},
+    {kDisplay2, Rule::kNoDisplayOption, kNoFocusChange, kPlotSet1Yes},
+    {kDisplay3, Rule::kSelect, kNoFocusChange, kPlotSet1Yes},
+    {kDisplay1, Rule::kSelect, kNoFocusChange, kPlotSet1Yes},
+    {kPlotSet1Yes, Rule::kSelect, kNoFocusChange, kPlotSet2Yes},
+    {kPlotSet1No, Rule::kSelect, kNoFocusChange, kPlotSet2Yes},
+    {kPlotSet2Yes, Rule::kSelect, kNoFocusChange, kPlotSet3Yes},
+    {kPlotSet2No, Rule::kSelect, kNoFocusChange, kPlotSet3Yes},
+    {kPlotSet3Yes, Rule::kSelect, kNoFocusChange, kPlotSet4Yes},
+    {kPlotSet3No, Rule::kSelect, kNoFocusChange, kPlotSet4Yes},
+    {kPlotSet4Yes, Rule::kSelect, kNoFocusChange, kGraphicsYes},
+    {kPlotSet4No, Rule::kSelect, kNoFocusChange, kGraphicsYes},
+    {kGraphicsYes, Rule::kGraphicsYes, kNoFocusChange, kGotoRun},
+    {kGraphicsNo, Rule::kSelect, kNoFocusChange, kGotoRun},
+    {kGotoRun, Rule::kGotoRun, kNoFocusChange, kNoFocusChange},
+    {kExit, Rule::kExit, kNoFocusChange, kNoFocusChange},
 };
+static_assert(std::size(kReactions) == kButtonCount && NumberedFromOne(kReactions));
 
 class SetupDialog {
  public:
@@ -134,7 +145,7 @@ class SetupDialog {
       if (TabFocus(kCycle, focus_, e.kind)) continue;
       switch (e.kind) {
         case kEventButton:
-          if (e.button >= 1 && e.button <= kButtonCount) run = React(e.button, false);
+          if (e.button >= kAcceptYes && e.button <= kButtonCount) run = React(e.button, false);
           break;
         case kEventEnter:
           run = React(focus_.button, true);
@@ -154,10 +165,7 @@ class SetupDialog {
  private:
   void Open() {
     OpenDialog(p_, kSetupWindow, kLines);
-    for (int id = 1; id <= kButtonCount; ++id) {
-      const SetupButton& b = kButtons[id];
-      tk_.OpenButton(id, b.state, b.text, b.row, b.col, b.kind);
-    }
+    OpenButtons(tk_, kButtons);
     const StoredSetup stored = ReadStoredSetup(p_.workspace());
     p_.startup.Units = stored.Units;
     p_.setup.LinePrinterOn = stored.LinePrinterOn;
@@ -188,8 +196,8 @@ class SetupDialog {
       default:
         break;
     }
-    for (int set = 0; set < 4; ++set)
-      Select(kPlotSet1Yes + 2 * set + (p_.setup.PlotSetOn[set] == -1 ? 0 : 1));
+    for (int set = 1; set <= 4; ++set)
+      Select(PlotSetYes(set) + (p_.setup.PlotSetOn[set - 1] == -1 ? 0 : 1));
     Select(graphicsPrintout_ == -1 ? kGraphicsYes : kGraphicsNo);
   }
 
@@ -213,13 +221,14 @@ class SetupDialog {
                                 "              you may make alternative selection.||"
                                 "                 Select LPRT print out interval",
                                 15, 10, 20, 72, "ALL STEPS", "EVERY FIFTH", "EVERY TENTH");
-    constexpr int kIntervals[] = {0, 1, 5, 10};
-    if (choice >= 1 && choice <= 3) p_.setup.PrintInterval = kIntervals[choice];
+    constexpr int kIntervals[] = {1, 5, 10};  // of the three buttons
+    if (choice >= 1 && choice <= static_cast<int>(std::size(kIntervals)))
+      p_.setup.PrintInterval = kIntervals[choice - 1];
   }
 
   // Acts on button `id`; true when the dialog is left to run.
   bool React(int id, bool enter) {
-    const Reaction& r = kReactions[id];
+    const Reaction& r = kReactions[id - 1];
     const int focus = enter ? r.enterFocus : r.mouseFocus;
     switch (r.rule) {
       case Rule::kSelect:
@@ -265,7 +274,7 @@ class SetupDialog {
         leave_ = true;
         return false;
     }
-    if (focus != 0) focus_ = {focus};
+    if (focus != kNoFocusChange) focus_ = {focus};
     return false;
   }
 
@@ -284,8 +293,8 @@ class SetupDialog {
       p_.setup.DisplayOption = 3;
     else if (Selected(kDisplay1))
       p_.setup.DisplayOption = 1;
-    for (int set = 0; set < 4; ++set)
-      p_.setup.PlotSetOn[set] = Selected(kPlotSet1Yes + 2 * set) ? -1 : 0;
+    for (int set = 1; set <= 4; ++set)
+      p_.setup.PlotSetOn[set - 1] = Selected(PlotSetYes(set)) ? -1 : 0;
     if (Selected(kGraphicsYes) && !Selected(kGraphicsNo)) graphicsPrintout_ = -1;
     if (Selected(kGraphicsNo) && !Selected(kGraphicsYes)) graphicsPrintout_ = 0;
 
@@ -306,7 +315,7 @@ class SetupDialog {
 
   Program& p_;
   WindowToolkit& tk_;
-  Focus focus_{1};
+  Focus focus_{kAcceptYes};
   bool leave_ = false;
   int graphicsPrintout_ = 0;
 };
