@@ -149,13 +149,13 @@ void BM_StartRate(benchmark::State& state) {
       const ParameterSet set = RandomSetUp(random);
       ++sets;
       const VariantResult without = RunVariant(set, false, data);
-      if (without.ending == "fault") {
+      if (without.ending == kFault) {
         ++faults;
         continue;
       }
-      if (!(without.ending == "noconv" && without.points < 3)) ++plain;
+      if (!(without.ending == kNoConvergence && without.points < 3)) ++plain;
       const VariantResult with = RunVariant(set, true, data);
-      if (!(with.ending == "noconv" && with.points < 3)) ++found;
+      if (!(with.ending == kNoConvergence && with.points < 3)) ++found;
     }
   }
   state.counters["sets"] = sets;

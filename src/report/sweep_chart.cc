@@ -7,6 +7,7 @@
 #include <map>
 
 #include "report/chart.h"
+#include "study/variant.h"
 
 namespace vortanx {
 namespace {
@@ -44,10 +45,22 @@ bool SameName(std::string_view a, std::string_view b) {
          });
 }
 
-std::string ParameterTitle(const std::string& name) {
+// The base unit of a parameter of the parameter file, or "" for a plain number.
+std::string UnitOf(const std::string& name) {
   for (const Label& l : kParameterUnits)
-    if (SameName(l.column, name)) return name + " (" + l.title + ")";
-  return name;
+    if (SameName(l.column, name)) return l.title;
+  return "";
+}
+
+std::string ParameterTitle(const std::string& name) {
+  const std::string unit = UnitOf(name);
+  return unit.empty() ? name : name + " (" + unit + ")";
+}
+
+// A parameter's value as a legend or a note says it: "CBank = 50 µF".
+std::string ParameterValue(const std::string& name, const std::string& value) {
+  const std::string unit = UnitOf(name);
+  return name + " = " + value + (unit.empty() ? "" : " " + unit);
 }
 
 // The number of a field, or NaN for an empty field or one that is not a number.
@@ -215,13 +228,13 @@ SweepLines CollectLines(const SweepTable& table, const SweepColumns& c, const st
     if (std::isnan(x))
       throw SweepRefused(source + ": row " + row[0] + " has no number for " + table.columns[c.x]);
     const std::string& ending = row[c.ending];
-    const bool failed = ending == "fault" || ending == "noconv";
+    const bool failed = FailedEnding(ending);
     out.lines[key].push_back({x, NumberOf(row[c.y]), failed});
     if (!failed || ++out.failedRows > kMostNoteLines) continue;
     std::vector<std::string> values;
     for (std::size_t k = 1; k <= table.parameters.size(); ++k)
-      values.push_back(table.columns[k] + "=" + row[k]);
-    out.note.push_back("Row " + row[0] + " (" + Joined(values, ", ") + "): " + ending +
+      values.push_back(ParameterValue(table.columns[k], row[k]));
+    out.note.push_back("Row " + row[0] + " (" + Joined(values, ", ") + "): " + EndingWords(ending) +
                        (row[c.message].empty() ? "" : ", " + row[c.message]));
   }
   if (out.failedRows > kMostNoteLines)
@@ -262,7 +275,7 @@ XYChart ChartOf(const SweepTable& table, const SweepColumns& c, SweepLines& swee
     chart.series.push_back(std::move(bad));
     std::vector<std::string> parts;
     for (std::size_t i = 0; i < key.size(); ++i)
-      parts.push_back(table.columns[c.key[i]] + "=" + key[i]);
+      parts.push_back(ParameterValue(table.columns[c.key[i]], key[i]));
     if (!parts.empty()) legend.push_back({Joined(parts, ", "), RunLook(index), true});
     ++index;
   }
@@ -290,7 +303,7 @@ std::string DrawSweepChart(const SweepTable& table, const SweepChartRequest& req
   style.font = std::clamp(std::min(size.width / 1000, size.height / 700) * 12.5, 6.0, 48.0);
   const double f = style.font;
   Rect page = Inset({0, 0, size.width, size.height}, 1.5 * f, 1.2 * f, 1.5 * f, 1.2 * f);
-  canvas.Text(page.x, page.y, chart.yTitle + " against " + table.columns[columns.x], style.Title(),
+  canvas.Text(page.x, page.y, chart.yTitle + " against " + chart.xTitle, style.Title(),
               HAlign::kLeft, VAlign::kTop);
   canvas.Text(page.x, page.y + 2.1 * f,
               request.source + " \u00b7 " + std::to_string(table.rows.size()) + " rows",

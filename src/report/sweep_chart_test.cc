@@ -15,13 +15,13 @@ constexpr const char* kHeader =
 // Two bank voltages times two capacitances; one row did not converge, one faulted.
 std::string SmallSweep() {
   return std::string(kHeader) +
-         "1,3000,50,span,\"END OF TIME SPAN\",200,100,1.5,20,5,30,225,20,8.9,1E-20\r\n"
-         "2,3000,100,span,\"END OF TIME SPAN\",200,100,2.5,28,9,41,450,40,8.9,1E-20\r\n"
-         "3,6000,50,noconv,\"NO CONVERGENCE\",2,1,0,0,0,0,900,0,0,1E-20\r\n"
-         "4,6000,100,complete,\"DEFORMATION COMPLETE, 99%\",120,60,4.5,55,30,90,1800,"
+         "1,3000,50,end-of-span,\"END OF TIME SPAN\",200,100,1.5,20,5,30,225,20,8.9,1E-20\r\n"
+         "2,3000,100,end-of-span,\"END OF TIME SPAN\",200,100,2.5,28,9,41,450,40,8.9,1E-20\r\n"
+         "3,6000,50,no-convergence,\"NO CONVERGENCE\",2,1,0,0,0,0,900,0,0,1E-20\r\n"
+         "4,6000,100,deformation-complete,\"DEFORMATION COMPLETE, 99%\",120,60,4.5,55,30,90,1800,"
          "150,8.3,1E-20\r\n"
          "5,8000,50,fault,\"Overflow in PR\",,,,,,,1600,,,1E-20\r\n"
-         "6,8000,100,span,\"END OF TIME SPAN\",200,100,6,70,45,120,3200,290,9.1,1E-20\r\n";
+         "6,8000,100,end-of-span,\"END OF TIME SPAN\",200,100,6,70,45,120,3200,290,9.1,1E-20\r\n";
 }
 
 int Count(const std::string& text, const std::string& what) {
@@ -47,10 +47,13 @@ TEST(SweepChart, DrawsOneLinePerGroupWithHollowMarkersAndANote) {
       << DrawSweepChart(t, {"VBank", "deformation_mm", "CBank", "s.csv"}, ImageFormat::kPng, {});
   EXPECT_EQ(Count(svg, ">VBank (V)<"), 1);
   EXPECT_EQ(Count(svg, ">Final deformation (mm)<"), 1);
-  EXPECT_EQ(Count(svg, ">CBank=50<"), 1);
-  EXPECT_EQ(Count(svg, ">CBank=100<"), 1);
-  EXPECT_EQ(Count(svg, ">Row 3 (VBank=6000, CBank=50): noconv, NO CONVERGENCE<"), 1);
-  EXPECT_EQ(Count(svg, ">Row 5 (VBank=8000, CBank=50): fault, Overflow in PR<"), 1);
+  EXPECT_EQ(Count(svg, ">Final deformation (mm) against VBank (V)<"), 1);
+  EXPECT_EQ(Count(svg, ">CBank = 50 µF<"), 1);
+  EXPECT_EQ(Count(svg, ">CBank = 100 µF<"), 1);
+  EXPECT_EQ(Count(svg, ">Row 3 (VBank = 6000 V, CBank = 50 µF): no convergence, NO CONVERGENCE<"),
+            1);
+  EXPECT_EQ(
+      Count(svg, ">Row 5 (VBank = 8000 V, CBank = 50 µF): stopped by a fault, Overflow in PR<"), 1);
   // CBank=100: a line through three markers; CBank=50: one good marker, no line to draw, and
   // one hollow marker (row 5 has no number to place). Each also has a legend line and marker.
   const std::string first = "stroke:rgb(0%,44.705882%,69.803922%)";
@@ -87,9 +90,10 @@ TEST(SweepChart, RefusesWhatItCannotChart) {
   } files[] = {
       {"", "f.csv: no header line"},
       {"row,VBank,points\n1,3000,200\n", "f.csv: not a sweep CSV"},
-      {std::string(kHeader) + "1,3000,50,span,x,200\n",
+      {std::string(kHeader) + "1,3000,50,end-of-span,x,200\n",
        "f.csv: line 2 has 6 fields, the header 15"},
-      {std::string(kHeader) + "1,3000,50,span,\"x,200\n", "f.csv: a quoted field is not closed"},
+      {std::string(kHeader) + "1,3000,50,end-of-span,\"x,200\n",
+       "f.csv: a quoted field is not closed"},
   };
   for (const auto& c : files) {
     try {

@@ -20,7 +20,7 @@ std::string StepText(double step) { return ShortestText(step * 100) + " %"; }
 // Why a side has no bar, or "".
 std::string Missing(const SensitivitySide& side) {
   if (!side.ran) return "at a limit";
-  if (!side.result.Normal()) return side.result.ending;
+  if (!side.result.Normal()) return EndingWords(side.result.ending);
   return "";
 }
 
@@ -76,7 +76,7 @@ std::string DrawTornadoChart(const SensitivityStudy& study, ImageFormat format, 
               VAlign::kTop);
   std::string subtitle =
       "Each value of the set-up moved down and up by " + StepText(study.step) +
-      " (inside the limits of the parameter entry); base run: " + study.base.ending;
+      " (inside the limits of the parameter entry); base run: " + EndingWords(study.base.ending);
   canvas.Text(page.x, page.y + 2.1 * f, subtitle, style.Small(), HAlign::kLeft, VAlign::kTop);
   page = BelowBand(page, 3.2 * f, 0.6 * f);
   const std::vector<LegendEntry> legend = {

@@ -24,11 +24,16 @@ SensitivityStudy SmallStudy() {
   SensitivityStudy s;
   s.setName = "PDEFAULT";
   s.columns = {"deformation_mm"};
-  s.base = Result("span-bar", 3);
-  SensitivityRow volts{*ValueNumberOf("VBank"),      5000,  Side(4750, "complete", 2.2f),
-                       Side(5250, "span-bar", 3.9f), {2.8}, {true}};
-  SensitivityRow tube{*ValueNumberOf("ODT"),     .05f,   Side(.0475f, "span-bar", 4),
-                      Side(.0525f, "noconv", 0), {-6.7}, {false}};
+  s.base = Result("end-of-span", 3);
+  SensitivityRow volts{
+      *ValueNumberOf("VBank"),         5000,  Side(4750, "deformation-complete", 2.2f),
+      Side(5250, "end-of-span", 3.9f), {2.8}, {true}};
+  SensitivityRow tube{*ValueNumberOf("ODT"),
+                      .05f,
+                      Side(.0475f, "end-of-span", 4),
+                      Side(.0525f, "no-convergence", 0),
+                      {-6.7},
+                      {false}};
   SensitivityRow initial{*ValueNumberOf("InitialCond"), 0, {}, {}, {std::nullopt}, {false}};
   s.rows = {volts, tube, initial};
   s.runs = 5;
@@ -37,11 +42,12 @@ SensitivityStudy SmallStudy() {
 
 TEST(TornadoChart, OneBarPerValueInTheStudysOrderWithFailuresNoted) {
   const std::string svg = DrawTornadoChart(SmallStudy(), ImageFormat::kSvg, {});
-  for (const char* text : {">Sensitivity of PDEFAULT<", ">Final deformation (mm)<",
-                           ">value \u2212 5 %<", ">value + 5 %<", ">ODT: high run: noconv"})
+  for (const char* text :
+       {">Sensitivity of PDEFAULT<", ">Final deformation (mm)<", ">value \u2212 5 %<",
+        ">value + 5 %<", ">ODT: high run: no convergence", "; base run: end of time span<"})
     EXPECT_NE(svg.find(text), std::string::npos) << text;
   const std::size_t volts = svg.find(">VBank<");
-  const std::size_t tube = svg.find(">ODT (high: noconv)<");
+  const std::size_t tube = svg.find(">ODT (high: no convergence)<");
   const std::size_t initial = svg.find(">InitialCond (0 cannot move)<");
   ASSERT_NE(volts, std::string::npos);
   ASSERT_NE(tube, std::string::npos);

@@ -31,7 +31,7 @@ std::vector<std::string> SplitColumns(const std::string& list) {
 
 bool NumericColumn(std::string_view column) {
   VariantResult normal;
-  normal.ending = "span";
+  normal.ending = kEndOfSpan;
   return ResultColumn(normal, column).has_value();
 }
 
@@ -48,7 +48,7 @@ std::optional<double> Elasticity(double x0, double y0, std::optional<std::pair<d
 std::string SideText(const SensitivitySide& side, const std::string& direction) {
   if (!side.ran) return direction + ": at a limit";
   if (side.result.Normal()) return "";
-  return direction + " run: " + side.result.ending +
+  return direction + " run: " + EndingWords(side.result.ending) +
          (side.result.message.empty() ? "" : " (" + side.result.message + ")");
 }
 
@@ -175,23 +175,25 @@ std::string SensitivityCsv(const SensitivityStudy& study) {
 
 std::string SensitivityText(const SensitivityStudy& study) {
   std::string text = study.setName + ": each value moved by " + ShortestText(study.step * 100) +
-                     " % down and up, " + std::to_string(study.runs) + " runs; the base run ends " +
-                     study.base.ending;
+                     " % down and up, " + std::to_string(study.runs) +
+                     " runs; base run: " + EndingWords(study.base.ending);
   for (const std::string& c : study.columns)
     if (study.base.Normal()) text += ", " + c + "=" + Optional(ResultColumn(study.base, c));
   text += "\n\n";
-  std::vector<std::vector<std::string>> table(1);
-  table[0] = {"value", "base", "low", "high"};
+  // Two header lines: each output column's name over its three columns (elasticity, the low
+  // and the high run's result), then the columns' own names.
+  std::vector<std::vector<std::string>> table(2);
+  table[0] = {"", "", "", ""};
+  table[1] = {"value", "base", "low", "high"};
   for (const std::string& c : study.columns) {
-    table[0].push_back("elasticity " + c);
-    table[0].push_back("low");
-    table[0].push_back("high");
+    table[0].insert(table[0].end(), {c, "", ""});
+    table[1].insert(table[1].end(), {"elasticity", "low", "high"});
   }
-  table[0].push_back("note");
+  table[1].push_back("note");
   // A side that could not move says "limit" (a value of 0 has no step at all: "-").
   auto cell = [](const SensitivityRow& row, const SensitivitySide& side, std::optional<double> v) {
     if (!side.ran) return std::string(row.base == 0 ? "-" : "limit");
-    return v ? ShortestText(*v) : side.result.ending;
+    return v ? ShortestText(*v) : EndingWords(side.result.ending);
   };
   // Elasticities to four significant digits: the CSV has them in full.
   auto elasticity = [](double e) {
@@ -265,7 +267,8 @@ int SensitivityCommand(const Workspace& workspace, const SensitivityRequest& req
   const int jobs = request.jobs > 0 ? request.jobs : DefaultJobs();
   const SensitivityStudy study = RunSensitivity(base, columns, step, request.autoStart, jobs);
   if (!study.base.Normal())
-    return fail("the base set's own run ends " + study.base.ending + " (" + study.base.message +
+    return fail("the base set's own run gives no result (" + EndingWords(study.base.ending) +
+                (study.base.message.empty() ? "" : ": " + study.base.message) +
                 "), so no change can be measured against it");
   out << SensitivityText(study);
   // The chart is drawn before any file is written, so a chart that cannot be drawn leaves no

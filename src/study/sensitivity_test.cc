@@ -123,7 +123,7 @@ TEST(SensitivityTest, OneSidedAtALimitAndFailedRunsMarked) {
   EXPECT_FALSE(turns.Result(turns.low, "deformation_mm"));
   ASSERT_TRUE(turns.elasticity[0]);
   EXPECT_FALSE(turns.central[0]);
-  EXPECT_NE(turns.Note().find("low run: fault"), std::string::npos);
+  EXPECT_NE(turns.Note().find("low run: stopped by a fault"), std::string::npos);
 
   const std::string csv = SensitivityCsv(study);
   EXPECT_EQ(csv.substr(0, csv.find('\n')),
@@ -133,7 +133,7 @@ TEST(SensitivityTest, OneSidedAtALimitAndFailedRunsMarked) {
   EXPECT_NE(csv.find("\nCoilTurns,7.5,6.75,8.25,fault,"), std::string::npos) << csv;
   EXPECT_NE(csv.find(",limit,"), std::string::npos);
   const std::string text = SensitivityText(study);
-  EXPECT_NE(text.find("low run: fault"), std::string::npos);
+  EXPECT_NE(text.find("low run: stopped by a fault"), std::string::npos);
   EXPECT_NE(text.find("* one-sided"), std::string::npos);
 }
 
@@ -168,7 +168,14 @@ TEST_F(SensitivityCommandTest, WritesTheCsvAndTheChartGiven) {
   EXPECT_EQ(workspace_.Read("SENS.CSV").substr(0, 6), "value,");
   std::ifstream chart(dir_.path() / "tornado.svg");
   EXPECT_TRUE(chart.good());
-  EXPECT_NE(out_.str().find("elasticity deformation_mm"), std::string::npos);
+  // The output column's name stands over its elasticity column on the header line below.
+  std::istringstream lines(out_.str());
+  std::string line, above;
+  while (std::getline(lines, line) && line.rfind("value ", 0) != 0) above = line;
+  const std::size_t name = above.find("deformation_mm");
+  ASSERT_NE(name, std::string::npos) << out_.str();
+  EXPECT_EQ(above.find_first_not_of(' '), name);
+  EXPECT_EQ(line.find("elasticity"), name) << above << "\n" << line;
 }
 
 TEST_F(SensitivityCommandTest, BadUsageAndFailures) {
@@ -211,7 +218,8 @@ TEST_F(SensitivityCommandTest, BadUsageAndFailures) {
   overdamped.CoilTurns = 6;
   WriteParameterFile(workspace_, "OVER.PAR", overdamped);
   EXPECT_EQ(Run(r, "OVER.PAR"), 1);
-  EXPECT_NE(err_.str().find("the base set's own run ends fault"), std::string::npos);
+  EXPECT_NE(err_.str().find("the base set's own run gives no result (stopped by a fault: "),
+            std::string::npos);
 }
 
 }  // namespace

@@ -306,7 +306,8 @@ int SolveCommand(const Workspace& workspace, const SolveRequest& request, std::o
   for (std::size_t i = 0; i < outcome.evaluations.size(); ++i) {
     const SolveEvaluation& e = outcome.evaluations[i];
     std::vector<std::string> row = {std::to_string(i + 1), NumberItem(e.value),
-                                    e.reached ? ShortestText(*e.reached) : "-", e.result.ending};
+                                    e.reached ? ShortestText(*e.reached) : "-",
+                                    EndingWords(e.result.ending)};
     if (!e.result.Normal()) row.push_back(e.result.message);
     table.push_back(std::move(row));
   }
@@ -330,8 +331,8 @@ int SolveCommand(const Workspace& workspace, const SolveRequest& request, std::o
     for (const SolveEvaluation& e : outcome.evaluations) {
       if (e.result.Normal()) continue;
       if (++count <= kMostNamedFailures)
-        text +=
-            (count == 1 ? "" : ", ") + ValueNamed(problem.value, e.value) + " " + e.result.ending;
+        text += (count == 1 ? "" : ", ") + ValueNamed(problem.value, e.value) + " (" +
+                EndingWords(e.result.ending) + ")";
     }
     if (count == 0) return std::string();
     if (count > kMostNamedFailures)
@@ -348,8 +349,10 @@ int SolveCommand(const Workspace& workspace, const SolveRequest& request, std::o
       const SolveEvaluation& e = outcome.evaluations[*outcome.failedRun];
       return fail("the run at " + ValueNamed(problem.value, e.value) + " inside the bracket " +
                   NumberItem(outcome.bracket->first) + " to " +
-                  NumberItem(outcome.bracket->second) + " ended " + e.result.ending + " (" +
-                  e.result.message + "), so " + wanted + " was not reached (" + closest() + ")");
+                  NumberItem(outcome.bracket->second) + " gave no result (" +
+                  EndingWords(e.result.ending) +
+                  (e.result.message.empty() ? "" : ": " + e.result.message) + "), so " + wanted +
+                  " was not reached (" + closest() + ")");
     }
     case SolveStatus::kUnresolved:
       return fail(problem.column + " was not brought within " + PercentText(problem.tolerance) +

@@ -122,7 +122,7 @@ SolveProblem Synthetic(std::function<std::optional<double>(double)> f, float low
   p.evaluate = [f](const ParameterSet& set) {
     VariantResult r;
     const std::optional<double> y = f(set.VBank);
-    r.ending = y ? "span" : "noconv";
+    r.ending = y ? kEndOfSpan : kNoConvergence;
     r.message = y ? "" : "NO CONVERGENCE";
     r.deformationMm = y ? static_cast<float>(*y) : 0;
     return r;
@@ -166,7 +166,7 @@ TEST(SolveTest, KnownResponses) {
         EXPECT_TRUE(MeetsTarget(*o.evaluations[*o.found].reached, c.target, 0.005));
         break;
       case SolveStatus::kFailedInBracket:
-        EXPECT_EQ(o.evaluations[*o.failedRun].result.ending, "noconv");
+        EXPECT_EQ(o.evaluations[*o.failedRun].result.ending, kNoConvergence);
         EXPECT_NEAR(o.evaluations[*o.failedRun].value, c.answer, 1);
         break;
       case SolveStatus::kUnresolved:

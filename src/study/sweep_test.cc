@@ -88,7 +88,7 @@ std::vector<std::string> RunOfRow(const std::vector<std::string>& row,
         message = l.substr(first, l.find_last_not_of(' ') - first + 1);
     }
     if (run.ending == RunEnding::kEndOfTimeSpan) message.clear();
-    result = {EndingName(run.ending),
+    result = {std::string(EndingName(run.ending)),
               message,
               std::to_string(n),
               Shortest(trailer(kDX) * 1000),
@@ -128,7 +128,8 @@ TEST(Sweep, EachRowIsWhatTheRunOfItsValuesGives) {
     for (std::size_t c = 0; c < 4; ++c)  // deformation, current, pressure, velocity
       EXPECT_EQ(row[r + 4 + c], run[3 + c]) << kResultColumns[4 + c];
   }
-  EXPECT_EQ(endings, (std::set<std::string>{"complete", "span-bar", "noconv", "fault"}));
+  EXPECT_EQ(endings, (std::set<std::string>{"deformation-complete", "end-of-span", "no-convergence",
+                                            "fault"}));
 }
 
 TEST(Sweep, RowsAreTheSameBytesWhateverTheJobsAndShardsMergeToTheWhole) {
@@ -214,7 +215,7 @@ TEST(StartFinder, StartsASetThatDoesNotStartWithItsFactor) {
   set.ODT = 0.1f;
   RunData data;
   const VariantResult plain = RunVariant(set, false, data);
-  EXPECT_EQ(plain.ending, "noconv");
+  EXPECT_EQ(plain.ending, kNoConvergence);
   EXPECT_LT(plain.points, 3);
   const VariantResult found = RunVariant(set, true, data);
   EXPECT_TRUE(found.Normal()) << found.ending;

@@ -39,18 +39,36 @@ void CsvText(std::string& out, std::string_view text) {
 
 }  // namespace
 
-const char* EndingName(RunEnding ending) {
+std::string_view EndingName(RunEnding ending) {
   switch (ending) {
     case RunEnding::kEndOfTimeSpan:
-      return "span";
     case RunEnding::kNotCompleteAtFullTimeSpan:
-      return "span-bar";
+      return kEndOfSpan;
     case RunEnding::kDeformationComplete:
-      return "complete";
+      return kDeformationComplete;
     case RunEnding::kNoConvergence:
-      return "noconv";
+      return kNoConvergence;
   }
-  return "fault";
+  return kFault;
+}
+
+std::string EndingWords(std::string_view code) {
+  struct Words {
+    std::string_view code, words;
+  };
+  static constexpr Words kWords[] = {
+      {kEndOfSpan, "end of time span"},     {kDeformationComplete, "deformation complete"},
+      {kNoConvergence, "no convergence"},   {kFault, "stopped by a fault"},
+      {"span", "end of time span"},         {"span-bar", "end of time span"},
+      {"complete", "deformation complete"}, {"noconv", "no convergence"},
+  };
+  for (const Words& w : kWords)
+    if (w.code == code) return std::string(w.words);
+  return std::string(code);
+}
+
+bool FailedEnding(std::string_view code) {
+  return code == kFault || code == kNoConvergence || code == "noconv";
 }
 
 const std::vector<std::string_view> kResultColumns = {"ending",
@@ -80,12 +98,12 @@ VariantResult RunVariant(const ParameterSet& set, bool autoStart, RunData& scrat
       run = RunInMemory(set, scratch);
     }
   } catch (const ProgramError& e) {
-    result.ending = "fault";
+    result.ending = kFault;
     result.message = ReportOf(e).line;
     return result;
   } catch (const std::exception& e) {
     // Anything else the calculation throws is a fault of this variant, not of the sweep.
-    result.ending = "fault";
+    result.ending = kFault;
     result.message = e.what();
     return result;
   }
@@ -104,7 +122,7 @@ VariantResult RunVariant(const ParameterSet& set, bool autoStart, RunData& scrat
 }
 
 std::optional<double> ResultColumn(const VariantResult& r, std::string_view column) {
-  if (r.ending == "fault") return std::nullopt;
+  if (r.ending == kFault) return std::nullopt;
   const std::pair<std::string_view, double> columns[] = {{"points", r.points},
                                                          {"end_time_us", r.endTimeUs},
                                                          {"deformation_mm", r.deformationMm},
@@ -136,7 +154,7 @@ std::string CsvRow(unsigned long long row, const std::vector<int>& variedValues,
   line += r.ending;
   line += ',';
   CsvText(line, r.message);
-  if (r.ending == "fault") {
+  if (r.ending == kFault) {
     line += ",,,,,,,";
     Shortest(line, r.bankEnergyJ);
     line += ",,,";

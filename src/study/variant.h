@@ -4,7 +4,7 @@
 // RunVariant is the one call that sweeps, target searches and sensitivity studies make for
 // each set they try: it runs the set exactly as `vortanx run` without --display would run its
 // parameter file (with the start-factor finder when asked), and never throws for a fault of
-// the calculation: that is a result with ending "fault". Thread-safe; each thread passes its
+// the calculation: that is a result with ending kFault. Thread-safe; each thread passes its
 // own scratch RunData.
 #pragma once
 
@@ -19,8 +19,16 @@
 
 namespace vortanx {
 
+// The codes of the CSV's `ending` column, stable for scripts and plain to a reader. The end of
+// the time span is one code whether or not the progress bar said the deformation was not
+// complete (the message tells).
+inline constexpr std::string_view kEndOfSpan = "end-of-span";
+inline constexpr std::string_view kDeformationComplete = "deformation-complete";
+inline constexpr std::string_view kNoConvergence = "no-convergence";
+inline constexpr std::string_view kFault = "fault";  // the run stopped on a fault (message)
+
 struct VariantResult {
-  std::string ending;       // "span", "span-bar", "complete", "noconv" or "fault"
+  std::string ending;       // one of the codes above
   std::string message;      // the run's end message or the fault's text
   int points = 0;           // accepted time steps
   float endTimeUs = 0;      // time of the last accepted step
@@ -33,14 +41,22 @@ struct VariantResult {
   float efficiencyPct = 0;  // plastic work over bank energy (0 for a bank of no energy)
   float initFactor = 0;     // the InitFactor the run used
 
-  // True for the endings of the model's own calculation: end of span (either way) and
-  // deformation complete.
-  bool Normal() const { return ending == "span" || ending == "span-bar" || ending == "complete"; }
+  // True for the endings of the model's own calculation: end of time span and deformation
+  // complete.
+  bool Normal() const { return ending == kEndOfSpan || ending == kDeformationComplete; }
 };
 
-// The CSV's `ending` text of a run that ended as the model ends ("span", "span-bar", "complete",
-// "noconv").
-const char* EndingName(RunEnding ending);
+// The ending code of a run that ended as the model ends.
+std::string_view EndingName(RunEnding ending);
+
+// The words of an ending code for people ("end of time span", "no convergence", ...); the
+// codes of older sweep files ("span", "span-bar", "complete", "noconv") too. A text that is no
+// code comes back as it is.
+std::string EndingWords(std::string_view code);
+
+// True for the codes of a run that gave no result: no convergence or a fault (the older
+// "noconv" too).
+bool FailedEnding(std::string_view code);
 
 // Runs `set` in memory; with `autoStart` through the start-factor finder. `scratch` holds the
 // series of the run afterwards.

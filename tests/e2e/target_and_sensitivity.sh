@@ -47,4 +47,4 @@ awk -F, 'NR > 1 { e = $7; if (e == "") { none = 1; next } if (none) exit 1;
   m = e < 0 ? -e : e; if (NR > 2 && m > last) exit 1; last = m }' "$ws/SENS.CSV" ||
   { echo "row order:"; cat "$ws/SENS.CSV"; exit 1; }
 [[ $(head -c 4 "$ws/sens.png" | od -An -c | tr -d ' ') == '211PNG' ]]
-grep -q "elasticity deformation_mm" "$out/sens"
+grep -q "^value .*elasticity  *low  *high  *elasticity" "$out/sens"
