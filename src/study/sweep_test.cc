@@ -88,7 +88,7 @@ std::vector<std::string> RunOfRow(const std::vector<std::string>& row,
         message = l.substr(first, l.find_last_not_of(' ') - first + 1);
     }
     if (run.ending == RunEnding::kEndOfTimeSpan) message.clear();
-    result = {std::string(EndingName(run.ending)),
+    result = {EndingName(run.ending),
               message,
               std::to_string(n),
               Shortest(trailer(kDX) * 1000),

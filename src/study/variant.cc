@@ -39,17 +39,17 @@ void CsvText(std::string& out, std::string_view text) {
 
 }  // namespace
 
-std::string_view EndingName(RunEnding ending) {
+const char* EndingName(RunEnding ending) {
   switch (ending) {
     case RunEnding::kEndOfTimeSpan:
     case RunEnding::kNotCompleteAtFullTimeSpan:
-      return kEndOfSpan;
+      return kEndOfSpan.data();
     case RunEnding::kDeformationComplete:
-      return kDeformationComplete;
+      return kDeformationComplete.data();
     case RunEnding::kNoConvergence:
-      return kNoConvergence;
+      return kNoConvergence.data();
   }
-  return kFault;
+  return kFault.data();
 }
 
 std::string EndingWords(std::string_view code) {

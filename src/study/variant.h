@@ -46,8 +46,8 @@ struct VariantResult {
   bool Normal() const { return ending == kEndOfSpan || ending == kDeformationComplete; }
 };
 
-// The ending code of a run that ended as the model ends.
-std::string_view EndingName(RunEnding ending);
+// The ending code of a run that ended as the model ends (one of the codes above).
+const char* EndingName(RunEnding ending);
 
 // The words of an ending code for people ("end of time span", "no convergence", ...); the
 // codes of older sweep files ("span", "span-bar", "complete", "noconv") too. A text that is no
