@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config libncurses-dev libpng-dev zlib1g-dev libgtest-dev
           libgmock-dev libbenchmark-dev tmux console-setup-linux libcairo2-dev fontconfig
-          fonts-dejavu-core
+          fonts-dejavu-core libcli11-dev
           pybind11-dev python3-dev python3-numpy python3-pytest python3-nbclient python3-nbformat
           python3-ipykernel python3-matplotlib python3-scipy python3-pandas)
 missing=()

@@ -1,34 +1,42 @@
-// The command line of vortanx: one table of commands, each a usage line and a plain library
-// call. A new command is one table entry (its name, its usage line, what it does, the function
-// that reads its words and calls the library); --help lists the table.
+// The command line of vortanx: one table of commands on CLI11.
 //
-// The words after a command's name are read by the options its usage line shows: "--opt WORD"
-// (bracketed or not) takes a value, "[--flag]" none, every other word is a name. A bad word is
-// a usage error (one line, the command's usage, exit status 2); anything a command throws ends
-// it with one line and exit status 1.
+// Adding a command is one entry in kCommands: its name, its usage line (what --help and the
+// usage errors show), a summary, and a function that declares the command's options on a
+// CLI::App, binding each into the command's request, and returns the one library call that
+// runs the command on that request. The words are read by CLI11 (--opt value and --opt=value;
+// `vortanx CMD --help` shows the command's usage and options).
+//
+// Two forms end a command, both made here only:
+//   bad usage  "vortanx CMD: what is wrong" and the command's usage lines, exit status 2 (a
+//              UsageError, thrown by a validator, the parse or the library's checks);
+//   a failure  "vortanx CMD: what went wrong", exit status 1 (any other error thrown, or a
+//              failed write to standard output).
+// What a library call says on standard error while it goes on (a run of a batch that failed,
+// a warning, progress) gets the same "vortanx CMD: " in front of each line.
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
-#include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <vector>
 
 #include "app/session.h"
 #include "params/entry_units.h"
 #include "params/parameter_set.h"
 #include "params/settings.h"
+#include "platform/command_error.h"
 #include "platform/headless_backend.h"
 #include "platform/program_error.h"
 #include "platform/terminal/terminal_backend.h"
@@ -56,51 +64,66 @@ constexpr const char* kHelpEnd =
     "workspace unless VORTANX_LPT1 names a file or \"|command\".\n"
     "Exit status: 0 success, 1 fatal error, 2 bad usage, 3 headless script ran out.\n";
 
-// A word the command cannot take: said with the command's usage, exit status 2.
-struct UsageError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
+// The most runs that go at once (--jobs): more threads than this gain nothing on any machine
+// the program runs on.
+constexpr int kMostJobs = 1024;
 
-// The words after a command's name, sorted by its usage line.
-struct Words {
-  std::vector<std::string> names;             // the words that are no option, in order
-  std::map<std::string, std::string> values;  // an option with its value ("--dir" -> "W")
-  std::map<std::string, std::vector<std::string>> repeated;  // every value of each option
-  std::set<std::string> flags;                               // the options without a value given
-  std::vector<std::string> given;                            // all of them as given, in order
+// The library call a command's options were bound for; it returns the exit status.
+using CommandCall = std::function<int(std::ostream& out, std::ostream& err)>;
 
-  // The value of option `option`, `fallback` when it was not given.
-  std::string Value(const std::string& option, std::string fallback = "") const {
-    const auto it = values.find(option);
-    return it == values.end() ? fallback : it->second;
-  }
-  // Every value of an option that may be given more than once, in order.
-  std::vector<std::string> Values(const std::string& option) const {
-    const auto it = repeated.find(option);
-    return it == repeated.end() ? std::vector<std::string>{} : it->second;
-  }
-  bool Flag(const std::string& option) const { return flags.count(option) != 0; }
-  // The one name a command takes.
-  const std::string& OneName(const char* what) const {
-    if (names.empty()) throw UsageError("no " + std::string(what));
-    if (names.size() > 1)
-      throw UsageError("one " + std::string(what) + " only ('" + names[1] + "' is a second)");
-    return names[0];
-  }
-};
-
-// Entries of the same name are one command with several usage lines (the first entry's
-// function runs it).
+// Entries of the same name are one command with several usage lines; the first entry's
+// `define` declares the options of all of them.
 struct Command {
   const char* name;     // the first word; "" for the interactive program
   const char* usage;    // the words after the name, as --help and the usage errors show them
   const char* summary;  // what it does, for --help ('\n' continues it on the next line)
-  int (*run)(const Words& words, std::ostream& out, std::ostream& err);
+  CommandCall (*define)(CLI::App& app);
 };
 
-// The workspace of --dir (or `dir`) for a command: an existing folder, cleared of the
-// temporaries that killed writers left there (Workspace::Open). When it is no folder the
-// command ends with the one line that says so (exit status 1).
+// ---- Options shared by several commands -------------------------------------------------
+
+// A validator whose failure is the line `message` says for the text given.
+CLI::Validator Check(std::function<bool(const std::string&)> ok,
+                     std::function<std::string(const std::string&)> message) {
+  return CLI::Validator([ok = std::move(ok), message = std::move(message)](
+                            std::string& text) { return ok(text) ? std::string() : message(text); },
+                        "");
+}
+
+// A whole number (decimal digits only) from `least` to `most`.
+std::optional<std::uint64_t> WholeNumber(const std::string& text, std::uint64_t least,
+                                         std::uint64_t most) {
+  if (text.empty() || text.size() > 19 || text.find_first_not_of("0123456789") != std::string::npos)
+    return std::nullopt;
+  const std::uint64_t v = std::stoull(text);
+  if (v < least || v > most) return std::nullopt;
+  return v;
+}
+
+void DirOption(CLI::App& app, std::string& dir) {
+  app.add_option("--dir", dir, "the workspace folder (default: the current directory)")
+      ->type_name("DIR");
+}
+
+void JobsOption(CLI::App& app, int& jobs, const char* what) {
+  app.add_option("--jobs", jobs, what)
+      ->type_name("N")
+      ->check(Check([](const std::string& t) { return WholeNumber(t, 1, kMostJobs).has_value(); },
+                    [](const std::string& t) {
+                      return "--jobs needs a whole number from 1 to " + std::to_string(kMostJobs) +
+                             ", not '" + t + "'";
+                    }));
+}
+
+void UnitsOption(CLI::App& app, std::string& units, const char* what) {
+  app.add_option("--units", units, what)
+      ->type_name("SI|MKS|English")
+      ->check(Check([](const std::string& t) { return UnitSystemFromText(t).has_value(); },
+                    [](const std::string&) { return "--units takes SI, MKS or English"; }));
+}
+
+// The workspace of --dir for a command: an existing folder, cleared of the temporaries that
+// killed writers left there (Workspace::Open).
 Workspace CommandWorkspace(const std::filesystem::path& dir) {
   try {
     return Workspace::Open(dir);
@@ -108,281 +131,438 @@ Workspace CommandWorkspace(const std::filesystem::path& dir) {
     throw std::runtime_error(e.detail() + " (create one with 'vortanx init " + dir.string() + "')");
   }
 }
-Workspace CommandWorkspace(const Words& words) {
-  return CommandWorkspace(words.Value("--dir", "."));
+
+// The one name a command takes.
+const std::string& OneName(const std::vector<std::string>& names, const char* what) {
+  if (names.empty()) throw UsageError("no " + std::string(what));
+  if (names.size() > 1)
+    throw UsageError("one " + std::string(what) + " only ('" + names[1] + "' is a second)");
+  return names[0];
 }
 
-int Interactive(const Words& words, std::ostream&, std::ostream& err) {
-  if (!words.names.empty()) throw UsageError("unknown argument '" + words.names[0] + "'");
-  const std::filesystem::path dir = CommandWorkspace(words).dir();
-  if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
-    err << "vortanx: the interactive program needs a terminal (use --headless --script FILE)\n";
-    return 2;
-  }
-  TerminalBackend backend;
-  return RunSession(backend, dir, err);
+std::vector<std::string> ParameterFileNames(const std::vector<std::string>& names) {
+  std::vector<std::string> files;
+  for (const std::string& name : names) files.push_back(ParameterFileNameOf(name));
+  return files;
 }
 
-int Headless(const Words& words, std::ostream&, std::ostream& err) {
-  if (!words.names.empty()) throw UsageError("unknown argument '" + words.names[0] + "'");
-  const std::string script = words.Value("--script");
-  if (script.empty()) throw UsageError("--headless needs --script FILE");
-  const std::filesystem::path dir = CommandWorkspace(words).dir();
-  std::ifstream in(script, std::ios::binary);
-  std::error_code ec;
-  // A folder opens like a file but reads as nothing: it is said, not run as an empty script.
-  if (!in || std::filesystem::is_directory(script, ec)) {
-    err << "vortanx: cannot read script " << script << "\n";
-    return 2;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  std::unique_ptr<HeadlessBackend> backend;
-  try {
-    backend = std::make_unique<HeadlessBackend>(text.str(), std::filesystem::current_path());
-  } catch (const std::invalid_argument& e) {
-    err << "vortanx: " << script << ": " << e.what() << "\n";
-    return 2;
-  }
-  return RunSession(*backend, dir, err);
+// ---- The commands ---------------------------------------------------------------------------
+
+struct SessionRequest {
+  std::string dir = ".", script;
+  std::vector<std::string> names;
+};
+
+CommandCall DefineInteractive(CLI::App& app) {
+  auto r = std::make_shared<SessionRequest>();
+  DirOption(app, r->dir);
+  app.add_option("WORD", r->names)->type_name("");
+  return [r](std::ostream&, std::ostream& err) {
+    if (!r->names.empty()) throw UsageError("unknown argument '" + r->names[0] + "'");
+    const std::filesystem::path dir = CommandWorkspace(r->dir).dir();
+    if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
+      err << "vortanx: the interactive program needs a terminal (use --headless --script FILE)\n";
+      return 2;
+    }
+    TerminalBackend backend;
+    return RunSession(backend, dir, err);
+  };
 }
 
-int Init(const Words& words, std::ostream& out, std::ostream& err) {
-  const std::filesystem::path dir = words.OneName("folder");
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec) {
-    err << "vortanx: cannot create " << dir << ": " << ec.message() << "\n";
-    return 1;
-  }
-  const Workspace ws = CommandWorkspace(dir);
-  const auto written = InitWorkspace(ws);
-  for (const auto& name : written) out << "created " << ws.PathOf(name).string() << "\n";
-  if (written.empty()) out << "workspace " << dir.string() << " already complete\n";
-  return 0;
+CommandCall DefineHeadless(CLI::App& app) {
+  auto r = std::make_shared<SessionRequest>();
+  app.add_option("--script", r->script, "the script of keys and checks")->type_name("FILE");
+  DirOption(app, r->dir);
+  app.add_option("WORD", r->names)->type_name("");
+  return [r](std::ostream&, std::ostream& err) {
+    if (!r->names.empty()) throw UsageError("unknown argument '" + r->names[0] + "'");
+    if (r->script.empty()) throw UsageError("--headless needs --script FILE");
+    const std::filesystem::path dir = CommandWorkspace(r->dir).dir();
+    std::ifstream in(r->script, std::ios::binary);
+    std::error_code ec;
+    // A folder opens like a file but reads as nothing: it is said, not run as an empty script.
+    if (!in || std::filesystem::is_directory(r->script, ec)) {
+      err << "vortanx: cannot read script " << r->script << "\n";
+      return 2;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::unique_ptr<HeadlessBackend> backend;
+    try {
+      backend = std::make_unique<HeadlessBackend>(text.str(), std::filesystem::current_path());
+    } catch (const std::invalid_argument& e) {
+      err << "vortanx: " << r->script << ": " << e.what() << "\n";
+      return 2;
+    }
+    return RunSession(*backend, dir, err);
+  };
 }
 
-int Run(const Words& words, std::ostream& out, std::ostream& err) {
-  if (words.names.empty()) throw UsageError("no parameter file");
+CommandCall DefineInit(CLI::App& app) {
+  auto folders = std::make_shared<std::vector<std::string>>();
+  app.add_option("DIR", *folders, "the folder of the new workspace (created when missing)");
+  return [folders](std::ostream& out, std::ostream&) {
+    const std::filesystem::path dir = OneName(*folders, "folder");
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) throw std::runtime_error("cannot create " + dir.string() + ": " + ec.message());
+    const Workspace ws = CommandWorkspace(dir);
+    const auto written = InitWorkspace(ws);
+    for (const auto& name : written) out << "created " << ws.PathOf(name).string() << "\n";
+    if (written.empty()) out << "workspace " << dir.string() << " already complete\n";
+    return 0;
+  };
+}
+
+struct RunRequest {
+  std::vector<std::string> names;
+  std::string dir = ".";
   BatchOptions options;
-  options.display = words.Flag("--display");
-  options.printer = words.Flag("--printer");
-  options.autoStart = words.Flag("--auto-start");
-  const std::string interval = words.Value("--print-interval", "1");
-  if (interval != "1" && interval != "5" && interval != "10")
-    throw UsageError("--print-interval takes 1, 5 or 10");
-  options.PrintInterval = std::stoi(interval);
-  const std::string jobs = words.Value("--jobs", "1");
-  std::size_t used = 0;
-  try {
-    options.jobs = std::stoi(jobs, &used);
-  } catch (const std::exception&) {
-    used = 0;
-  }
-  if (used != jobs.size() || options.jobs < 1)
-    throw UsageError("--jobs needs a number of at least 1");
-  std::vector<std::string> fileNames;
-  for (const std::string& name : words.names) fileNames.push_back(ParameterFileNameOf(name));
-  return RunBatch(CommandWorkspace(words), fileNames, options, out, err);
+};
+
+CommandCall DefineRun(CLI::App& app) {
+  auto r = std::make_shared<RunRequest>();
+  app.add_option("NAME", r->names, "parameter files (.PAR is added to a name without one)");
+  DirOption(app, r->dir);
+  app.add_flag("--display", r->options.display, "report every step, as display option 3 does");
+  app.add_flag("--printer", r->options.printer, "send the printer report to the printer sink");
+  app.add_option("--print-interval", r->options.PrintInterval,
+                 "print every 1st, 5th or 10th displayed step")
+      ->type_name("1|5|10")
+      ->check(Check([](const std::string& t) { return t == "1" || t == "5" || t == "10"; },
+                    [](const std::string&) { return "--print-interval takes 1, 5 or 10"; }));
+  JobsOption(app, r->options.jobs, "runs at once (default 1)");
+  app.add_flag("--auto-start", r->options.autoStart,
+               "find a start factor for a run that does not start");
+  return [r](std::ostream& out, std::ostream& err) {
+    if (r->names.empty()) throw UsageError("no parameter file");
+    return RunBatch(CommandWorkspace(r->dir), ParameterFileNames(r->names), r->options, out, err);
+  };
 }
 
-// plot --compare A,B[,C]: the comparison picture.
-int PlotComparison(const Words& words, std::ostream& out, std::ostream& err) {
-  if (!words.names.empty())
-    throw UsageError("--compare takes the run names ('" + words.names[0] + "' is one more)");
-  if (words.values.count("--set")) throw UsageError("--set does not go with --compare");
-  if (words.Flag("--printer")) throw UsageError("--printer does not go with --compare");
+struct PlotRequest {
+  std::vector<std::string> names;
+  std::string dir = ".", set = "all", units, png, compare, variable;
+  bool printer = false;
+};
+
+CommandCall PlotComparison(const PlotRequest& r) {
+  if (!r.names.empty())
+    throw UsageError("--compare takes the run names ('" + r.names[0] + "' is one more)");
+  if (r.set != "all") throw UsageError("--set does not go with --compare");
+  if (r.printer) throw UsageError("--printer does not go with --compare");
   ComparisonPictureOptions options;
-  std::istringstream list(words.Value("--compare"));
+  std::istringstream list(r.compare);
   for (std::string name; std::getline(list, name, ',');) options.runs.push_back(name);
-  const bool trailingComma = words.Value("--compare").ends_with(',');
-  if (options.runs.size() < 2 || options.runs.size() > 3 || trailingComma ||
+  if (options.runs.size() < 2 || options.runs.size() > 3 || r.compare.ends_with(',') ||
       std::count(options.runs.begin(), options.runs.end(), "") != 0)
     throw UsageError("--compare takes two or three run names: A,B or A,B,C");
-  options.CompareVariable = CompareVariableOf(words.Value("--variable", "DX"));
-  if (options.CompareVariable == 0) throw UsageError("--variable takes VT, IC, PR, VL, DX or LX");
-  if (words.values.count("--units")) {
-    const auto units = UnitSystemFromText(words.Value("--units"));
-    if (!units) throw UsageError("--units takes SI, MKS or English");
-    options.units = *units;
-  }
-  options.prefix = words.Value("--png");
-  return WriteComparisonPicture(CommandWorkspace(words), options, out, err);
+  options.CompareVariable = CompareVariableOf(r.variable.empty() ? "DX" : r.variable);
+  if (!r.units.empty()) options.units = *UnitSystemFromText(r.units);
+  options.prefix = r.png;
+  const std::string dir = r.dir;
+  return [options, dir](std::ostream& out, std::ostream& err) {
+    return WriteComparisonPicture(CommandWorkspace(dir), options, out, err);
+  };
 }
 
-int Plot(const Words& words, std::ostream& out, std::ostream& err) {
-  if (words.values.count("--compare")) return PlotComparison(words, out, err);
-  if (words.values.count("--variable")) throw UsageError("--variable goes with --compare");
-  const std::string& name = words.OneName("run name");
-  PlotPictureOptions options;
-  const std::string set = words.Value("--set", "all");
-  if (set.size() == 1 && set[0] >= '1' && set[0] <= '4') {
-    options.sets = {set[0] - '0'};
-  } else if (set != "all") {
-    throw UsageError("--set takes 1, 2, 3, 4 or all");
-  }
-  if (words.values.count("--units")) {
-    options.units = UnitSystemFromText(words.Value("--units"));
-    if (!options.units) throw UsageError("--units takes SI, MKS or English");
-  }
-  options.prefix = words.Value("--png");
-  options.printer = words.Flag("--printer");
-  options.pictures = !options.printer || words.values.count("--png") != 0;
-  return WritePlotPictures(CommandWorkspace(words), ParameterFileNameOf(name), options, out, err);
+CommandCall DefinePlot(CLI::App& app) {
+  auto r = std::make_shared<PlotRequest>();
+  app.add_option("NAME", r->names, "the run's parameter file");
+  DirOption(app, r->dir);
+  app.add_option("--set", r->set, "the plot set to draw (default: all four)")
+      ->type_name("1-4|all")
+      ->check(Check(
+          [](const std::string& t) {
+            return t == "all" || (t.size() == 1 && t[0] >= '1' && t[0] <= '4');
+          },
+          [](const std::string&) { return "--set takes 1, 2, 3, 4 or all"; }));
+  UnitsOption(app, r->units, "the plots' units (default: those of StartUp.set)");
+  app.add_option("--png", r->png, "the pictures' name before -N.png (default: the run's name)")
+      ->type_name("PREFIX");
+  app.add_flag("--printer", r->printer, "print each screen on the printer sink");
+  app.add_option("--compare", r->compare, "the comparison screen of these runs")
+      ->type_name("A,B[,C]");
+  app.add_option("--variable", r->variable, "the variable compared (default DX)")
+      ->type_name("VT|IC|PR|VL|DX|LX")
+      ->check(
+          Check([](const std::string& t) { return CompareVariableOf(t) != 0; },
+                [](const std::string&) { return "--variable takes VT, IC, PR, VL, DX or LX"; }));
+  return [r](std::ostream& out, std::ostream& err) {
+    if (!r->compare.empty()) return PlotComparison(*r)(out, err);
+    if (!r->variable.empty()) throw UsageError("--variable goes with --compare");
+    const std::string& name = OneName(r->names, "run name");
+    PlotPictureOptions options;
+    if (r->set != "all") options.sets = {r->set[0] - '0'};
+    if (!r->units.empty()) options.units = UnitSystemFromText(r->units);
+    options.prefix = r->png;
+    options.printer = r->printer;
+    options.pictures = !r->printer || !r->png.empty();
+    return WritePlotPictures(CommandWorkspace(r->dir), ParameterFileNameOf(name), options, out,
+                             err);
+  };
 }
 
-int Printout(const Words& words, std::ostream& out, std::ostream& err) {
-  return ViewPrinterFile(words.OneName("printer file"), words.Value("--png"), out, err);
+CommandCall DefinePrintout(CLI::App& app) {
+  auto files = std::make_shared<std::vector<std::string>>();
+  auto png = std::make_shared<std::string>();
+  app.add_option("FILE", *files, "the printer file");
+  app.add_option("--png", *png, "the pages' name before -N.png (default: FILE without extension)")
+      ->type_name("PREFIX");
+  return [files, png](std::ostream& out, std::ostream& err) {
+    return ViewPrinterFile(OneName(*files, "printer file"), *png, out, err);
+  };
 }
 
-int Report(const Words& words, std::ostream& out, std::ostream& err) {
-  return ReportCommand(words.given, out, err);
+CommandCall DefineReport(CLI::App& app) {
+  auto r = std::make_shared<ReportRequest>();
+  auto names = std::make_shared<std::vector<std::string>>();
+  app.add_option("NAME", *names, "1 to 8 runs, their names joined by commas");
+  UnitsOption(app, r->units, "the figure's units (default: those of StartUp.set)");
+  app.add_option("--out", r->out, "the figure (default NAME-report.png or CSV-COLUMN.png)")
+      ->type_name("FILE");
+  app.add_option("--size", r->size, "the figure's size in pixels (default 1400x1000)")
+      ->type_name("WxH")
+      ->check(Check([](const std::string& t) { return ParseFigureSize(t).has_value(); },
+                    [](const std::string&) {
+                      return "--size takes WxH, each from 200 to 10000 (e.g. 1400x1000)";
+                    }));
+  DirOption(app, r->dir);
+  app.add_option("--sweep", r->sweep, "a sweep's CSV to chart")->type_name("FILE.csv");
+  app.add_option("--x", r->x, "the varied parameter along the x axis")->type_name("PARAM");
+  app.add_option("--y", r->y, "the result column charted")->type_name("COLUMN");
+  app.add_option("--group", r->group, "a curve for each value of this parameter")
+      ->type_name("PARAM");
+  return [r, names](std::ostream& out, std::ostream& err) {
+    if (names->size() > 1)
+      throw UsageError("one list of run names only (join them with commas: '" + (*names)[1] +
+                       "' is a second)");
+    if (!names->empty()) r->names = SplitRunNames(names->front());
+    return ReportCommand(*r, out, err);
+  };
 }
 
-int Sweep(const Words& words, std::ostream& out, std::ostream& err) {
-  const Workspace workspace = CommandWorkspace(words);
-  if (words.values.count("--merge")) {
-    std::vector<std::string> files = {words.Value("--merge")};
-    files.insert(files.end(), words.names.begin(), words.names.end());
-    return MergeCommand(workspace, files, words.Value("--csv"), out, err);
-  }
+struct SweepArgs {
+  std::vector<std::string> names;
+  std::string dir = ".", merge, shard, mostRows;
   SweepRequest request;
-  try {
-    request.parameterFile = ParameterFileNameOf(words.OneName("parameter file"));
-    request.vary = words.Values("--vary");
-    if (words.values.count("--jobs"))
-      request.jobs = static_cast<int>(ParseCount("--jobs", words.Value("--jobs"), 1));
-    if (words.values.count("--shard"))
-      std::tie(request.shardK, request.shardN) = ParseShard(words.Value("--shard"));
-    if (words.values.count("--max-rows"))
-      request.mostRows = ParseCount("--max-rows", words.Value("--max-rows"), 1);
-  } catch (const StudyUsageError& e) {
-    throw UsageError(e.what());
-  }
-  request.csv = words.Value("--csv");
-  request.autoStart = words.Flag("--auto-start");
-  request.outsideLimits = words.Flag("--outside-limits");
-  request.progress = &err == &std::cerr && ::isatty(STDERR_FILENO);
-  return SweepCommand(workspace, request, out, err);
+};
+
+CommandCall DefineSweep(CLI::App& app) {
+  auto a = std::make_shared<SweepArgs>();
+  app.add_option("NAME", a->names, "the base set's parameter file (with --merge: more shards)");
+  app.add_option("--vary", a->request.vary,
+                 "a parameter and its values: a:b:n, a:b:n:log or v1,v2,...")
+      ->type_name("PARAM=VALUES")
+      ->expected(1)
+      ->take_all();
+  JobsOption(app, a->request.jobs, "runs at once (default: one per core)");
+  app.add_option("--csv", a->request.csv, "write the CSV to this file, not to standard output")
+      ->type_name("FILE");
+  app.add_flag("--auto-start", a->request.autoStart,
+               "find a start factor for a run that does not start");
+  app.add_option("--shard", a->shard, "run the K-th of N equal parts of the rows")
+      ->type_name("K/N");
+  app.add_option("--max-rows", a->mostRows, "refuse a sweep of more rows (default 1000000)")
+      ->type_name("N");
+  app.add_flag("--outside-limits", a->request.outsideLimits,
+               "take values outside the entry limits");
+  app.add_option("--merge", a->merge, "join these shard CSVs into the whole sweep")
+      ->type_name("FILE...");
+  DirOption(app, a->dir);
+  return [a](std::ostream& out, std::ostream& err) {
+    SweepRequest& request = a->request;
+    if (!a->merge.empty()) {
+      if (!request.vary.empty()) throw UsageError("--vary does not go with --merge");
+      std::vector<std::string> files = {a->merge};
+      files.insert(files.end(), a->names.begin(), a->names.end());
+      return MergeCommand(CommandWorkspace(a->dir), files, request.csv, out, err);
+    }
+    request.parameterFile = ParameterFileNameOf(OneName(a->names, "parameter file"));
+    if (!a->shard.empty()) std::tie(request.shardK, request.shardN) = ParseShard(a->shard);
+    if (!a->mostRows.empty()) request.mostRows = ParseCount("--max-rows", a->mostRows, 1);
+    request.progress = ::isatty(STDERR_FILENO);
+    return SweepCommand(CommandWorkspace(a->dir), request, out, err);
+  };
 }
 
-int Solve(const Words& words, std::ostream& out, std::ostream& err) {
-  const Workspace workspace = CommandWorkspace(words);
+struct SolveArgs {
+  std::vector<std::string> names;
+  std::string dir = ".";
   SolveRequest request;
-  request.parameterFile = ParameterFileNameOf(words.OneName("parameter file"));
-  request.target = words.Value("--target");
-  request.vary = words.Value("--vary");
-  request.tolerance = words.Value("--tol");
-  request.autoStart = words.Flag("--auto-start");
-  request.write = words.Value("--write");
-  request.force = words.Flag("--force");
-  request.outsideLimits = words.Flag("--outside-limits");
-  return SolveCommand(workspace, request, out, err);
+};
+
+CommandCall DefineSolve(CLI::App& app) {
+  auto a = std::make_shared<SolveArgs>();
+  SolveRequest& r = a->request;
+  app.add_option("NAME", a->names, "the base set's parameter file");
+  app.add_option("--target", r.target, "the result column and the value it should reach")
+      ->type_name("COLUMN=VALUE");
+  app.add_option("--vary", r.vary, "the parameter searched and its range")
+      ->type_name("PARAM=LOW:HIGH");
+  app.add_option("--tol", r.tolerance, "the relative tolerance of the target (default 0.005)")
+      ->type_name("REL");
+  app.add_flag("--auto-start", r.autoStart, "find a start factor for a run that does not start");
+  app.add_option("--write", r.write, "write the set found as NEWNAME.PAR")->type_name("NEWNAME");
+  app.add_flag("--force", r.force, "replace an existing NEWNAME.PAR");
+  app.add_flag("--outside-limits", r.outsideLimits, "take values outside the entry limits");
+  DirOption(app, a->dir);
+  return [a](std::ostream& out, std::ostream& err) {
+    a->request.parameterFile = ParameterFileNameOf(OneName(a->names, "parameter file"));
+    return SolveCommand(CommandWorkspace(a->dir), a->request, out, err);
+  };
 }
 
-int Sensitivity(const Words& words, std::ostream& out, std::ostream& err) {
-  const Workspace workspace = CommandWorkspace(words);
+struct SensitivityArgs {
+  std::vector<std::string> names;
+  std::string dir = ".";
   SensitivityRequest request;
-  request.parameterFile = ParameterFileNameOf(words.OneName("parameter file"));
-  request.output = words.Value("--output");
-  request.step = words.Value("--step");
-  request.autoStart = words.Flag("--auto-start");
-  try {
-    if (words.values.count("--jobs"))
-      request.jobs = static_cast<int>(ParseCount("--jobs", words.Value("--jobs"), 1));
-  } catch (const StudyUsageError& e) {
-    throw UsageError(e.what());
-  }
-  request.csv = words.Value("--csv");
-  request.chart = words.Value("--chart");
-  request.drawChart = DrawSensitivityChartFile;
-  return SensitivityCommand(workspace, request, out, err);
+};
+
+CommandCall DefineSensitivity(CLI::App& app) {
+  auto a = std::make_shared<SensitivityArgs>();
+  SensitivityRequest& r = a->request;
+  app.add_option("NAME", a->names, "the base set's parameter file");
+  app.add_option("--output", r.output, "the result columns measured")
+      ->type_name("COLUMN[,COLUMN...]");
+  app.add_option("--step", r.step, "move each value by PCT % of itself (default 5)")
+      ->type_name("PCT");
+  app.add_flag("--auto-start", r.autoStart, "find a start factor for a run that does not start");
+  JobsOption(app, r.jobs, "runs at once (default: one per core)");
+  app.add_option("--csv", r.csv, "write the study as CSV to this file")->type_name("FILE");
+  app.add_option("--chart", r.chart, "draw the tornado chart (.png, .svg or .pdf)")
+      ->type_name("FILE");
+  DirOption(app, a->dir);
+  return [a](std::ostream& out, std::ostream& err) {
+    a->request.parameterFile = ParameterFileNameOf(OneName(a->names, "parameter file"));
+    a->request.drawChart = DrawSensitivityChartFile;
+    return SensitivityCommand(CommandWorkspace(a->dir), a->request, out, err);
+  };
 }
 
-int Set(const Words& words, std::ostream& out, std::ostream& err) {
-  if (words.names.empty()) throw UsageError("no name for the new set");
-  if (!words.values.count("--from")) throw UsageError("no --from BASE");
-  NewSetRequest request;
-  request.name = words.names[0];
-  request.baseFile = ParameterFileNameOf(words.Value("--from"));
-  request.assignments.assign(words.names.begin() + 1, words.names.end());
-  if (words.values.count("--description")) request.description = words.Value("--description");
-  request.force = words.Flag("--force");
-  request.outsideLimits = words.Flag("--outside-limits");
-  return NewSetCommand(CommandWorkspace(words), request, out, err);
+struct SetArgs {
+  std::vector<std::string> names;
+  std::string dir = ".", from;
+  std::optional<std::string> description;
+  bool force = false, outsideLimits = false;
+};
+
+CommandCall DefineSet(CLI::App& app) {
+  auto a = std::make_shared<SetArgs>();
+  app.add_option("NEW", a->names, "the new set's name, then the values it changes");
+  app.add_option("--from", a->from, "the base set's parameter file")->type_name("BASE");
+  app.add_option("--description", a->description, "the new set's description (default: BASE's)")
+      ->type_name("TEXT");
+  app.add_flag("--force", a->force, "replace an existing NEW.PAR");
+  app.add_flag("--outside-limits", a->outsideLimits, "take values outside the entry limits");
+  DirOption(app, a->dir);
+  return [a](std::ostream& out, std::ostream& err) {
+    if (a->names.empty()) throw UsageError("no name for the new set");
+    if (a->from.empty()) throw UsageError("no --from BASE");
+    NewSetRequest request;
+    request.name = a->names[0];
+    request.baseFile = ParameterFileNameOf(a->from);
+    request.assignments.assign(a->names.begin() + 1, a->names.end());
+    request.description = a->description;
+    request.force = a->force;
+    request.outsideLimits = a->outsideLimits;
+    return NewSetCommand(CommandWorkspace(a->dir), request, out, err);
+  };
 }
 
-int Export(const Words& words, std::ostream& out, std::ostream& err) {
-  const std::string& name = words.OneName("run name");
-  std::optional<UnitSystem> units = UnitSystem::kSI;
-  if (words.values.count("--units")) {
-    units = UnitSystemFromText(words.Value("--units"));
-    if (!units) throw UsageError("--units takes SI, MKS or English");
-  }
-  return ExportCommand(CommandWorkspace(words), ParameterFileNameOf(name), *units,
-                       words.Value("--csv"), out, err);
+struct ExportArgs {
+  std::vector<std::string> names;
+  std::string dir = ".", units = "SI", csv;
+};
+
+CommandCall DefineExport(CLI::App& app) {
+  auto a = std::make_shared<ExportArgs>();
+  app.add_option("NAME", a->names, "the run's parameter file");
+  UnitsOption(app, a->units, "the CSV's units (default SI)");
+  app.add_option("--csv", a->csv, "write the CSV to this file, not to standard output")
+      ->type_name("FILE");
+  DirOption(app, a->dir);
+  return [a](std::ostream& out, std::ostream& err) {
+    const std::string& name = OneName(a->names, "run name");
+    return ExportCommand(CommandWorkspace(a->dir), ParameterFileNameOf(name),
+                         *UnitSystemFromText(a->units), a->csv, out, err);
+  };
 }
 
-int Version(const Words&, std::ostream& out, std::ostream&) {
-  out << kVersion << "\n";
-  return 0;
+CommandCall DefineVersion(CLI::App&) {
+  return [](std::ostream& out, std::ostream&) {
+    out << kVersion << "\n";
+    return 0;
+  };
 }
 
-int Help(const Words&, std::ostream& out, std::ostream&);
+CommandCall DefineHelp(CLI::App&);
 
 // The commands, in the order --help lists them. The interactive program is the entry without
 // a name; --headless may stand anywhere among its words.
 constexpr Command kCommands[] = {
-    {"", "[--dir DIR]", "start the program on workspace DIR", Interactive},
-    {"--headless", "--script FILE [--dir DIR]", "run the program on scripted input", Headless},
-    {"init", "DIR", "create a workspace with the\ninstallation files", Init},
+    {"", "[--dir DIR]", "start the program on workspace DIR", DefineInteractive},
+    {"--headless", "--script FILE [--dir DIR]", "run the program on scripted input",
+     DefineHeadless},
+    {"init", "DIR", "create a workspace with the\ninstallation files", DefineInit},
     {"run",
      "NAME[.PAR]... [--dir DIR] [--display] [--printer] [--print-interval 1|5|10] [--jobs N] "
      "[--auto-start]",
-     "run parameter sets without the screen", Run},
+     "run parameter sets without the screen", DefineRun},
     {"plot", "NAME [--dir DIR] [--set 1-4|all] [--units SI|MKS|English] [--png PREFIX] [--printer]",
-     "the plot screens of a stored run as PNG\nor to the printer", Plot},
+     "the plot screens of a stored run as PNG\nor to the printer", DefinePlot},
     {"plot",
      "--compare A,B[,C] [--variable VT|IC|PR|VL|DX|LX] [--units SI|MKS|English] [--png PREFIX] "
      "[--dir DIR]",
-     "the comparison screen of two or three\nstored runs as PNG", Plot},
+     "the comparison screen of two or three\nstored runs as PNG", nullptr},
     {"printout", "FILE [--png PREFIX]", "a printer file as the pages a 9-pin\nprinter prints (PNG)",
-     Printout},
+     DefinePrintout},
     {"report", "NAME[,NAME...] [--units SI|MKS|English] [--out FILE] [--size WxH] [--dir DIR]",
-     "a report figure of 1 to 8 runs\n(PNG, SVG or PDF by the --out extension)", Report},
+     "a report figure of 1 to 8 runs\n(PNG, SVG or PDF by the --out extension)", DefineReport},
     {"report",
      "--sweep FILE.csv --x PARAM --y COLUMN [--group PARAM] [--out FILE] [--size WxH] [--dir DIR]",
-     "a chart of a sweep's results", Report},
+     "a chart of a sweep's results", nullptr},
     {"sweep",
      "NAME[.PAR] --vary PARAM=VALUES [--vary ...] [--jobs N] [--csv FILE] [--auto-start] "
      "[--shard K/N] [--max-rows N] [--outside-limits] [--dir DIR]",
-     "a parameter sweep as CSV (VALUES: a:b:n,\na:b:n:log or v1,v2,...)", Sweep},
+     "a parameter sweep as CSV (VALUES: a:b:n,\na:b:n:log or v1,v2,...)", DefineSweep},
     {"sweep", "--merge FILE... [--csv FILE] [--dir DIR]", "join the CSVs of --shard K/N runs",
-     Sweep},
+     nullptr},
     {"solve",
      "NAME[.PAR] --target COLUMN=VALUE --vary PARAM=LOW:HIGH [--tol REL] [--auto-start] "
      "[--write NEWNAME] [--force] [--outside-limits] [--dir DIR]",
-     "the value of PARAM in LOW..HIGH at which a\nresult column reaches VALUE", Solve},
+     "the value of PARAM in LOW..HIGH at which a\nresult column reaches VALUE", DefineSolve},
     {"sensitivity",
      "NAME[.PAR] --output COLUMN[,COLUMN...] [--step PCT] [--auto-start] [--jobs N] "
      "[--csv FILE] [--chart FILE] [--dir DIR]",
-     "which values move the results most (each\nvalue moved by PCT %, default 5)", Sensitivity},
+     "which values move the results most (each\nvalue moved by PCT %, default 5)",
+     DefineSensitivity},
     {"set",
      "NEW --from BASE [PARAM=VALUE ...] [--description TEXT] [--force] [--outside-limits] "
      "[--dir DIR]",
-     "a new parameter file from a base set", Set},
+     "a new parameter file from a base set", DefineSet},
     {"export", "NAME [--units SI|MKS|English] [--csv FILE] [--dir DIR]", "a stored run as one CSV",
-     Export},
-    {"--help", "| --version", "", Help},
-    {"--version", "", "", Version},
+     DefineExport},
+    {"--help", "| --version", "", DefineHelp},
+    {"--version", "", "", DefineVersion},
 };
 
-// The command line of `command`: "vortanx NAME USAGE".
+// ---- Help and usage -----------------------------------------------------------------------
+
+// "vortanx NAME USAGE" of one entry.
 std::string CommandLine(const Command& command) {
   std::string line = "vortanx";
   for (const char* part : {command.name, command.usage})
     if (*part) line += std::string(" ") + part;
   return line;
+}
+
+// The entries of the command `name` (one per usage line).
+std::vector<const Command*> EntriesOf(std::string_view name) {
+  std::vector<const Command*> entries;
+  for (const Command& command : kCommands)
+    if (command.name == name) entries.push_back(&command);
+  return entries;
 }
 
 // The words of a usage line, a bracketed option with its value kept as one ("[--dir DIR]"),
@@ -402,79 +582,117 @@ std::vector<std::string> UsageGroups(std::string_view usage) {
   return groups;
 }
 
-// --help: the command lines, each with its summary from column 48 (below it when the line is
-// longer). A command line wider than 92 columns continues under the words after its name.
-int Help(const Words&, std::ostream& out, std::ostream&) {
+// One entry's lines of --help: its command line, wrapped at kWidth under the words after its
+// name, with its summary from column kSummaryColumn (below the line when the line is longer).
+std::string HelpLines(const Command& command, bool first) {
   constexpr std::size_t kSummaryColumn = 48, kWidth = 92;
   const std::string indent(kSummaryColumn, ' ');
-  bool first = true;
-  for (const Command& command : kCommands) {
-    if (std::string_view(command.name) == "--version") continue;  // on the --help line
-    std::string line = first ? "Usage: vortanx" : "       vortanx";
-    first = false;
-    if (*command.name) line += std::string(" ") + command.name;
-    const std::string continued(line.size() + 1, ' ');
-    for (const std::string& word : UsageGroups(command.usage)) {
-      const std::size_t lineStart = line.rfind('\n') + 1;  // 0 on the first line
-      if (line.size() - lineStart + 1 + word.size() > kWidth)
-        line += "\n" + continued + word;
-      else
-        line += " " + word;
-    }
-    std::string_view summary = command.summary;
-    if (summary.empty()) {
-      out << line << "\n";
-      continue;
-    }
-    const std::size_t lastLength = line.size() - (line.rfind('\n') + 1);
-    line +=
-        lastLength < kSummaryColumn ? std::string(kSummaryColumn - lastLength, ' ') : "\n" + indent;
-    for (std::size_t end; (end = summary.find('\n')) != std::string_view::npos;) {
-      line += std::string(summary.substr(0, end)) + "\n" + indent;
-      summary.remove_prefix(end + 1);
-    }
-    out << line << summary << "\n";
+  std::string line = first ? "Usage: vortanx" : "       vortanx";
+  if (*command.name) line += std::string(" ") + command.name;
+  const std::string continued(line.size() + 1, ' ');
+  for (const std::string& word : UsageGroups(command.usage)) {
+    const std::size_t lineStart = line.rfind('\n') + 1;  // 0 on the first line
+    if (line.size() - lineStart + 1 + word.size() > kWidth)
+      line += "\n" + continued + word;
+    else
+      line += " " + word;
   }
-  out << kHelpEnd;
-  return 0;
+  std::string_view summary = command.summary;
+  if (summary.empty()) return line + "\n";
+  const std::size_t lastLength = line.size() - (line.rfind('\n') + 1);
+  line +=
+      lastLength < kSummaryColumn ? std::string(kSummaryColumn - lastLength, ' ') : "\n" + indent;
+  for (std::size_t end; (end = summary.find('\n')) != std::string_view::npos;) {
+    line += std::string(summary.substr(0, end)) + "\n" + indent;
+    summary.remove_prefix(end + 1);
+  }
+  return line + std::string(summary) + "\n";
 }
 
-// Sorts `args` by the options of the usage lines of command `name`.
-Words ReadWords(std::string_view name, const std::vector<std::string>& args) {
-  std::set<std::string> valued, plain;
-  for (const Command& command : kCommands) {
-    if (command.name != name) continue;
-    std::istringstream tokens{std::string(command.usage)};
-    std::vector<std::string> parts;
-    for (std::string t; tokens >> t;) parts.push_back(t);
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-      std::string option = parts[i].substr(parts[i].starts_with('[') ? 1 : 0);
-      if (!option.starts_with("--")) continue;
-      const bool closed = option.ends_with(']');
-      if (closed) option.pop_back();
-      const bool takesValue = !closed && i + 1 < parts.size() && !parts[i + 1].starts_with('-') &&
-                              !parts[i + 1].starts_with('[');
-      (takesValue ? valued : plain).insert(option);
+CommandCall DefineHelp(CLI::App&) {
+  return [](std::ostream& out, std::ostream&) {
+    bool first = true;
+    for (const Command& command : kCommands) {
+      if (std::string_view(command.name) == "--version") continue;  // on the --help line
+      out << HelpLines(command, first);
+      first = false;
     }
-  }
-  Words words;
-  words.given = args;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (valued.count(a)) {
-      if (i + 1 == args.size()) throw UsageError(a + " needs a value");
-      words.values[a] = args[++i];
-      words.repeated[a].push_back(args[i]);
-    } else if (plain.count(a)) {
-      words.flags.insert(a);
-    } else if (a.starts_with('-') && a.size() > 1) {
-      throw UsageError("unknown option '" + a + "'");
-    } else {
-      words.names.push_back(a);
-    }
-  }
-  return words;
+    out << kHelpEnd;
+    return 0;
+  };
 }
+
+// `vortanx CMD --help`: the command's usage lines, what it does, and its options.
+void CommandHelp(std::string_view name, const CLI::App& app, std::ostream& out) {
+  const std::vector<const Command*> entries = EntriesOf(name);
+  for (const Command* entry : entries)
+    out << (entry == entries.front() ? "usage: " : "       ") << CommandLine(*entry) << "\n";
+  out << "\n";
+  for (const Command* entry : entries) {
+    std::string summary = entry->summary;
+    std::replace(summary.begin(), summary.end(), '\n', ' ');
+    if (!summary.empty()) out << (entries.size() > 1 ? "  " : "") << summary << "\n";
+  }
+  out << "\nOptions:\n";
+  std::vector<std::pair<std::string, std::string>> rows;
+  for (const CLI::Option* option : app.get_options()) {
+    if (option->get_description().empty() || option == app.get_help_ptr()) continue;
+    std::string left = option->get_name();
+    if (option->get_type_size() != 0 && !option->get_positional())
+      left += " " + option->get_type_name();
+    rows.emplace_back(left, option->get_description());
+  }
+  rows.emplace_back("-h, --help", "show this help");
+  std::size_t width = 0;
+  for (const auto& [left, right] : rows) width = std::max(width, left.size());
+  for (const auto& [left, right] : rows)
+    out << "  " << left << std::string(width - left.size() + 2, ' ') << right << "\n";
+}
+
+// The one line of a usage error CLI11 found, in the program's words.
+std::string UsageLine(const CLI::ParseError& e) {
+  std::string text = e.what();
+  const std::size_t colon = text.find(": ");
+  const std::string option = colon == std::string::npos ? "" : text.substr(0, colon);
+  if (dynamic_cast<const CLI::ValidationError*>(&e) && colon != std::string::npos)
+    return text.substr(colon + 2);  // the validator's own line, after CLI11's option name
+  if (dynamic_cast<const CLI::ArgumentMismatch*>(&e)) {
+    if (text.find("At Most") != std::string::npos) return option + " is given more than once";
+    if (!option.empty() && option.starts_with("--")) return option + " needs a value";
+  }
+  if (dynamic_cast<const CLI::ConversionError*>(&e) && text.find("flag") != std::string::npos)
+    return option + " takes no value";
+  return text;
+}
+
+// ---- Dispatch -------------------------------------------------------------------------------
+
+// A stream buffer that puts "vortanx CMD: " before every line written through it (after a
+// carriage return too, for progress lines that overwrite themselves).
+class PrefixedLines : public std::streambuf {
+ public:
+  PrefixedLines(std::streambuf* target, std::string prefix)
+      : target_(target), prefix_(std::move(prefix)) {}
+
+ protected:
+  int overflow(int c) override {
+    if (c == traits_type::eof()) return traits_type::not_eof(c);
+    if (lineStart_ && c != '\n' && c != '\r') {
+      if (target_->sputn(prefix_.data(), static_cast<std::streamsize>(prefix_.size())) !=
+          static_cast<std::streamsize>(prefix_.size()))
+        return traits_type::eof();
+      lineStart_ = false;
+    }
+    if (c == '\n' || c == '\r') lineStart_ = true;
+    return target_->sputc(static_cast<char>(c));
+  }
+  int sync() override { return target_->pubsync(); }
+
+ private:
+  std::streambuf* target_;
+  std::string prefix_;
+  bool lineStart_ = true;
+};
 
 // Finds the command of `args` (taking its name off them).
 const Command& FindCommand(std::vector<std::string>& args) {
@@ -501,27 +719,81 @@ const Command& FindCommand(std::vector<std::string>& args) {
   return kCommands[0];
 }
 
+// Says a usage error: its line, then the command's usage lines (or where to find them).
+int SayUsage(const Command& command, const std::string& who, const std::string& problem) {
+  std::cerr << who << ": " << problem << "\n";
+  if (*command.name == '\0' || *command.name == '-') {
+    std::cerr << "Try 'vortanx --help' for more information.\n";
+  } else {
+    const std::vector<const Command*> entries = EntriesOf(command.name);
+    for (const Command* entry : entries)
+      std::cerr << (entry == entries.front() ? "usage: " : "       ") << CommandLine(*entry)
+                << "\n";
+  }
+  return 2;
+}
+
+// Standard output after the command: everything written, flushed and closed. A failure there
+// is the command's failure (a full disk, a closed pipe).
+std::string OutputFault() {
+  std::cout.flush();
+  const bool streamFailed = !std::cout;
+  errno = 0;
+  if (std::fflush(stdout) != 0 || streamFailed || std::ferror(stdout)) {
+    const int e = errno;
+    return std::string("cannot write standard output") +
+           (e ? ": " + std::string(std::strerror(e)) : "");
+  }
+  if (std::fclose(stdout) != 0)
+    return "cannot write standard output: " + std::string(std::strerror(errno));
+  return "";
+}
+
 int Main(std::vector<std::string> args) {
   const Command& command = FindCommand(args);
-  const std::string who = *command.name && command.name[0] != '-'
-                              ? std::string("vortanx ") + command.name
-                              : std::string("vortanx");
+  const bool named = *command.name && command.name[0] != '-';
+  const std::string who = named ? std::string("vortanx ") + command.name : "vortanx";
+  const bool session = command.define == DefineInteractive || command.define == DefineHeadless;
+  PrefixedLines prefixed(std::cerr.rdbuf(), who + ": ");
+  std::ostream err(session ? std::cerr.rdbuf() : &prefixed);
+  // A closed pipe on standard output is said as a failure of the command, not a silent end.
+  if (!session) std::signal(SIGPIPE, SIG_IGN);
+  int status = 0;
   try {
-    return command.run(ReadWords(command.name, args), std::cout, std::cerr);
+    CLI::App app(command.summary, who);
+    app.allow_extras();
+    app.set_help_flag(named ? "-h,--help" : "", "show this help");
+    const CommandCall call = command.define(app);
+    std::reverse(args.begin(), args.end());
+    try {
+      app.parse(args);
+    } catch (const CLI::CallForHelp&) {
+      CommandHelp(command.name, app, std::cout);
+      const std::string fault = OutputFault();
+      if (!fault.empty()) std::cerr << who << ": " << fault << "\n";
+      return fault.empty() ? 0 : 1;
+    } catch (const CLI::ParseError& e) {
+      return SayUsage(command, who, UsageLine(e));
+    }
+    for (const std::string& extra : app.remaining())
+      if (extra.size() > 1 && extra[0] == '-') throw UsageError("unknown option '" + extra + "'");
+    status = call(std::cout, err);
   } catch (const UsageError& e) {
-    std::cerr << who << ": " << e.what() << "\n";
-    if (who == "vortanx")
-      std::cerr << "Try 'vortanx --help' for more information.\n";
-    else
-      for (const Command& line : kCommands)
-        if (std::string_view(line.name) == command.name)
-          std::cerr << (&line == &command ? "usage: " : "       ") << CommandLine(line) << "\n";
-    return 2;
+    err.flush();
+    return SayUsage(command, who, e.what());
   } catch (const std::exception& e) {
     // The terminal is already restored: the interactive program restores it on its way out.
+    err.flush();
     std::cerr << who << ": " << e.what() << "\n";
     return 1;
   }
+  err.flush();
+  if (session) return status;
+  if (const std::string fault = OutputFault(); !fault.empty()) {
+    std::cerr << who << ": " << fault << "\n";
+    return status == 0 ? 1 : status;
+  }
+  return status;
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ int WriteComparisonPicture(const Workspace& workspace, const ComparisonPictureOp
   } catch (const std::runtime_error& e) {
     // A missing or damaged file (ProgramError, RunFileRefused), no console font to print the
     // screen's texts with, or a picture that cannot be written.
-    err << "vortanx plot: " << e.what() << "\n";
+    err << e.what() << "\n";
     return 1;
   }
   out << "wrote " << png << "\n";

@@ -32,7 +32,7 @@ int CompareVariableOf(std::string_view code);
 
 // Writes the picture and prints "wrote FILE" on `out`. Returns 0 on success; 1 when a
 // parameter or run data file is missing or damaged, or the picture cannot be written, with
-// one line on `err` ("vortanx plot: what went wrong") and no picture written.
+// one line on `err` ("what went wrong") and no picture written.
 // REQUIRES: 2 or 3 runs, CompareVariable 1 to 6.
 int WriteComparisonPicture(const Workspace& workspace, const ComparisonPictureOptions& options,
                            std::ostream& out, std::ostream& err);

@@ -58,7 +58,7 @@ int WritePlotPictures(const Workspace& workspace, const std::string& fileName,
   } catch (const std::runtime_error& e) {
     // A missing or damaged file (ProgramError, RunFileRefused), no console font to print the
     // screen's texts with, a picture that cannot be written, or a printer fault.
-    err << "vortanx plot: " << e.what() << "\n";
+    err << e.what() << "\n";
     return 1;
   }
   return 0;

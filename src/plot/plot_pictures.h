@@ -37,8 +37,8 @@ StartupSettings PictureStartupSettings(const Workspace& workspace);
 // screen sends it (see plot/graphics_printout.h), one after another, and "printed set N" is
 // printed; the printout leaves its geometry in the screen size later screens are drawn with,
 // as in the program. Returns 0 on success; 1 when a file is missing, damaged or cannot be
-// written, the console font is missing or the printer fails, with one line on `err` ("vortanx
-// plot: what went wrong").
+// written, the console font is missing or the printer fails, with one line on `err` ("what
+// went wrong").
 int WritePlotPictures(const Workspace& workspace, const std::string& fileName,
                       const PlotPictureOptions& options, std::ostream& out, std::ostream& err);
 

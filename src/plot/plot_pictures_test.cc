@@ -85,17 +85,16 @@ TEST_F(PlotPicturesTest, PrinterGetsEachScreenOneAfterAnother) {
   EXPECT_EQ(out_.str(), "");
   // One line: the sink's own words for a device that is not there.
   const std::string said = err_.str();
-  EXPECT_EQ(said.rfind("vortanx plot: ", 0), 0u) << said;
   EXPECT_NE(said.find("unavailable"), std::string::npos) << said;
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1);
 }
 
 TEST_F(PlotPicturesTest, MissingOrDamagedFilesAreOne) {
   EXPECT_EQ(Run("NOSUCH.PAR"), 1);
-  EXPECT_EQ(err_.str(), "vortanx plot: File not found: NOSUCH.PAR\n");
+  EXPECT_EQ(err_.str(), "File not found: NOSUCH.PAR\n");
   WriteFile(dir_.path() / "PDEFAULT.DPR", "1\r\n2\r\nabc\r\n4\r\n5\r\n6\r\n");
   EXPECT_EQ(Run("PDEFAULT.PAR", Sets({1})), 1);
-  EXPECT_EQ(err_.str(), "vortanx plot: PDEFAULT.DPR: line 3 is not a number\n");
+  EXPECT_EQ(err_.str(), "PDEFAULT.DPR: line 3 is not a number\n");
   EXPECT_FALSE(fs::exists(dir_.path() / "PDEFAULT-1.png"));
 }
 
@@ -103,7 +102,7 @@ TEST_F(PlotPicturesTest, APictureThatCannotBeWrittenGivesOneClearLine) {
   // A folder in the place of the picture: the system refuses whoever runs the test.
   fs::create_directory(dir_.path() / "PDEFAULT-1.png");
   EXPECT_EQ(Run("PDEFAULT.PAR", Sets({1})), 1);
-  EXPECT_EQ(err_.str(), "vortanx plot: Cannot write PDEFAULT-1.png: Is a directory\n");
+  EXPECT_EQ(err_.str(), "Cannot write PDEFAULT-1.png: Is a directory\n");
 }
 
 }  // namespace

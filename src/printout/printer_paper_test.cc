@@ -256,15 +256,13 @@ TEST(PrintoutViewer, WritesOnePicturePerPageAndWarnsOnStandardError) {
   EXPECT_EQ(ViewPrinterFile(file, "", out, err), 0);
   const std::string prefix = (dir.path() / "LPT1").string();
   EXPECT_EQ(out.str(), "wrote " + prefix + "-1.png\nwrote " + prefix + "-2.png\n");
-  EXPECT_EQ(err.str(), "vortanx printout: " + file.string() +
-                           ": byte 9: unknown ESC sequence ESC 'q' (113) skipped\n");
+  EXPECT_EQ(err.str(), file.string() + ": byte 9: unknown ESC sequence ESC 'q' (113) skipped\n");
   const std::string png = test::ReadFile(prefix + "-2.png");
   EXPECT_EQ(png.substr(1, 3), "PNG");
 
   std::ostringstream out2, err2;
   EXPECT_EQ(ViewPrinterFile(dir.path() / "NOPE.PRN", "x", out2, err2), 1);
-  EXPECT_EQ(err2.str(),
-            "vortanx printout: " + (dir.path() / "NOPE.PRN").string() + ": cannot be read\n");
+  EXPECT_EQ(err2.str(), (dir.path() / "NOPE.PRN").string() + ": cannot be read\n");
   test::WriteFile(dir.path() / "EMPTY.PRN", "");
   std::ostringstream out3, err3;
   EXPECT_EQ(ViewPrinterFile(dir.path() / "EMPTY.PRN", "", out3, err3), 0);

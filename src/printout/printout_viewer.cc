@@ -18,7 +18,7 @@ constexpr std::size_t kWarningsShown = 20;
 
 int ViewPrinterFile(const std::filesystem::path& file, std::string prefix, std::ostream& out,
                     std::ostream& err) {
-  const std::string where = "vortanx printout: " + file.string() + ": ";
+  const std::string where = file.string() + ": ";
   std::error_code ec;
   std::ifstream in(file, std::ios::binary);
   if (!std::filesystem::is_regular_file(file, ec) || !in) {

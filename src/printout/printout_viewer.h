@@ -14,7 +14,7 @@ namespace vortanx {
 // printout under the prefix as one set (see page_set.h): "removed NAME" for each old page
 // beyond the new count, and a failure leaves the old set as it was. The file is read and each
 // page drawn and written as it goes, so memory stays the same for any number of pages. What the
-// printer would not understand is reported on `err` as "vortanx printout: FILE: byte N: ...", at
+// printer would not understand is reported on `err` as "FILE: byte N: ...", at
 // most 20 lines and a count of the rest. Returns 0; 1 when the file cannot be read, the console
 // font is missing or a picture cannot be written (one line on `err`).
 int ViewPrinterFile(const std::filesystem::path& file, std::string prefix, std::ostream& out,

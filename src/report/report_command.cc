@@ -8,6 +8,7 @@
 
 #include "params/entry_units.h"
 #include "params/settings.h"
+#include "platform/command_error.h"
 #include "platform/program_error.h"
 #include "platform/workspace.h"
 #include "report/run_report.h"
@@ -19,86 +20,31 @@ namespace {
 
 constexpr double kSmallestSide = 200, kLargestSide = 10000;
 
-struct Options {
-  std::vector<std::string> names;
-  std::string units, out, size, dir = ".", sweep, x, y, group;
-};
-
-int Usage(std::ostream& err, const std::string& problem) {
-  err << "vortanx report: " << problem << "\n";
-  return 2;
-}
-
-std::vector<std::string> SplitNames(const std::string& list) {
-  std::vector<std::string> names;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t comma = list.find(',', start);
-    names.push_back(list.substr(start, comma - start));
-    if (comma == std::string::npos) break;
-    start = comma + 1;
-  }
-  return names;
-}
-
-std::optional<FigureSize> ParseSize(const std::string& text) {
-  const std::size_t x = text.find_first_of("xX");
-  if (x == std::string::npos) return std::nullopt;
-  int w = 0, h = 0;
-  const char* end = text.data() + text.size();
-  auto [pw, ew] = std::from_chars(text.data(), text.data() + x, w);
-  auto [ph, eh] = std::from_chars(text.data() + x + 1, end, h);
-  if (ew != std::errc() || eh != std::errc() || pw != text.data() + x || ph != end)
-    return std::nullopt;
-  if (w < kSmallestSide || h < kSmallestSide || w > kLargestSide || h > kLargestSide)
-    return std::nullopt;
-  return FigureSize{double(w), double(h)};
-}
-
 // A plain file name is a file of the workspace; a path is taken as it is.
 std::filesystem::path Place(const std::string& file, const std::string& dir) {
   if (file.find('/') != std::string::npos) return file;
   return std::filesystem::path(dir) / file;
 }
 
-// Parses the words; returns a usage problem or "".
-std::string Parse(const std::vector<std::string>& args, Options& o) {
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    const bool hasValue = i + 1 < args.size();
-    std::string* value = a == "--units"   ? &o.units
-                         : a == "--out"   ? &o.out
-                         : a == "--size"  ? &o.size
-                         : a == "--dir"   ? &o.dir
-                         : a == "--sweep" ? &o.sweep
-                         : a == "--x"     ? &o.x
-                         : a == "--y"     ? &o.y
-                         : a == "--group" ? &o.group
-                                          : nullptr;
-    if (value != nullptr && hasValue) {
-      *value = args[++i];
-    } else if (!a.empty() && a[0] == '-') {
-      return "unknown or incomplete option '" + a + "'";
-    } else if (o.names.empty()) {
-      o.names = SplitNames(a);
-    } else {
-      return "one list of run names only (join them with commas: '" + a + "' is a second)";
-    }
-  }
+// The checks of a request before anything is read; throws UsageError.
+void CheckRequest(const ReportRequest& o) {
   if (!o.sweep.empty()) {
-    if (!o.names.empty()) return "--sweep takes no run names";
-    if (o.x.empty() || o.y.empty()) return "--sweep needs --x PARAM and --y COLUMN";
-    return "";
+    if (!o.names.empty()) throw UsageError("--sweep takes no run names");
+    if (o.x.empty() || o.y.empty()) throw UsageError("--sweep needs --x PARAM and --y COLUMN");
+    return;
   }
-  if (!o.x.empty() || !o.y.empty() || !o.group.empty()) return "--x, --y and --group need --sweep";
-  if (o.names.empty()) return "no run name";
+  if (!o.x.empty() || !o.y.empty() || !o.group.empty())
+    throw UsageError("--x, --y and --group need --sweep");
+  if (o.names.empty()) throw UsageError("no run name");
   for (const std::string& n : o.names)
-    if (n.empty()) return "an empty run name in the list";
+    if (n.empty()) throw UsageError("an empty run name in the list");
   if (o.names.size() > kMostReportRuns)
-    return "at most " + std::to_string(kMostReportRuns) + " runs in one figure (" +
-           std::to_string(o.names.size()) + " given)";
-  if (!o.units.empty() && !UnitSystemFromText(o.units)) return "--units takes SI, MKS or English";
-  return "";
+    throw UsageError("at most " + std::to_string(kMostReportRuns) + " runs in one figure (" +
+                     std::to_string(o.names.size()) + " given)");
+  if (!o.units.empty() && !UnitSystemFromText(o.units))
+    throw UsageError("--units takes SI, MKS or English");
+  if (!o.size.empty() && !ParseFigureSize(o.size))
+    throw UsageError("--size takes WxH, each from 200 to 10000 (e.g. 1400x1000)");
 }
 
 // The units of --units, else those of the workspace's "StartUp.set" as the plots take them
@@ -113,7 +59,7 @@ UnitSystem UnitsOf(const Workspace& workspace, const std::string& option) {
   }
 }
 
-std::string DefaultOut(const Options& o) {
+std::string DefaultOut(const ReportRequest& o) {
   if (!o.sweep.empty()) {
     return std::filesystem::path(o.sweep).stem().string() + "-" + o.y + ".png";
   }
@@ -123,7 +69,7 @@ std::string DefaultOut(const Options& o) {
   return joined + "-report.png";
 }
 
-std::string Draw(const Workspace& workspace, const Options& o, ImageFormat format,
+std::string Draw(const Workspace& workspace, const ReportRequest& o, ImageFormat format,
                  FigureSize size) {
   if (!o.sweep.empty()) {
     const std::filesystem::path csv = Place(o.sweep, o.dir);
@@ -143,36 +89,41 @@ std::string Draw(const Workspace& workspace, const Options& o, ImageFormat forma
 
 }  // namespace
 
-int ReportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  Options o;
-  if (const std::string problem = Parse(args, o); !problem.empty()) return Usage(err, problem);
-  FigureSize size;
-  if (!o.size.empty()) {
-    const auto parsed = ParseSize(o.size);
-    if (!parsed) return Usage(err, "--size takes WxH, each from 200 to 10000 (e.g. 1400x1000)");
-    size = *parsed;
+std::optional<FigureSize> ParseFigureSize(const std::string& text) {
+  const std::size_t x = text.find_first_of("xX");
+  if (x == std::string::npos) return std::nullopt;
+  int w = 0, h = 0;
+  const char* end = text.data() + text.size();
+  auto [pw, ew] = std::from_chars(text.data(), text.data() + x, w);
+  auto [ph, eh] = std::from_chars(text.data() + x + 1, end, h);
+  if (ew != std::errc() || eh != std::errc() || pw != text.data() + x || ph != end)
+    return std::nullopt;
+  if (w < kSmallestSide || h < kSmallestSide || w > kLargestSide || h > kLargestSide)
+    return std::nullopt;
+  return FigureSize{double(w), double(h)};
+}
+
+std::vector<std::string> SplitRunNames(const std::string& list) {
+  std::vector<std::string> names;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t comma = list.find(',', start);
+    names.push_back(list.substr(start, comma - start));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
   }
-  if (o.out.empty()) o.out = DefaultOut(o);
-  const auto format = FormatOfFileName(o.out);
-  if (!format) return Usage(err, "--out must end in .png, .svg or .pdf ('" + o.out + "')");
-  const std::filesystem::path path = Place(o.out, o.dir);
-  try {
-    const Workspace workspace = Workspace::Open(o.dir);
-    const std::string bytes = Draw(workspace, o, *format, size);
-    WriteFileAtomically(path, bytes);
-  } catch (const RunFileRefused& e) {
-    err << "vortanx report: " << e.what() << "\n";
-    return 1;
-  } catch (const SweepRefused& e) {
-    err << "vortanx report: " << e.what() << "\n";
-    return 1;
-  } catch (const ProgramError& e) {
-    err << "vortanx report: " << e.what() << "\n";
-    return 1;
-  } catch (const DrawingError& e) {
-    err << "vortanx report: " << e.what() << "\n";
-    return 1;
-  }
+  return names;
+}
+
+int ReportCommand(const ReportRequest& request, std::ostream& out, std::ostream&) {
+  CheckRequest(request);
+  const std::string outName = request.out.empty() ? DefaultOut(request) : request.out;
+  const auto format = FormatOfFileName(outName);
+  if (!format) throw UsageError("--out must end in .png, .svg or .pdf ('" + outName + "')");
+  const FigureSize size = request.size.empty() ? FigureSize{} : *ParseFigureSize(request.size);
+  const std::filesystem::path path = Place(outName, request.dir);
+  const Workspace workspace = Workspace::Open(request.dir);
+  WriteFileAtomically(path, Draw(workspace, request, *format, size));
   out << "wrote " << path.string() << "\n";
   return 0;
 }

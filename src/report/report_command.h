@@ -12,15 +12,33 @@
 // workspace. The figure is written atomically: a failed command leaves no partial file.
 #pragma once
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "report/run_report.h"
+
 namespace vortanx {
 
-// `args` are the words after "report". Prints "wrote FILE" on `out`. Returns 0 on success;
-// 1 when a file is missing, damaged or cannot be written, or a column is unknown (one line on
-// `err`); 2 for bad usage.
-int ReportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// The words of one report command, as the command line gives them.
+struct ReportRequest {
+  std::vector<std::string> names;  // the runs; empty with a sweep
+  std::string units;               // "" for the workspace's
+  std::string out;                 // "" for the default name
+  std::string size;                // WxH; "" for the default size
+  std::string dir = ".";
+  std::string sweep, x, y, group;  // a sweep chart: its CSV and columns
+};
+
+// "WxH" with each side from 200 to 10000; empty for any other text.
+std::optional<FigureSize> ParseFigureSize(const std::string& text);
+// "A,B,C" as its names, in order (an empty name where two commas meet).
+std::vector<std::string> SplitRunNames(const std::string& list);
+
+// Draws the figure and prints "wrote FILE" on `out` once it is in place. Returns 0. Throws
+// UsageError for bad usage, before anything is read; for a file that is missing, damaged or
+// cannot be written, a column that is unknown, the error that says so.
+int ReportCommand(const ReportRequest& request, std::ostream& out, std::ostream& err);
 
 }  // namespace vortanx

@@ -8,6 +8,7 @@
 
 #include "params/default_set.h"
 #include "params/settings.h"
+#include "platform/command_error.h"
 #include "platform/workspace.h"
 #include "sim/run_data_file.h"
 #include "testing/recording_output.h"
@@ -30,12 +31,35 @@ class ReportCommandTest : public testing::Test {
                     "2,6000,noconv,NO CONVERGENCE,2,0\r\n");
   }
 
-  // Runs the command with --dir added; keeps what it printed.
-  int Report(std::vector<std::string> args) {
-    args.push_back("--dir");
-    args.push_back(dir.path().string());
+  // Runs the command in the test's workspace; keeps what it printed, and an error's line in
+  // `err` with the status the program gives it (2 bad usage, 1 a failure).
+  int Report(ReportRequest request) {
+    if (request.dir == ".") request.dir = dir.path().string();
     out.str(""), err.str("");
-    return ReportCommand(args, out, err);
+    try {
+      return ReportCommand(request, out, err);
+    } catch (const UsageError& e) {
+      err << e.what() << "\n";
+      return 2;
+    } catch (const std::exception& e) {
+      err << e.what() << "\n";
+      return 1;
+    }
+  }
+  static ReportRequest Runs(std::string names, std::string outFile = "") {
+    ReportRequest r;
+    r.names = SplitRunNames(names);
+    r.out = std::move(outFile);
+    return r;
+  }
+  static ReportRequest Sweep(std::string csv, std::string x, std::string y,
+                             std::string outFile = "") {
+    ReportRequest r;
+    r.sweep = std::move(csv);
+    r.x = std::move(x);
+    r.y = std::move(y);
+    r.out = std::move(outFile);
+    return r;
   }
 
   TempDir dir;
@@ -44,20 +68,21 @@ class ReportCommandTest : public testing::Test {
 };
 
 TEST_F(ReportCommandTest, WritesTheFigureInTheFormatOfItsExtension) {
+  ReportRequest english = Runs("PDEFAULT", "r.svg"), sized = Runs("PDEFAULT,PDEFAULT.PAR", "c.PDF");
+  english.units = "English";
+  sized.size = "800x600";
   const struct {
-    std::vector<std::string> args;
+    ReportRequest request;
     const char* file;
     const char* magic;
   } cases[] = {
-      {{"PDEFAULT"}, "PDEFAULT-report.png", "\x89PNG"},
-      {{"PDEFAULT", "--out", "r.svg", "--units", "English"}, "r.svg", "<?xml"},
-      {{"PDEFAULT,PDEFAULT.PAR", "--out", "c.PDF", "--size", "800x600"}, "c.PDF", "%PDF"},
-      {{"--sweep", "S.CSV", "--x", "VBank", "--y", "deformation_mm"},
-       "S-deformation_mm.png",
-       "\x89PNG"},
+      {Runs("PDEFAULT"), "PDEFAULT-report.png", "\x89PNG"},
+      {english, "r.svg", "<?xml"},
+      {sized, "c.PDF", "%PDF"},
+      {Sweep("S.CSV", "VBank", "deformation_mm"), "S-deformation_mm.png", "\x89PNG"},
   };
   for (const auto& c : cases) {
-    ASSERT_EQ(Report(c.args), 0) << err.str();
+    ASSERT_EQ(Report(c.request), 0) << err.str();
     EXPECT_EQ(out.str(), "wrote " + (dir.path() / c.file).string() + "\n");
     EXPECT_EQ(err.str(), "");
     const std::string bytes = test::ReadFile(dir.path() / c.file);
@@ -69,9 +94,11 @@ TEST_F(ReportCommandTest, UnitsDefaultToThoseOfTheWorkspace) {
   StartupSettings startup;
   startup.Units = "English";
   WriteStartupSettings(workspace, startup);
-  ASSERT_EQ(Report({"PDEFAULT", "--out", "e.svg"}), 0) << err.str();
+  ASSERT_EQ(Report(Runs("PDEFAULT", "e.svg")), 0) << err.str();
   EXPECT_NE(test::ReadFile(dir.path() / "e.svg").find(">Deformation (mils)<"), std::string::npos);
-  ASSERT_EQ(Report({"PDEFAULT", "--out", "s.svg", "--units", "SI"}), 0) << err.str();
+  ReportRequest si = Runs("PDEFAULT", "s.svg");
+  si.units = "SI";
+  ASSERT_EQ(Report(si), 0) << err.str();
   EXPECT_NE(test::ReadFile(dir.path() / "s.svg").find(">Deformation (mm)<"), std::string::npos);
 }
 
@@ -91,51 +118,46 @@ TEST_F(ReportCommandTest, BadInputIsOneLineAndLeavesTheOldFileWhole) {
   const std::string nine =
       "PDEFAULT,PDEFAULT,PDEFAULT,PDEFAULT,PDEFAULT,PDEFAULT,PDEFAULT,"
       "PDEFAULT,PDEFAULT";
+  ReportRequest metric = Runs("PDEFAULT", "R.PNG"), small = Runs("PDEFAULT", "R.PNG"),
+                xOnly = Runs("PDEFAULT", "R.PNG"), elsewhere = Runs("PDEFAULT");
+  metric.units = "Metric";
+  small.size = "100x100";
+  xOnly.x = "VBank";
+  elsewhere.dir = "/nonexistent-folder";
   const struct {
-    std::vector<std::string> args;
+    ReportRequest request;
     int status;
     const char* message;
   } cases[] = {
-      {{}, 2, "vortanx report: no run name"},
-      {{nine, "--out", "R.PNG"}, 2, "vortanx report: at most 8 runs in one figure (9 given)"},
-      {{"PDEFAULT", "--units", "Metric", "--out", "R.PNG"},
-       2,
-       "vortanx report: --units takes SI, MKS or English"},
-      {{"PDEFAULT", "--size", "100x100", "--out", "R.PNG"}, 2, "vortanx report: --size takes"},
-      {{"PDEFAULT", "--out", "r.txt"}, 2, "vortanx report: --out must end in .png, .svg or .pdf"},
-      {{"PDEFAULT", "--x", "VBank", "--out", "R.PNG"}, 2, "vortanx report: --x, --y and --group"},
-      {{"PDEFAULT", "--bogus"}, 2, "vortanx report: unknown or incomplete option '--bogus'"},
-      {{"NOPE", "--out", "R.PNG"}, 1, "vortanx report: "},
-      {{"PDEFAULT,BAD", "--out", "R.PNG"},
-       1,
-       "vortanx report: BAD.DDX: it holds 3 numbers, fewer than the 5 of its trailer"},
-      {{"MISCOUNT", "--out", "R.PNG"},
-       1,
-       "vortanx report: MISCOUNT.DIC: its 150 points are not the 200 of MISCOUNT.DVT"},
-      {{"--sweep", "S.CSV", "--x", "CBank", "--y", "points", "--out", "R.PNG"},
-       1,
-       "vortanx report: --x CBank: not a varied parameter of S.CSV (it varies VBank)"},
-      {{"--sweep", "S.CSV", "--x", "VBank", "--y", "speed", "--out", "R.PNG"},
-       1,
-       "vortanx report: --y speed: not a result column of S.CSV (it has points, deformation_mm)"},
-      {{"--sweep", "NONE.CSV", "--x", "VBank", "--y", "points", "--out", "R.PNG"},
-       1,
-       "vortanx report: File not found: "},
-      {{"PDEFAULT", "--out", "/nonexistent-folder/r.png"}, 1, "vortanx report: "},
+      {ReportRequest{}, 2, "no run name"},
+      {Runs(nine, "R.PNG"), 2, "at most 8 runs in one figure (9 given)"},
+      {metric, 2, "--units takes SI, MKS or English"},
+      {small, 2, "--size takes"},
+      {Runs("PDEFAULT", "r.txt"), 2, "--out must end in .png, .svg or .pdf"},
+      {xOnly, 2, "--x, --y and --group"},
+      {Runs("PDEFAULT,,PDEFAULT", "R.PNG"), 2, "an empty run name in the list"},
+      {Runs("NOPE", "R.PNG"), 1, "File not found: NOPE.PAR"},
+      {Runs("PDEFAULT,BAD", "R.PNG"), 1,
+       "BAD.DDX: it holds 3 numbers, fewer than the 5 of its trailer"},
+      {Runs("MISCOUNT", "R.PNG"), 1,
+       "MISCOUNT.DIC: its 150 points are not the 200 of MISCOUNT.DVT"},
+      {Sweep("S.CSV", "CBank", "points", "R.PNG"), 1,
+       "--x CBank: not a varied parameter of S.CSV (it varies VBank)"},
+      {Sweep("S.CSV", "VBank", "speed", "R.PNG"), 1,
+       "--y speed: not a result column of S.CSV (it has points, deformation_mm)"},
+      {Sweep("NONE.CSV", "VBank", "points", "R.PNG"), 1, "File not found: "},
+      {Runs("PDEFAULT", "/nonexistent-folder/r.png"), 1, ""},
+      {elsewhere, 1, "the workspace folder /nonexistent-folder"},
   };
   for (const auto& c : cases) {
-    std::string line;
-    for (const std::string& a : c.args) line += a + " ";
-    EXPECT_EQ(Report(c.args), c.status) << line;
+    const std::string line = c.message;
+    EXPECT_EQ(Report(c.request), c.status) << line;
     EXPECT_EQ(err.str().rfind(c.message, 0), 0u) << line << "\n" << err.str();
     const std::string message = err.str();
     EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << line << "\n" << message;
     EXPECT_EQ(out.str(), "");
     EXPECT_EQ(workspace.Read("R.PNG"), "old") << line;
   }
-  err.str("");
-  EXPECT_EQ(ReportCommand({"PDEFAULT", "--dir", "/nonexistent-folder"}, out, err), 1);
-  EXPECT_EQ(err.str().rfind("vortanx report: the workspace folder /nonexistent-folder", 0), 0u);
   // Nothing but the workspace's own files: no temporary file is left behind.
   for (const auto& e : fs::directory_iterator(dir.path()))
     EXPECT_NE(e.path().filename().string().rfind(".vortanx-", 0), 0u) << e.path();

@@ -1,10 +1,7 @@
 #include "sim/batch.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
-#include <iostream>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -30,7 +27,7 @@ constexpr char kBlock = static_cast<char>(219);
 // The words of a fault as the user is told them: the error handler's table in one line.
 std::string FaultText(const ProgramError& e) { return ReportOf(e).line; }
 
-// What a failed run says after "vortanx run: ": the run's file, named once — before the words
+// What a failed run says: the run's file, named once — before the words
 // unless they name it already.
 std::string FailureLine(const std::string& fileName, const std::string& words) {
   return words.find(fileName) == std::string::npos ? fileName + ": " + words : words;
@@ -173,7 +170,7 @@ int RunBatch(const Workspace& workspace, const std::vector<std::string>& fileNam
   settings.DisplayOption = options.display ? 3 : 2;
   settings.LinePrinterOn = options.printer ? -1 : 0;
   settings.PrintInterval = options.PrintInterval;
-  const bool showProgress = &err == &std::cerr && jobs.size() > 1 && ::isatty(STDERR_FILENO);
+  const bool showProgress = options.progress && jobs.size() > 1;
 
   std::unique_ptr<LinePrinter> printer;
   bool printerFailed = false;
@@ -192,20 +189,19 @@ int RunBatch(const Workspace& workspace, const std::vector<std::string>& fileNam
     out << job.text;
     out.flush();
     if (!job.failure.empty()) {
-      err << "vortanx run: " << FailureLine(job.fileName, job.failure) << '\n';
+      err << FailureLine(job.fileName, job.failure) << '\n';
       status = 1;
     } else if (!job.printerLines.empty() && !printerFailed) {
       try {
         if (!printer) printer = std::make_unique<LinePrinter>(workspace);
         for (const std::string& line : job.printerLines) printer->PrintLine(line);
       } catch (const ProgramError& e) {
-        err << "vortanx run: printer: " << FaultText(e) << '\n';
+        err << "printer: " << FaultText(e) << '\n';
         printerFailed = true;
         status = 1;
       }
     }
-    if (showProgress)
-      err << "\rvortanx run: " << k + 1 << " of " << jobs.size() << " runs done" << std::flush;
+    if (showProgress) err << "\r" << k + 1 << " of " << jobs.size() << " runs done" << std::flush;
     return true;
   };
   RunInOrder(pool);
@@ -214,7 +210,7 @@ int RunBatch(const Workspace& workspace, const std::vector<std::string>& fileNam
     try {
       printer->Close();
     } catch (const ProgramError& e) {
-      err << "vortanx run: printer: " << FaultText(e) << '\n';
+      err << "printer: " << FaultText(e) << '\n';
       status = 1;
     }
   }

@@ -24,13 +24,14 @@ struct BatchOptions {
   // A run that ends with no convergence before its third accepted step is run with other
   // start factors (the start-factor finder); a line before its output names the factor used.
   bool autoStart = false;
+  bool progress = false;  // "K of N runs done" on `err` as the runs end (for a terminal)
 };
 
 // Runs the parameter files `fileNames` of `workspace` (names as stored, extension included).
 // Returns 0 when every run reached an ending of the model (end of time span, deformation
 // complete, no convergence); 1 when a parameter file was missing or unreadable, a run met an
 // arithmetic fault (its files are then not written) or the printer failed, with one line per
-// failure on `err` ("vortanx run: FILE: what went wrong").
+// failure on `err` ("FILE: what went wrong").
 int RunBatch(const Workspace& workspace, const std::vector<std::string>& fileNames,
              const BatchOptions& options, std::ostream& out, std::ostream& err);
 

@@ -163,10 +163,10 @@ TEST_F(BatchTest, AutoStartRunsASetThatDoesNotStartWithTheFactorThatStartsIt) {
 TEST_F(BatchTest, FailuresGiveOneLineAndWriteNothing) {
   // Each message names the file once.
   EXPECT_EQ(Run({"NOPE.PAR"}), 1);
-  EXPECT_EQ(err.str(), "vortanx run: File not found: NOPE.PAR\n");
+  EXPECT_EQ(err.str(), "File not found: NOPE.PAR\n");
   workspace.Write("CUT.PAR", "\"CUT\",\"d\",1,2\r\n");
   EXPECT_EQ(Run({"CUT.PAR"}), 1);
-  EXPECT_EQ(err.str(), "vortanx run: CUT.PAR: Input past end of file\n");
+  EXPECT_EQ(err.str(), "CUT.PAR: Input past end of file\n");
 
   EXPECT_EQ(Run({"DAMPED.PAR"}), 1);
   ASSERT_EQ(Lines(err.str()).size(), 1u);
@@ -193,8 +193,8 @@ TEST_F(BatchTest, ASetNameThatCannotNameFilesIsRefusedBeforeTheRun) {
     set.replace(set.find("PDEFAULT"), 8, c.name);
     workspace.Write("NAMED.PAR", set);
     EXPECT_EQ(Run({"NAMED.PAR"}), 1);
-    EXPECT_EQ(err.str(), "vortanx run: NAMED.PAR: Bad file name: the set name " +
-                             std::string(c.said) + " cannot name run data files\n");
+    EXPECT_EQ(err.str(), "NAMED.PAR: Bad file name: the set name " + std::string(c.said) +
+                             " cannot name run data files\n");
     EXPECT_EQ(out.str().find("Calculation Progress"), std::string::npos) << out.str();
   }
 }
@@ -203,7 +203,7 @@ TEST_F(BatchTest, AWorkspaceThatCannotBeWrittenGivesOneClearLine) {
   // A folder in the place of a run data file: the system refuses whoever runs the test.
   std::filesystem::create_directory(dir.path() / "SHORT.DVT");
   EXPECT_EQ(Run({"SHORT.PAR"}), 1);
-  EXPECT_EQ(err.str(), "vortanx run: SHORT.PAR: Cannot write SHORT.DVT: Is a directory\n");
+  EXPECT_EQ(err.str(), "SHORT.PAR: Cannot write SHORT.DVT: Is a directory\n");
   std::filesystem::remove(dir.path() / "SHORT.DVT");
 
   if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
@@ -213,7 +213,7 @@ TEST_F(BatchTest, AWorkspaceThatCannotBeWrittenGivesOneClearLine) {
   std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_write,
                                std::filesystem::perm_options::add);
   EXPECT_EQ(status, 1);
-  EXPECT_EQ(err.str(), "vortanx run: SHORT.PAR: Cannot write SHORT.DVT: Permission denied\n");
+  EXPECT_EQ(err.str(), "SHORT.PAR: Cannot write SHORT.DVT: Permission denied\n");
 }
 
 TEST_F(BatchTest, ParallelRunsKeepTheirOutputsApartInOrder) {

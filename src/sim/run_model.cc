@@ -20,40 +20,7 @@ constexpr double kStopVelocity = 1e-15f;
 constexpr double kSettleTime = 2e-5f;  // 20 us
 constexpr double kSeriesLimit = 0.1f;
 
-// A model quantity as a fault message names it: what it is, then its short name ("the step
-// scale RPS of the increment search"); a name without words here is given as it is.
-std::string Named(std::string_view what) {
-  struct Words {
-    std::string_view name, before, after;
-  };
-  static constexpr Words kWords[] = {
-      {"RPS", "the step scale", "of the increment search"},
-      {"RDEL", "the deformation increment", ""},
-      {"RDELP", "the last accepted increment", ""},
-      {"FF", "the growth factor", "of the increment search"},
-      {"DAMP", "the damping factor", "of the increment search"},
-      {"RATIO", "the increment growth", ""},
-      {"IC", "the coil current", ""},
-      {"PR", "the magnetic pressure", ""},
-      {"VL", "the wall velocity", ""},
-      {"DEFX", "the deformation", ""},
-      {"LX", "the active inductance", ""},
-      {"T", "the time", ""},
-      {"WDX", "the plastic work of the step", ""},
-      {"WDXT", "the total plastic work", ""},
-      {"WPM", "the magnetic work of the step", ""},
-      {"WPMT", "the total magnetic work", ""},
-      {"WKIN", "the change of kinetic energy", ""},
-      {"WKINT", "the kinetic energy", ""},
-      {"EPS", "the true strain", ""},
-      {"RELERR", "the relative energy residual", ""},
-  };
-  for (const Words& w : kWords)
-    if (w.name == what)
-      return std::string(w.before) + " " + std::string(w.name) +
-             (w.after.empty() ? "" : " " + std::string(w.after));
-  return std::string(what);
-}
+std::string Named(std::string_view what) { return std::string(what); }
 
 // Square root, raising an illegal function call for a negative argument.
 double Sqrt(double a, std::string_view what) {
@@ -64,8 +31,7 @@ double Sqrt(double a, std::string_view what) {
 }  // namespace
 
 void ThrowOverflow(std::string_view what) {
-  throw ProgramError::CalculationFault(kOverflow,
-                                       "Overflow: " + Named(what) + " is too large to store");
+  throw ProgramError::CalculationFault(kOverflow, "Overflow: " + Named(what) + " is out of range");
 }
 
 void ThrowDivisionByZero(std::string_view what) {

@@ -253,25 +253,5 @@ TEST(RunModelTest, ArithmeticFaultsOfTheSetUp) {
   EXPECT_EQ(Store(1e-50, "X"), 0.0f);  // underflow is no fault: it goes to zero
 }
 
-// A fault names the quantity in words beside its short name; other names stay as they are.
-TEST(RunModel, FaultsNameTheQuantityInWords) {
-  const struct {
-    const char* name;
-    const char* message;
-  } cases[] = {
-      {"RPS", "Overflow: the step scale RPS of the increment search is too large to store"},
-      {"IC", "Overflow: the coil current IC is too large to store"},
-      {"HCOIL", "Overflow: HCOIL is too large to store"},
-  };
-  for (const auto& c : cases) {
-    try {
-      ThrowOverflow(c.name);
-    } catch (const ProgramError& e) {
-      EXPECT_EQ(e.detail(), c.message);
-      EXPECT_TRUE(e.isCalculationFault());
-    }
-  }
-}
-
 }  // namespace
 }  // namespace vortanx

@@ -15,13 +15,14 @@
 #include <vector>
 
 #include "params/parameter_set.h"
+#include "platform/command_error.h"
 
 namespace vortanx {
 
 // Bad input of a design-study command: what() is the one-line message for the user.
-class StudyUsageError : public std::runtime_error {
+class StudyUsageError : public UsageError {
  public:
-  using std::runtime_error::runtime_error;
+  using UsageError::UsageError;
 };
 
 struct GridAxis {

@@ -2,6 +2,7 @@
 
 #include "params/limits.h"
 #include "params/value_names.h"
+#include "platform/command_error.h"
 #include "platform/item_file.h"
 #include "platform/number_text.h"
 #include "platform/program_error.h"
@@ -96,34 +97,29 @@ std::string WriteNewSet(const Workspace& workspace, const ParameterSet& set, boo
 }
 
 int NewSetCommand(const Workspace& workspace, const NewSetRequest& request, std::ostream& out,
-                  std::ostream& err) {
+                  std::ostream&) {
+  CheckNewSetName(request.name);
+  if (request.description) CheckDescription(*request.description);
   ParameterSet set;
   try {
-    CheckNewSetName(request.name);
-    if (request.description) CheckDescription(*request.description);
-    try {
-      set = ReadParameterFile(workspace, request.baseFile);
-    } catch (const ProgramError& e) {
-      err << "vortanx set: " << FileFailure(request.baseFile, e) << '\n';
-      return 1;
-    }
-    set = WithAssignments(set, request.assignments);
-    set.SetName = request.name;
-    if (request.description) set.Description = *request.description;
-    CheckSetValues(set, request.outsideLimits);
-    if (!request.force && workspace.Exists(set.SetName + ".PAR")) {
-      err << "vortanx set: " << workspace.PathOf(set.SetName + ".PAR").filename().string()
-          << " exists (--force replaces it)\n";
-      return 1;
-    }
-    out << "wrote " << WriteNewSet(workspace, set, request.force) << '\n';
-  } catch (const StudyUsageError& e) {
-    err << "vortanx set: " << e.what() << '\n';
-    return 2;
+    set = ReadParameterFile(workspace, request.baseFile);
   } catch (const ProgramError& e) {
-    err << "vortanx set: " << FileFailure(request.name + ".PAR", e) << '\n';
-    return 1;
+    throw CommandFailure(FileFailure(request.baseFile, e));
   }
+  set = WithAssignments(set, request.assignments);
+  set.SetName = request.name;
+  if (request.description) set.Description = *request.description;
+  CheckSetValues(set, request.outsideLimits);
+  if (!request.force && workspace.Exists(set.SetName + ".PAR"))
+    throw CommandFailure(workspace.PathOf(set.SetName + ".PAR").filename().string() +
+                         " exists (--force replaces it)");
+  std::string written;
+  try {
+    written = WriteNewSet(workspace, set, request.force);
+  } catch (const ProgramError& e) {
+    throw CommandFailure(FileFailure(request.name + ".PAR", e));
+  }
+  out << "wrote " << written << '\n';
   return 0;
 }
 

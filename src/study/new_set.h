@@ -45,9 +45,9 @@ struct NewSetRequest {
   bool outsideLimits = false;
 };
 
-// Writes the new set and prints "wrote FILE" on `out`. Returns 0; 1 when the base cannot be
-// read, the new file exists (without force) or cannot be written; 2 for bad usage. Nothing is
-// written on a failure. One line on `err`.
+// Writes the new set and prints "wrote FILE" on `out` once it is in place. Returns 0. Throws
+// StudyUsageError for bad usage; CommandFailure when the base cannot be read, the new file
+// exists (without force) or cannot be written. Nothing is written on a failure.
 int NewSetCommand(const Workspace& workspace, const NewSetRequest& request, std::ostream& out,
                   std::ostream& err);
 

@@ -4,9 +4,11 @@
 #include <cmath>
 
 #include "params/parameter_set.h"
+#include "platform/command_error.h"
 #include "platform/program_error.h"
 #include "sim/run_data_file.h"
 #include "study/grid.h"
+#include "study/sweep_command.h"
 
 namespace vortanx {
 namespace {
@@ -81,28 +83,24 @@ std::string ExportRunCsv(const Workspace& workspace, const std::string& paramete
 }
 
 int ExportCommand(const Workspace& workspace, const std::string& parameterFile, UnitSystem units,
-                  const std::string& csv, std::ostream& out, std::ostream& err) {
+                  const std::string& csv, std::ostream& out, std::ostream&) {
+  if (!csv.empty()) CheckCsvName(csv);
   std::string text;
   try {
     text = ExportRunCsv(workspace, parameterFile, units);
   } catch (const ProgramError& e) {
-    err << "vortanx export: " << FileFailure(parameterFile, e) << '\n';
-    return 1;
-  } catch (const RunFileRefused& e) {
-    err << "vortanx export: " << e.what() << '\n';
-    return 1;
+    throw CommandFailure(FileFailure(parameterFile, e));
   }
   if (csv.empty()) {
     out << text;
-    out.flush();
     return 0;
   }
   try {
     workspace.Write(csv, text);
   } catch (const ProgramError& e) {
-    err << "vortanx export: " << FileFailure(csv, e) << '\n';
-    return 1;
+    throw CommandFailure(FileFailure(csv, e));
   }
+  out << "wrote " << workspace.PathOf(csv).filename().string() << '\n';
   return 0;
 }
 

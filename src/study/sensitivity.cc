@@ -8,6 +8,7 @@
 
 #include "params/limits.h"
 #include "params/value_names.h"
+#include "platform/command_error.h"
 #include "platform/number_text.h"
 #include "platform/program_error.h"
 #include "sim/worker_pool.h"
@@ -223,72 +224,71 @@ std::string SensitivityText(const SensitivityStudy& study) {
   return text;
 }
 
-int SensitivityCommand(const Workspace& workspace, const SensitivityRequest& request,
-                       std::ostream& out, std::ostream& err) {
-  auto usage = [&](const std::string& message) {
-    err << "vortanx sensitivity: " << message << '\n';
-    return 2;
-  };
-  auto fail = [&](const std::string& message) {
-    err << "vortanx sensitivity: " << message << '\n';
-    return 1;
-  };
-  if (request.output.empty()) return usage("no --output COLUMN[,COLUMN...] given");
-  const std::vector<std::string> columns = SplitColumns(request.output);
-  for (const std::string& c : columns) {
+namespace {
+
+// What a study runs on, checked before the first run.
+struct CheckedStudy {
+  std::vector<std::string> columns;
+  double step = 0.05;
+  ParameterSet base;
+};
+
+CheckedStudy CheckStudy(const Workspace& workspace, const SensitivityRequest& request) {
+  CheckedStudy study;
+  if (request.output.empty()) throw StudyUsageError("no --output COLUMN[,COLUMN...] given");
+  study.columns = SplitColumns(request.output);
+  for (const std::string& c : study.columns) {
     if (NumericColumn(c)) continue;
     std::string list;
     for (std::string_view k : kResultColumns)
       if (NumericColumn(k)) (list += list.empty() ? "" : ", ") += k;
-    return usage("unknown result column '" + c + "' (valid: " + list + ")");
+    throw StudyUsageError("unknown result column '" + c + "' (valid: " + list + ")");
   }
-  double step = 0.05;
   if (!request.step.empty()) {
     const std::optional<double> pct = ParseNumberArgument(request.step);
     if (!pct || !(*pct > 0 && *pct < 100))
-      return usage("--step needs a percentage above 0 and below 100, not '" + request.step + "'");
-    step = *pct / 100;
+      throw StudyUsageError("--step needs a percentage above 0 and below 100, not '" +
+                            request.step + "'");
+    study.step = *pct / 100;
   }
   if (!request.csv.empty()) {
     try {
       Workspace::CheckName(request.csv);
     } catch (const ProgramError&) {
-      return usage("--csv needs a plain file name of the workspace, not '" + request.csv + "'");
+      throw StudyUsageError("--csv needs a plain file name of the workspace, not '" + request.csv +
+                            "'");
     }
   }
   if (!request.chart.empty() && !ImageFileName(request.chart))
-    return usage("--chart must end in .png, .svg or .pdf ('" + request.chart + "')");
-  ParameterSet base;
+    throw StudyUsageError("--chart must end in .png, .svg or .pdf ('" + request.chart + "')");
   try {
-    base = ReadParameterFile(workspace, request.parameterFile);
+    study.base = ReadParameterFile(workspace, request.parameterFile);
   } catch (const ProgramError& e) {
-    return fail(FileFailure(request.parameterFile, e));
+    throw CommandFailure(FileFailure(request.parameterFile, e));
   }
-  const int jobs = request.jobs > 0 ? request.jobs : DefaultJobs();
-  const SensitivityStudy study = RunSensitivity(base, columns, step, request.autoStart, jobs);
-  if (!study.base.Normal())
-    return fail("the base set's own run gives no result (" + EndingWords(study.base.ending) +
-                (study.base.message.empty() ? "" : ": " + study.base.message) +
-                "), so no change can be measured against it");
-  out << SensitivityText(study);
-  // The chart is drawn before any file is written, so a chart that cannot be drawn leaves no
-  // CSV behind either.
+  return study;
+}
+
+// Writes the CSV and the chart. The chart is drawn before any file is written, so a chart that
+// cannot be drawn leaves no CSV behind either.
+void WriteStudyFiles(const Workspace& workspace, const SensitivityRequest& request,
+                     const SensitivityStudy& study, std::ostream& out) {
   std::string chart;
   if (!request.chart.empty()) {
     try {
       if (!request.drawChart) throw std::runtime_error("no chart drawing in this program");
       chart = request.drawChart(study, request.chart);
     } catch (const std::exception& e) {
-      return fail(FileFailure(request.chart, e));
+      throw CommandFailure(FileFailure(request.chart, e));
     }
   }
-  try {
-    if (!request.csv.empty()) {
+  if (!request.csv.empty()) {
+    try {
       workspace.Write(request.csv, SensitivityCsv(study));
-      out << "wrote " << workspace.PathOf(request.csv).filename().string() << '\n';
+    } catch (const ProgramError& e) {
+      throw CommandFailure(FileFailure(request.csv, e));
     }
-  } catch (const ProgramError& e) {
-    return fail(FileFailure(request.csv, e));
+    out << "wrote " << workspace.PathOf(request.csv).filename().string() << '\n';
   }
   if (!request.chart.empty()) {
     const std::filesystem::path path = request.chart.find('/') == std::string::npos
@@ -296,11 +296,28 @@ int SensitivityCommand(const Workspace& workspace, const SensitivityRequest& req
                                            : std::filesystem::path(request.chart);
     try {
       WriteFileAtomically(path, chart);
-      out << "wrote " << path.string() << '\n';
     } catch (const std::exception& e) {
-      return fail(FileFailure(request.chart, e));
+      throw CommandFailure(FileFailure(request.chart, e));
     }
+    out << "wrote " << path.string() << '\n';
   }
+}
+
+}  // namespace
+
+int SensitivityCommand(const Workspace& workspace, const SensitivityRequest& request,
+                       std::ostream& out, std::ostream&) {
+  const CheckedStudy checked = CheckStudy(workspace, request);
+  const int jobs = request.jobs > 0 ? request.jobs : DefaultJobs();
+  const SensitivityStudy study =
+      RunSensitivity(checked.base, checked.columns, checked.step, request.autoStart, jobs);
+  if (!study.base.Normal())
+    throw CommandFailure("the base set's own run gives no result (" +
+                         EndingWords(study.base.ending) +
+                         (study.base.message.empty() ? "" : ": " + study.base.message) +
+                         "), so no change can be measured against it");
+  out << SensitivityText(study);
+  WriteStudyFiles(workspace, request, study, out);
   return 0;
 }
 

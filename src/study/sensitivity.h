@@ -96,9 +96,10 @@ struct SensitivityRequest {
   SensitivityChartWriter drawChart;
 };
 
-// Runs the study, prints its table on `out` and writes the CSV and the chart (atomically).
-// Returns 0; 1 with one line on `err` when the base cannot be read, its own run does not end
-// normally or a file cannot be written; 2 for bad usage, before anything runs.
+// Runs the study, prints its table on `out` and writes the CSV and the chart (atomically),
+// "wrote FILE" for each once it is in place. Returns 0. Throws StudyUsageError for bad usage,
+// before anything runs; CommandFailure when the base cannot be read, its own run does not end
+// normally or a file cannot be written.
 int SensitivityCommand(const Workspace& workspace, const SensitivityRequest& request,
                        std::ostream& out, std::ostream& err);
 

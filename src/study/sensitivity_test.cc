@@ -11,6 +11,7 @@
 #include "params/limits.h"
 #include "params/value_names.h"
 #include "sim/run_data.h"
+#include "testing/command_status.h"
 #include "testing/temp_dir.h"
 
 namespace vortanx {
@@ -146,7 +147,8 @@ class SensitivityCommandTest : public ::testing::Test {
     request.parameterFile = file;
     out_.str("");
     err_.str("");
-    return SensitivityCommand(workspace_, request, out_, err_);
+    return test::CommandStatus([&] { return SensitivityCommand(workspace_, request, out_, err_); },
+                               err_);
   }
   TempDir dir_;
   Workspace workspace_;
@@ -211,7 +213,7 @@ TEST_F(SensitivityCommandTest, BadUsageAndFailures) {
     throw std::runtime_error("no font");
   };
   EXPECT_EQ(Run(drawFails), 1);
-  EXPECT_EQ(err_.str(), "vortanx sensitivity: t.svg: no font\n");
+  EXPECT_EQ(err_.str(), "t.svg: no font\n");
   EXPECT_FALSE(workspace_.Exists("SENS.CSV"));
   // A base set whose own run faults has nothing to measure against.
   ParameterSet overdamped = DefaultParameterSet();

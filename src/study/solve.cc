@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "params/value_names.h"
+#include "platform/command_error.h"
 #include "platform/number_text.h"
 #include "platform/program_error.h"
 #include "sim/worker_pool.h"
@@ -247,62 +248,51 @@ SolveRange ParseSolveRange(std::string_view text) {
   return {*number, *lowStored, *highStored};
 }
 
-int SolveCommand(const Workspace& workspace, const SolveRequest& request, std::ostream& out,
-                 std::ostream& err) {
-  auto usage = [&](const std::string& message) {
-    err << "vortanx solve: " << message << '\n';
-    return 2;
-  };
-  auto fail = [&](const std::string& message) {
-    err << "vortanx solve: " << message << '\n';
-    return 1;
-  };
+namespace {
+
+// The problem of a request, checked before the first run: the target, the range, the
+// tolerance, the base set and the new set's name.
+SolveProblem CheckSolve(const Workspace& workspace, const SolveRequest& request) {
   SolveProblem problem;
-  try {
-    if (request.target.empty()) throw StudyUsageError("no --target COLUMN=VALUE given");
-    if (request.vary.empty()) throw StudyUsageError("no --vary PARAM=LOW:HIGH given");
-    std::tie(problem.column, problem.target) = ParseTarget(request.target);
-    const SolveRange range = ParseSolveRange(request.vary);
-    problem.value = range.value;
-    problem.low = range.low;
-    problem.high = range.high;
-    if (!request.tolerance.empty()) {
-      const std::optional<double> tol = ParseNumberArgument(request.tolerance);
-      if (!tol || !(*tol > 0 && *tol < 1))
-        throw StudyUsageError("--tol needs a relative tolerance above 0 and below 1, not '" +
-                              request.tolerance + "'");
-      problem.tolerance = *tol;
-    }
-    if (!request.write.empty()) CheckNewSetName(request.write);
-  } catch (const StudyUsageError& e) {
-    return usage(e.what());
+  if (request.target.empty()) throw StudyUsageError("no --target COLUMN=VALUE given");
+  if (request.vary.empty()) throw StudyUsageError("no --vary PARAM=LOW:HIGH given");
+  std::tie(problem.column, problem.target) = ParseTarget(request.target);
+  const SolveRange range = ParseSolveRange(request.vary);
+  problem.value = range.value;
+  problem.low = range.low;
+  problem.high = range.high;
+  if (!request.tolerance.empty()) {
+    const std::optional<double> tol = ParseNumberArgument(request.tolerance);
+    if (!tol || !(*tol > 0 && *tol < 1))
+      throw StudyUsageError("--tol needs a relative tolerance above 0 and below 1, not '" +
+                            request.tolerance + "'");
+    problem.tolerance = *tol;
   }
+  if (request.write) CheckNewSetName(*request.write);
   try {
     problem.base = ReadParameterFile(workspace, request.parameterFile);
   } catch (const ProgramError& e) {
-    return fail(FileFailure(request.parameterFile, e));
+    throw CommandFailure(FileFailure(request.parameterFile, e));
   }
-  try {
-    CheckGrid(problem.base, Grid({GridAxis{problem.value, {problem.low, problem.high}}}), 2,
-              request.outsideLimits);
-    if (!request.write.empty()) {
-      ParameterSet written = problem.base;
-      written.Value(problem.value) = problem.low;
-      CheckSetValues(written, request.outsideLimits);
-    }
-  } catch (const StudyUsageError& e) {
-    return usage(e.what());
+  CheckGrid(problem.base, Grid({GridAxis{problem.value, {problem.low, problem.high}}}), 2,
+            request.outsideLimits);
+  if (request.write) {
+    ParameterSet written = problem.base;
+    written.Value(problem.value) = problem.low;
+    CheckSetValues(written, request.outsideLimits);
+    if (!request.force && workspace.Exists(*request.write + ".PAR"))
+      throw CommandFailure(workspace.PathOf(*request.write + ".PAR").filename().string() +
+                           " exists (--force replaces it)");
   }
-  if (!request.write.empty() && !request.force && workspace.Exists(request.write + ".PAR"))
-    return fail(workspace.PathOf(request.write + ".PAR").filename().string() +
-                " exists (--force replaces it)");
   problem.autoStart = request.autoStart;
   problem.jobs = request.jobs > 0 ? request.jobs : DefaultJobs();
+  return problem;
+}
 
-  const SolveOutcome outcome = Solve(problem);
-
-  const std::string name = kValueNames[problem.value - 1];
-  std::vector<std::vector<std::string>> table = {{"run", name, problem.column, "ending"}};
+// The table of evaluations, one row a run in the order they ran.
+std::string EvaluationTable(const SolveProblem& problem, const SolveOutcome& outcome) {
+  std::vector<std::vector<std::string>> table = {
+      {"run", kValueNames[problem.value - 1], problem.column, "ending"}};
   for (std::size_t i = 0; i < outcome.evaluations.size(); ++i) {
     const SolveEvaluation& e = outcome.evaluations[i];
     std::vector<std::string> row = {std::to_string(i + 1), NumberItem(e.value),
@@ -311,57 +301,94 @@ int SolveCommand(const Workspace& workspace, const SolveRequest& request, std::o
     if (!e.result.Normal()) row.push_back(e.result.message);
     table.push_back(std::move(row));
   }
-  out << TextTable(table);
+  return TextTable(table);
+}
+
+// "closest: VBank=... gives COLUMN=..." for the failure lines.
+std::string ClosestText(const SolveProblem& problem, const SolveOutcome& outcome) {
+  if (!outcome.closest) return "no run ended normally";
+  const SolveEvaluation& c = outcome.evaluations[*outcome.closest];
+  return "closest: " + ValueNamed(problem.value, c.value) + " gives " + problem.column + "=" +
+         ShortestText(*c.reached);
+}
+
+// "; runs that failed: ..." naming at most kMostNamedFailures of them ("" when none failed).
+std::string FailuresText(const SolveProblem& problem, const SolveOutcome& outcome) {
+  std::string text;
+  std::size_t count = 0;
+  for (const SolveEvaluation& e : outcome.evaluations) {
+    if (e.result.Normal()) continue;
+    if (++count <= kMostNamedFailures)
+      text += (count == 1 ? "" : ", ") + ValueNamed(problem.value, e.value) + " (" +
+              EndingWords(e.result.ending) + ")";
+  }
+  if (count == 0) return "";
+  if (count > kMostNamedFailures)
+    text += " and " + std::to_string(count - kMostNamedFailures) + " more";
+  return "; runs that failed: " + text;
+}
+
+// Why no value was found: the one line of the failure ("" when one was found).
+std::string NotFoundLine(const SolveProblem& problem, const SolveOutcome& outcome) {
+  const std::string name = kValueNames[problem.value - 1];
   const std::string range =
       name + " in " + NumberItem(problem.low) + " to " + NumberItem(problem.high);
-  if (outcome.notMonotonic)
-    out << "note: " << problem.column << " is not monotonic in " << range
-        << "; the search takes the bracket nearest " << NumberItem(problem.low)
-        << ", other values may reach the target too\n";
   const std::string wanted = problem.column + "=" + ShortestText(problem.target);
-  auto closest = [&] {
-    if (!outcome.closest) return std::string("no run ended normally");
-    const SolveEvaluation& c = outcome.evaluations[*outcome.closest];
-    return "closest: " + ValueNamed(problem.value, c.value) + " gives " + problem.column + "=" +
-           ShortestText(*c.reached);
-  };
-  auto failures = [&] {
-    std::string text;
-    std::size_t count = 0;
-    for (const SolveEvaluation& e : outcome.evaluations) {
-      if (e.result.Normal()) continue;
-      if (++count <= kMostNamedFailures)
-        text += (count == 1 ? "" : ", ") + ValueNamed(problem.value, e.value) + " (" +
-                EndingWords(e.result.ending) + ")";
-    }
-    if (count == 0) return std::string();
-    if (count > kMostNamedFailures)
-      text += " and " + std::to_string(count - kMostNamedFailures) + " more";
-    return "; runs that failed: " + text;
-  };
   switch (outcome.status) {
     case SolveStatus::kFound:
-      break;
+      return "";
     case SolveStatus::kNoBracket:
-      return fail("no bracket: no value of " + range + " was found to reach " + wanted + " (" +
-                  closest() + failures() + ")");
+      return "no bracket: no value of " + range + " was found to reach " + wanted + " (" +
+             ClosestText(problem, outcome) + FailuresText(problem, outcome) + ")";
     case SolveStatus::kFailedInBracket: {
       const SolveEvaluation& e = outcome.evaluations[*outcome.failedRun];
-      return fail("the run at " + ValueNamed(problem.value, e.value) + " inside the bracket " +
-                  NumberItem(outcome.bracket->first) + " to " +
-                  NumberItem(outcome.bracket->second) + " gave no result (" +
-                  EndingWords(e.result.ending) +
-                  (e.result.message.empty() ? "" : ": " + e.result.message) + "), so " + wanted +
-                  " was not reached (" + closest() + ")");
+      return "the run at " + ValueNamed(problem.value, e.value) + " inside the bracket " +
+             NumberItem(outcome.bracket->first) + " to " + NumberItem(outcome.bracket->second) +
+             " gave no result (" + EndingWords(e.result.ending) +
+             (e.result.message.empty() ? "" : ": " + e.result.message) + "), so " + wanted +
+             " was not reached (" + ClosestText(problem, outcome) + ")";
     }
     case SolveStatus::kUnresolved:
-      return fail(problem.column + " was not brought within " + PercentText(problem.tolerance) +
-                  " of " + ShortestText(problem.target) + " between " + name + "=" +
-                  NumberItem(outcome.bracket->first) + " and " +
-                  NumberItem(outcome.bracket->second) + " after " +
-                  std::to_string(outcome.evaluations.size()) +
-                  " runs: the result jumps across the target there (" + closest() + ")");
+      break;
   }
+  return problem.column + " was not brought within " + PercentText(problem.tolerance) + " of " +
+         ShortestText(problem.target) + " between " + name + "=" +
+         NumberItem(outcome.bracket->first) + " and " + NumberItem(outcome.bracket->second) +
+         " after " + std::to_string(outcome.evaluations.size()) +
+         " runs: the result jumps across the target there (" + ClosestText(problem, outcome) + ")";
+}
+
+// Writes the set found as NEWNAME.PAR and says so.
+void WriteFoundSet(const Workspace& workspace, const SolveRequest& request,
+                   const SolveProblem& problem, const SolveEvaluation& found, std::ostream& out) {
+  ParameterSet set = problem.base;
+  set.SetName = *request.write;
+  set.Value(problem.value) = found.value;
+  // The set is written with the factor its run started with, so that a plain run of it is the
+  // run found.
+  set.InitFactor = found.result.initFactor;
+  std::string written;
+  try {
+    written = WriteNewSet(workspace, set, request.force);
+  } catch (const StudyUsageError& e) {
+    throw CommandFailure(e.what());
+  } catch (const ProgramError& e) {
+    throw CommandFailure(FileFailure(*request.write + ".PAR", e));
+  }
+  out << "wrote " << written << '\n';
+}
+
+// Prints what the search found; throws CommandFailure when it found no value.
+void ReportSolve(const Workspace& workspace, const SolveRequest& request,
+                 const SolveProblem& problem, const SolveOutcome& outcome, std::ostream& out) {
+  out << EvaluationTable(problem, outcome);
+  if (outcome.notMonotonic)
+    out << "note: " << problem.column << " is not monotonic in " << kValueNames[problem.value - 1]
+        << " in " << NumberItem(problem.low) << " to " << NumberItem(problem.high)
+        << "; the search takes the bracket nearest " << NumberItem(problem.low)
+        << ", other values may reach the target too\n";
+  if (const std::string line = NotFoundLine(problem, outcome); !line.empty())
+    throw CommandFailure(line);
   const SolveEvaluation& found = outcome.evaluations[*outcome.found];
   out << ValueNamed(problem.value, found.value) << " gives " << problem.column << "="
       << ShortestText(*found.reached) << " (target " << ShortestText(problem.target) << " within "
@@ -369,21 +396,16 @@ int SolveCommand(const Workspace& workspace, const SolveRequest& request, std::o
   if (found.result.initFactor != problem.base.InitFactor)
     out << "the run starts with InitFactor=" << NumberItem(found.result.initFactor)
         << " (the start-factor finder's)\n";
-  if (!request.write.empty()) {
-    ParameterSet set = problem.base;
-    set.SetName = request.write;
-    set.Value(problem.value) = found.value;
-    // The set is written with the factor its run started with, so that a plain run of it
-    // is the run found.
-    set.InitFactor = found.result.initFactor;
-    try {
-      out << "wrote " << WriteNewSet(workspace, set, request.force) << '\n';
-    } catch (const StudyUsageError& e) {
-      return fail(e.what());
-    } catch (const ProgramError& e) {
-      return fail(FileFailure(request.write + ".PAR", e));
-    }
-  }
+  if (request.write) WriteFoundSet(workspace, request, problem, found, out);
+}
+
+}  // namespace
+
+int SolveCommand(const Workspace& workspace, const SolveRequest& request, std::ostream& out,
+                 std::ostream&) {
+  const SolveProblem problem = CheckSolve(workspace, request);
+  const SolveOutcome outcome = Solve(problem);
+  ReportSolve(workspace, request, problem, outcome, out);
   return 0;
 }
 

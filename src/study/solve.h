@@ -97,17 +97,18 @@ struct SolveRequest {
   std::string vary;           // PARAM=LOW:HIGH
   std::string tolerance;      // REL; "" for 0.005
   bool autoStart = false;
-  std::string write;  // NEWNAME; "" for none
+  std::optional<std::string> write;  // NEWNAME; none for no new set
   bool force = false;
   bool outsideLimits = false;
   int jobs = 0;  // 0 for one thread per core
 };
 
 // Runs the search and prints the table of evaluations and the value found on `out` (with
-// --write, the new set's file). Returns 0 when a value meets the target; 1 with one line on
-// `err` when the base cannot be read, no value meets the target (no bracket, a failed run in
-// the bracket, a result that jumps) or the new set cannot be written (then nothing is
-// written); 2 for bad usage, before anything runs.
+// --write, "wrote FILE" once the new set's file is in place). Returns 0 when a value meets the
+// target. Throws StudyUsageError for bad usage, before anything runs; CommandFailure when the
+// base cannot be read, no value meets the target (no bracket, a failed run in the bracket, a
+// result that jumps; the table is printed first) or the new set cannot be written (then
+// nothing is written).
 int SolveCommand(const Workspace& workspace, const SolveRequest& request, std::ostream& out,
                  std::ostream& err);
 

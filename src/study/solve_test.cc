@@ -9,6 +9,7 @@
 #include "params/default_set.h"
 #include "params/value_names.h"
 #include "sim/run_data.h"
+#include "testing/command_status.h"
 #include "testing/temp_dir.h"
 
 namespace vortanx {
@@ -203,7 +204,7 @@ class SolveCommandTest : public ::testing::Test {
     request.parameterFile = "PDEFAULT.PAR";
     out_.str("");
     err_.str("");
-    return SolveCommand(workspace_, request, out_, err_);
+    return test::CommandStatus([&] { return SolveCommand(workspace_, request, out_, err_); }, err_);
   }
   static SolveRequest Voltage(double target) {
     SolveRequest r;
@@ -234,7 +235,7 @@ TEST_F(SolveCommandTest, WriteFollowsTheSetRules) {
   // No overwrite without --force (refused before any run); --force replaces it.
   EXPECT_EQ(Run(r), 1);
   EXPECT_EQ(out_.str(), "");
-  EXPECT_EQ(err_.str(), "vortanx solve: V2MM.PAR exists (--force replaces it)\n");
+  EXPECT_EQ(err_.str(), "V2MM.PAR exists (--force replaces it)\n");
   r.force = true;
   EXPECT_EQ(Run(r), 0) << err_.str();
 
@@ -247,8 +248,7 @@ TEST_F(SolveCommandTest, FailuresAreOneLineAndExitStatusOne) {
   SolveRequest r = Voltage(1000);
   r.write = "NEVER";
   EXPECT_EQ(Run(r), 1);
-  EXPECT_EQ(err_.str().rfind("vortanx solve: no bracket: no value of VBank in 1000 to 20000", 0),
-            0u)
+  EXPECT_EQ(err_.str().rfind("no bracket: no value of VBank in 1000 to 20000", 0), 0u)
       << err_.str();
   EXPECT_NE(err_.str().find("closest: VBank=20000 gives deformation_mm="), std::string::npos);
   const std::string err = err_.str();

@@ -8,6 +8,7 @@
 #include "sim/simulation.h"
 #include "study/new_set.h"
 #include "study/run_export.h"
+#include "testing/command_status.h"
 #include "testing/recording_output.h"
 #include "testing/temp_dir.h"
 
@@ -21,7 +22,7 @@ class StudyFiles : public ::testing::Test {
   int Set(NewSetRequest request) {
     out.str("");
     err.str("");
-    return NewSetCommand(workspace, request, out, err);
+    return test::CommandStatus([&] { return NewSetCommand(workspace, request, out, err); }, err);
   }
 
   TempDir dir;
@@ -41,7 +42,7 @@ TEST_F(StudyFiles, SetWritesTheBaseWithItsValuesReplaced) {
 
   // Never over an existing file without --force.
   EXPECT_EQ(Set({"V6", "PDEFAULT.PAR", {"VBank=7000"}, "seven", false, false}), 1);
-  EXPECT_EQ(err.str(), "vortanx set: V6.PAR exists (--force replaces it)\n");
+  EXPECT_EQ(err.str(), "V6.PAR exists (--force replaces it)\n");
   EXPECT_EQ(workspace.Read("V6.PAR"), ParameterFileLine(expected));
   ASSERT_EQ(Set({"V6", "V6.PAR", {"VBank=7000"}, "seven", true, false}), 0) << err.str();
   expected.VBank = 7000;
@@ -73,7 +74,7 @@ TEST_F(StudyFiles, SetRefusesWhatTheEntryFormRefuses) {
       {{"N", "PDEFAULT.PAR", {}, std::string(51, 'x'), false, false},
        2,
        "longer than 50 characters"},
-      {{"N", "NOPE.PAR", {}, {}, false, false}, 1, "vortanx set: File not found: NOPE.PAR\n"},
+      {{"N", "NOPE.PAR", {}, {}, false, false}, 1, "File not found: NOPE.PAR\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.error);
@@ -115,13 +116,21 @@ TEST_F(StudyFiles, ExportGivesTheStoredSeriesInThePlotsUnits) {
   // Damaged or missing files are one line and status 1.
   std::ostringstream out, err;
   workspace.Write("PDEFAULT.DIC", "1\r\n2\r\n");
-  EXPECT_EQ(ExportCommand(workspace, "PDEFAULT.PAR", UnitSystem::kSI, "", out, err), 1);
+  EXPECT_EQ(
+      test::CommandStatus(
+          [&] { return ExportCommand(workspace, "PDEFAULT.PAR", UnitSystem::kSI, "", out, err); },
+          err),
+      1);
   const std::string message = err.str();
   EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
   EXPECT_NE(message.find("PDEFAULT.DIC"), std::string::npos) << message;
   std::filesystem::remove(workspace.PathOf("PDEFAULT.DLX"));
   err.str("");
-  EXPECT_EQ(ExportCommand(workspace, "PDEFAULT.PAR", UnitSystem::kSI, "", out, err), 1);
+  EXPECT_EQ(
+      test::CommandStatus(
+          [&] { return ExportCommand(workspace, "PDEFAULT.PAR", UnitSystem::kSI, "", out, err); },
+          err),
+      1);
   EXPECT_NE(err.str().find("PDEFAULT.D"), std::string::npos) << err.str();
   EXPECT_EQ(out.str(), "");
 }

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "params/parameter_set.h"
+#include "platform/command_error.h"
 #include "platform/program_error.h"
 #include "sim/worker_pool.h"
 #include "study/shards.h"
@@ -51,8 +52,8 @@ class ProgressLine {
     const double seconds = std::chrono::duration<double>(now - start_).count();
     const double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0;
     std::ostringstream line;
-    line << "\rvortanx sweep: " << done << " of " << total << " rows, "
-         << static_cast<long long>(rate + 0.5) << " runs/s";
+    line << "\r" << done << " of " << total << " rows, " << static_cast<long long>(rate + 0.5)
+         << " runs/s";
     if (rate > 0)
       line << ", " << static_cast<long long>(static_cast<double>(total - done) / rate + 0.5)
            << " s left";
@@ -70,11 +71,6 @@ class ProgressLine {
   Clock::time_point start_, last_{};
   bool shown_ = false;
 };
-
-int Usage(std::ostream& err, const std::string& message) {
-  err << "vortanx sweep: " << message << '\n';
-  return 2;
-}
 
 // The cancel flag the sweep watches: SIGINT's or the caller's.
 class CancelWatch {
@@ -113,41 +109,65 @@ std::uint64_t ParseCount(const std::string& option, const std::string& text, std
   return v;
 }
 
-int SweepCommand(const Workspace& workspace, const SweepRequest& request, std::ostream& out,
-                 std::ostream& err) {
-  if (request.vary.empty()) return Usage(err, "no --vary PARAM=VALUES given");
-  Grid grid;
-  ParameterSet base;
-  try {
-    if (!request.csv.empty()) Workspace::CheckName(request.csv);
-    std::vector<GridAxis> axes;
-    for (const std::string& option : request.vary) axes.push_back(ParseVary(option));
-    grid = Grid(std::move(axes));
-  } catch (const StudyUsageError& e) {
-    return Usage(err, e.what());
-  } catch (const ProgramError&) {
-    return Usage(err, "--csv needs a plain file name of the workspace, not '" + request.csv + "'");
-  }
-  try {
-    base = ReadParameterFile(workspace, request.parameterFile);
-  } catch (const ProgramError& e) {
-    err << "vortanx sweep: " << FileFailure(request.parameterFile, e) << '\n';
-    return 1;
-  }
-  try {
-    CheckGrid(base, grid, request.mostRows, request.outsideLimits);
-  } catch (const StudyUsageError& e) {
-    return Usage(err, e.what());
-  }
+namespace {
 
-  const bool sharded = request.shardN != 0;
+// What a sweep runs: the base set and the grid over it, checked before the first run.
+struct CheckedSweep {
+  ParameterSet base;
+  Grid grid;
+};
+
+CheckedSweep CheckSweep(const Workspace& workspace, const SweepRequest& request) {
+  if (request.vary.empty()) throw StudyUsageError("no --vary PARAM=VALUES given");
+  if (!request.csv.empty()) CheckCsvName(request.csv);
+  std::vector<GridAxis> axes;
+  for (const std::string& option : request.vary) axes.push_back(ParseVary(option));
+  CheckedSweep sweep{{}, Grid(std::move(axes))};
+  try {
+    sweep.base = ReadParameterFile(workspace, request.parameterFile);
+  } catch (const ProgramError& e) {
+    throw CommandFailure(FileFailure(request.parameterFile, e));
+  }
+  CheckGrid(sweep.base, sweep.grid, request.mostRows, request.outsideLimits);
+  return sweep;
+}
+
+SweepOptions OptionsOf(const SweepRequest& request) {
   SweepOptions options;
   options.jobs = request.jobs > 0 ? request.jobs : DefaultJobs();
   options.autoStart = request.autoStart;
-  if (sharded) {
+  if (request.shardN != 0) {
     options.shardK = request.shardK;
     options.shardN = request.shardN;
   }
+  return options;
+}
+
+// Writes `text` as the workspace file `csv` and says so.
+void WriteCsv(const Workspace& workspace, const std::string& csv, const std::string& text,
+              std::ostream& out) {
+  try {
+    workspace.Write(csv, text);
+  } catch (const ProgramError& e) {
+    throw CommandFailure(FileFailure(csv, e));
+  }
+  out << "wrote " << workspace.PathOf(csv).filename().string() << '\n';
+}
+
+}  // namespace
+
+void CheckCsvName(const std::string& csv) {
+  try {
+    Workspace::CheckName(csv);
+  } catch (const ProgramError&) {
+    throw StudyUsageError("--csv needs a plain file name of the workspace, not '" + csv + "'");
+  }
+}
+
+int SweepCommand(const Workspace& workspace, const SweepRequest& request, std::ostream& out,
+                 std::ostream& err) {
+  const CheckedSweep sweep = CheckSweep(workspace, request);
+  SweepOptions options = OptionsOf(request);
   InterruptCatcher catcher;
   const CancelWatch watch(request.cancel);
   std::atomic<bool> cancel{false};
@@ -157,7 +177,7 @@ int SweepCommand(const Workspace& workspace, const SweepRequest& request, std::o
     if (watch.Cancelled()) cancel = true;
     if (request.progress) progress.Show(done, total);
   };
-
+  // The lines go to `out` as they come, or are kept for the file.
   const bool toFile = !request.csv.empty();
   std::string text;
   auto emit = [&](std::string_view line) {
@@ -168,39 +188,29 @@ int SweepCommand(const Workspace& workspace, const SweepRequest& request, std::o
       out << line << '\n';
     }
   };
-  if (sharded)
-    emit(ShardLine(options.shardK, options.shardN, grid.Rows(),
-                   SweepIdentity(base, grid, request.autoStart)));
-  emit(CsvHeader(VariedValues(grid)));
-  const bool complete = RunSweep(base, grid, options, emit) && !watch.Cancelled();
+  if (request.shardN != 0)
+    emit(ShardLine(options.shardK, options.shardN, sweep.grid.Rows(),
+                   SweepIdentity(sweep.base, sweep.grid, request.autoStart)));
+  emit(CsvHeader(VariedValues(sweep.grid)));
+  const bool complete = RunSweep(sweep.base, sweep.grid, options, emit) && !watch.Cancelled();
   progress.End();
   out.flush();
   if (!complete) {
-    err << "vortanx sweep: interrupted" << (toFile ? ", " + request.csv + " not written" : "")
-        << '\n';
+    err << "interrupted" << (toFile ? ", " + request.csv + " not written" : "") << '\n';
     return 130;
   }
-  if (toFile) {
-    try {
-      workspace.Write(request.csv, text);
-    } catch (const ProgramError& e) {
-      err << "vortanx sweep: " << FileFailure(request.csv, e) << '\n';
-      return 1;
-    }
-  }
+  if (toFile) WriteCsv(workspace, request.csv, text, out);
   return 0;
 }
 
 int MergeCommand(const Workspace& workspace, const std::vector<std::string>& files,
-                 const std::string& csv, std::ostream& out, std::ostream& err) {
-  if (files.empty()) return Usage(err, "--merge needs the shard files");
+                 const std::string& csv, std::ostream& out, std::ostream&) {
+  if (files.empty()) throw StudyUsageError("--merge needs the shard files");
+  if (!csv.empty()) CheckCsvName(csv);
   std::vector<ShardFile> shards;
   for (const std::string& name : files) {
     std::ifstream in(name, std::ios::binary);
-    if (!in) {
-      err << "vortanx sweep: cannot read " << name << '\n';
-      return 1;
-    }
+    if (!in) throw CommandFailure("cannot read " + name);
     std::ostringstream content;
     content << in.rdbuf();
     shards.push_back({name, content.str()});
@@ -209,20 +219,13 @@ int MergeCommand(const Workspace& workspace, const std::vector<std::string>& fil
   try {
     merged = MergeShards(shards);
   } catch (const MergeRefused& e) {
-    err << "vortanx sweep: " << e.what() << '\n';
-    return 1;
+    throw CommandFailure(e.what());
   }
   if (csv.empty()) {
     out << merged;
-    out.flush();
     return 0;
   }
-  try {
-    workspace.Write(csv, merged);
-  } catch (const ProgramError& e) {
-    err << "vortanx sweep: " << FileFailure(csv, e) << '\n';
-    return 1;
-  }
+  WriteCsv(workspace, csv, merged, out);
   return 0;
 }
 

@@ -33,19 +33,22 @@ struct SweepRequest {
   const std::atomic<bool>* cancel = nullptr;
 };
 
-// Runs the sweep. Returns 0 when every row ran (a row whose calculation faults is a row with
-// ending "fault"); 1 when the base file cannot be read or the CSV cannot be written; 2 for bad
-// usage, before anything runs; 130 when Ctrl+C (SIGINT) or `cancel` stopped it, in which case
-// no --csv file is written. Each failure is one line on `err`.
+// Runs the sweep (with --csv, "wrote FILE" on `out` once the file is in place). Returns 0 when
+// every row ran (a row whose calculation faults is a row with ending "fault"); 130 when Ctrl+C
+// (SIGINT) or `cancel` stopped it, said on `err`, in which case no --csv file is written.
+// Throws StudyUsageError for bad usage, before anything runs; CommandFailure when the base file
+// cannot be read or the CSV cannot be written. The progress line goes to `err`.
 int SweepCommand(const Workspace& workspace, const SweepRequest& request, std::ostream& out,
                  std::ostream& err);
 
 // Joins shard CSVs (paths as given) into the whole sweep's CSV, to `out` or the workspace file
-// `csv`. Returns 0; 1 with one line on `err` when a file cannot be read or the shards do not
-// form one whole sweep.
+// `csv` ("wrote FILE" on `out`). Returns 0; throws CommandFailure when a file cannot be read or
+// written or the shards do not form one whole sweep.
 int MergeCommand(const Workspace& workspace, const std::vector<std::string>& files,
                  const std::string& csv, std::ostream& out, std::ostream& err);
 
+// Throws StudyUsageError unless `csv` may name the CSV file of the workspace.
+void CheckCsvName(const std::string& csv);
 // "K/N" with 1 <= K <= N. Throws StudyUsageError.
 std::pair<std::uint64_t, std::uint64_t> ParseShard(const std::string& text);
 // A whole number of at least `least` for `option`. Throws StudyUsageError.

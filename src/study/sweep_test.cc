@@ -199,7 +199,7 @@ TEST(Sweep, ACancelledSweepStopsAndWritesNoFile) {
   request.cancel = &cancel;
   std::ostringstream out, err;
   EXPECT_EQ(SweepCommand(workspace, request, out, err), 130);
-  EXPECT_EQ(err.str(), "vortanx sweep: interrupted, OUT.CSV not written\n");
+  EXPECT_EQ(err.str(), "interrupted, OUT.CSV not written\n");
   EXPECT_FALSE(workspace.Exists("OUT.CSV"));
 
   cancel = false;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The command line of the real program: bad usage of each command is one line with the
-# command's usage and exit status 2; a parameter file name gets ".PAR" only when it has no
+# command's usage and exit status 2; every command has --help; a parameter file name gets ".PAR" only when it has no
 # extension, for `run` and `plot` alike; a missing file is named once.
 set -euo pipefail
 bin=$1
@@ -12,38 +12,58 @@ out=$(mktemp -d)
 E2E_OUT=$out
 trap 'rm -rf "$ws" "$out"' EXIT
 
-# Bad usage: one line says the problem, the next the command's own usage.
+# Bad usage: one line says the problem, the next lines the command's own usage (the
+# interactive program's words point to --help).
 while IFS='|' read -r want args; do
   read -ra words <<<"$args"
   e2e_expect 2 "$want" "$bin" "${words[@]}"
-  lines=2
   case ${words[0]} in
-    run | plot | init) second="usage: vortanx ${words[0]} " ;;
-    *) second="Try 'vortanx --help' for more information." ;;
+    -* | x) usage="Try 'vortanx --help' for more information." ;;
+    *) usage=$("$bin" "${words[0]}" --help | sed '/^$/,$d') ;;
   esac
-  [[ ${words[0]} == plot ]] && lines=3  # plot has a second usage line, for --compare
-  line2=$(sed -n 2p "$out/stderr")
-  [[ "$line2" == "$second"* && $(wc -l <"$out/stderr") == "$lines" ]] ||
-    { echo "vortanx $args:"; cat "$out/stderr"; exit 1; }
+  [[ $(sed 1d "$out/stderr") == "$usage" ]] ||
+    { echo "vortanx $args:"; cat "$out/stderr"; echo "(want the usage: $usage)"; exit 1; }
 done <<'EOF'
 vortanx run: no parameter file|run
-vortanx run: --jobs needs a number of at least 1|run PDEFAULT --jobs 0
-vortanx run: --jobs needs a number of at least 1|run PDEFAULT --jobs 2x
+vortanx run: --jobs needs a whole number from 1 to 1024, not '0'|run PDEFAULT --jobs 0
+vortanx run: --jobs needs a whole number from 1 to 1024, not '2x'|run PDEFAULT --jobs=2x
+vortanx run: --jobs needs a whole number from 1 to 1024, not '100000'|run PDEFAULT --jobs 100000
+vortanx run: --print-interval takes 1, 5 or 10|run PDEFAULT --print-interval 3
 vortanx run: unknown option '--fast'|run PDEFAULT --fast
 vortanx run: --jobs needs a value|run PDEFAULT --jobs
 vortanx plot: no run name|plot
 vortanx plot: one run name only ('B' is a second)|plot A B
 vortanx plot: --set takes 1, 2, 3, 4 or all|plot A --set 5
-vortanx plot: --set takes 1, 2, 3, 4 or all|plot A --set 1-4
+vortanx plot: --set takes 1, 2, 3, 4 or all|plot A --set=1-4
 vortanx plot: --units takes SI, MKS or English|plot A --units metric
 vortanx plot: unknown option '--bogus'|plot A --bogus
 vortanx plot: --dir needs a value|plot A --dir
+vortanx plot: --variable goes with --compare|plot A --variable DX
+vortanx plot: --compare takes two or three run names: A,B or A,B,C|plot --compare A
 vortanx init: no folder|init
-vortanx init: one folder only|init a b
+vortanx init: one folder only ('b' is a second)|init a b
+vortanx printout: no printer file|printout
+vortanx report: no run name|report
+vortanx report: unknown option '--bogus'|report PDEFAULT --bogus
+vortanx report: one list of run names only (join them with commas: 'B' is a second)|report A B
+vortanx report: --size takes WxH, each from 200 to 10000 (e.g. 1400x1000)|report A --size 10x10
+vortanx sweep: no --vary PARAM=VALUES given|sweep PDEFAULT
+vortanx sweep: --vary does not go with --merge|sweep --merge a.csv --vary VBank=1,2
+vortanx solve: --target is given more than once|solve PDEFAULT --target deformation_mm=1 --target=points=3 --vary VBank=1:2
+vortanx sensitivity: no --output COLUMN[,COLUMN...] given|sensitivity PDEFAULT
+vortanx set: no --from BASE|set A
+vortanx export: --units takes SI, MKS or English|export A --units=metric
 vortanx: unknown option '--bogus'|--bogus
 vortanx: --headless needs --script FILE|--headless --dir .
 vortanx: unknown argument 'x'|x
 EOF
+
+# Every command's --help: its usage first, exit status 0; its options listed.
+for cmd in init run plot printout report sweep solve sensitivity set export; do
+  e2e_expect 0 "" "$bin" "$cmd" --help
+  [[ $(head -1 "$out/stdout") == "usage: vortanx $cmd "* ]] && grep -q -- "-h, --help" "$out/stdout" ||
+    { echo "vortanx $cmd --help:"; cat "$out/stdout"; exit 1; }
+done
 
 e2e_expect 0 "" "$bin" --help
 grep -q "^       vortanx run NAME" "$out/stdout"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Design studies with the real program: the sweep of the shipped set over voltage and
 # capacitance gives its 33 rows, the same with one job or many and with its shards merged; a
-# bad VALUES is one line and exit status 2; a new set made from the shipped one runs, plots and
+# bad VALUES is one line with the usage and exit status 2; a new set made from the shipped one runs, plots and
 # exports.
 set -euo pipefail
 bin=$1
@@ -27,14 +27,15 @@ status=0
 
 status=0
 "$bin" sweep PDEFAULT --vary VBank=1:2 --dir "$ws" 2>"$out/err" || status=$?
-[[ $status == 2 && $(wc -l <"$out/err") == 1 && $(cat "$out/err") == *"malformed VALUES"* ]] ||
+[[ $status == 2 && $(head -1 "$out/err") == *"malformed VALUES"* &&
+  $(sed -n 2p "$out/err") == "usage: vortanx sweep "* ]] ||
   { echo "bad VALUES: status $status"; cat "$out/err"; exit 1; }
 
 "$bin" set V6 --from PDEFAULT VBank=6000 --dir "$ws" >/dev/null
 "$bin" run V6 --dir "$ws" >/dev/null
 "$bin" plot V6 --dir "$ws" --set 1 >/dev/null
 [[ -s "$ws/V6-1.png" ]]
-"$bin" export V6 --dir "$ws" --csv V6.CSV
+[[ $("$bin" export V6 --dir "$ws" --csv V6.CSV) == "wrote V6.CSV" ]]
 [[ $(head -1 "$ws/V6.CSV") == time_us,voltage_kV,current_kA,pressure_MPa,* ]]
 points=$(tail -n 5 "$ws/V6.DDX" | head -n 1 | tr -d '\r')  # the trailer's count
 [[ $(wc -l <"$ws/V6.CSV") == $((points + 1)) ]] || { echo "export rows"; exit 1; }
