@@ -263,13 +263,19 @@ ColumnSummary SummariseColumn(const ToleranceTable& table, std::size_t c) {
     if (table.normal(r) && !std::isnan(table.result(c, r))) values.push_back(table.result(c, r));
   s.count = values.size();
   if (values.empty()) return s;
+  std::sort(values.begin(), values.end());
+  if (values.front() == values.back()) {
+    // A constant column: its mean is its value and its SD 0, without the sums' rounding.
+    s.mean = values.front();
+    s.p1 = s.p5 = s.p50 = s.p95 = s.p99 = values.front();
+    return s;
+  }
   double sum = 0;
   for (double v : values) sum += v;
   s.mean = sum / static_cast<double>(values.size());
   double squares = 0;
   for (double v : values) squares += (v - s.mean) * (v - s.mean);
-  s.sd = values.size() > 1 ? std::sqrt(squares / static_cast<double>(values.size() - 1)) : 0;
-  std::sort(values.begin(), values.end());
+  s.sd = std::sqrt(squares / static_cast<double>(values.size() - 1));
   s.p1 = Percentile(values, 0.01);
   s.p5 = Percentile(values, 0.05);
   s.p50 = Percentile(values, 0.5);

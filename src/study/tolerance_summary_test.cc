@@ -59,6 +59,11 @@ TEST(ToleranceSummary, FiguresAreThoseOfTheCsvRows) {
   EXPECT_DOUBLE_EQ(d.p99, 3.96);
   // The bank energy column holds a number in the row outside the limits too; it is no result.
   EXPECT_EQ(s.columns[*table.ColumnOf("bank_energy_J")].count, 5u);
+  // A constant column has its value as mean and every percentile, and an SD of 0.
+  const ColumnSummary& f = s.columns[*table.ColumnOf("init_factor")];
+  EXPECT_EQ(f.mean, 1e-20);
+  EXPECT_EQ(f.sd, 0);
+  EXPECT_EQ(f.p99, 1e-20);
 
   // 3 of 7 samples reach 2 mm: the row that did not converge (9 mm) and the row outside the
   // limits count as not reaching it. Wilson's interval for 3 of 7 at 95 %.

@@ -1,0 +1,233 @@
+#include "study/tolerance_command.h"
+
+#include <cctype>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "params/parameter_set.h"
+#include "params/value_names.h"
+#include "platform/program_error.h"
+#include "sim/worker_pool.h"
+#include "study/grid.h"
+#include "study/shards.h"
+#include "study/sweep.h"
+#include "study/tolerance.h"
+
+namespace vortanx {
+namespace {
+
+constexpr const char* kStudy = "tolerance";
+
+// The progress line on a terminal: rows done of total, runs per second, time left; at most
+// five a second.
+class ProgressLine {
+ public:
+  ProgressLine(std::ostream& err, bool shown) : err_(err), on_(shown), start_(Clock::now()) {}
+  void Show(std::uint64_t done, std::uint64_t total) {
+    const auto now = Clock::now();
+    if (!on_ || (now - last_ < std::chrono::milliseconds(200) && done != total)) return;
+    last_ = now;
+    const double seconds = std::chrono::duration<double>(now - start_).count();
+    const double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0;
+    std::ostringstream line;
+    line << "\rvortanx tolerance: " << done << " of " << total << " rows, "
+         << static_cast<long long>(rate + 0.5) << " runs/s";
+    if (rate > 0)
+      line << ", " << static_cast<long long>(static_cast<double>(total - done) / rate + 0.5)
+           << " s left";
+    err_ << line.str() << "   " << std::flush;
+    shown_ = true;
+  }
+  void End() {
+    if (shown_) err_ << '\n';
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  std::ostream& err_;
+  bool on_, shown_ = false;
+  Clock::time_point start_, last_{};
+};
+
+bool ImageFileName(const std::string& name) {
+  std::string ext = std::filesystem::path(name).extension().string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext == ".png" || ext == ".svg" || ext == ".pdf";
+}
+
+// The usage checks of the outputs, shared by the study and the merge.
+void CheckOutputs(const std::string& csv, const std::string& chart) {
+  if (!csv.empty()) {
+    try {
+      Workspace::CheckName(csv);
+    } catch (const ProgramError&) {
+      throw StudyUsageError("--csv needs a plain file name of the workspace, not '" + csv + "'");
+    }
+  }
+  if (!chart.empty() && !ImageFileName(chart))
+    throw StudyUsageError("--chart must end in .png, .svg or .pdf ('" + chart + "')");
+}
+
+std::optional<ToleranceTarget> TargetOf(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  return ParseToleranceTarget(text);
+}
+
+// The summary, the chart and the CSV of a whole study: the chart is drawn before any file is
+// written, so a chart that cannot be drawn leaves no CSV behind either.
+void Report(const Workspace& workspace, const ToleranceTable& table,
+            const std::optional<ToleranceTarget>& target, const std::string& heading,
+            const std::string& csvText, const std::string& csv, const std::string& chartFile,
+            const ToleranceChartWriter& drawChart, std::ostream& out) {
+  const ToleranceSummary summary = SummariseTolerance(table, target);
+  std::string chart;
+  if (!chartFile.empty()) {
+    try {
+      if (!drawChart) throw std::runtime_error("no chart drawing in this program");
+      chart = drawChart(table, summary, heading.substr(0, heading.find('\n')), chartFile);
+    } catch (const std::exception& e) {
+      throw std::runtime_error(FileFailure(chartFile, e));
+    }
+  }
+  out << ToleranceSummaryText(summary, heading);
+  if (!csv.empty()) {
+    try {
+      workspace.Write(csv, csvText);
+    } catch (const ProgramError& e) {
+      throw std::runtime_error(FileFailure(csv, e));
+    }
+    out << "wrote " << workspace.PathOf(csv).filename().string() << '\n';
+  }
+  if (!chartFile.empty()) {
+    const std::filesystem::path path = chartFile.find('/') == std::string::npos
+                                           ? workspace.dir() / chartFile
+                                           : std::filesystem::path(chartFile);
+    try {
+      WriteFileAtomically(path, chart);
+    } catch (const std::exception& e) {
+      throw std::runtime_error(FileFailure(chartFile, e));
+    }
+    out << "wrote " << path.string() << '\n';
+  }
+}
+
+// What the summary says of the study before its figures.
+std::string Heading(const TolerancePlan& plan) {
+  std::string heading = plan.base.SetName + ": " + std::to_string(plan.samples) +
+                        " samples, seed " + std::to_string(plan.seed) +
+                        (plan.autoStart ? ", auto-start" : "") + "\n";
+  heading += "sampled:";
+  for (const SampledValue& s : plan.sampled)
+    heading += std::string(&s == &plan.sampled.front() ? " " : ", ") + kValueNames[s.value - 1] +
+               " " + s.distribution.Text();
+  return heading + "\n";
+}
+
+TolerancePlan PlanOf(const ToleranceRequest& request) {
+  TolerancePlan plan;
+  for (const std::string& option : request.vary) plan.sampled.push_back(ParseSampledValue(option));
+  plan.samples = request.samples;
+  plan.seed = request.seed;
+  plan.autoStart = request.autoStart;
+  plan.outsideLimits = request.outsideLimits;
+  CheckTolerancePlan(plan);
+  return plan;
+}
+
+}  // namespace
+
+int ToleranceCommand(const Workspace& workspace, const ToleranceRequest& request, std::ostream& out,
+                     std::ostream& err) {
+  TolerancePlan plan = PlanOf(request);
+  const std::optional<ToleranceTarget> target = TargetOf(request.target);
+  CheckOutputs(request.csv, request.chart);
+  const bool sharded = request.shardN != 0;
+  if (sharded && (target || !request.chart.empty()))
+    throw StudyUsageError(
+        "--target and --chart go with the whole study or the merge of its "
+        "shards, not with --shard");
+  try {
+    plan.base = ReadParameterFile(workspace, request.parameterFile);
+  } catch (const ProgramError& e) {
+    throw std::runtime_error(FileFailure(request.parameterFile, e));
+  }
+
+  ToleranceRunOptions options;
+  options.jobs = request.jobs > 0 ? request.jobs : DefaultJobs();
+  if (sharded) std::tie(options.shardK, options.shardN) = std::tie(request.shardK, request.shardN);
+  options.cancel = request.cancel;
+  ProgressLine progress(err, request.progress);
+  options.progress = [&](std::uint64_t done, std::uint64_t total) { progress.Show(done, total); };
+
+  // A shard's CSV goes out as it runs (without --csv); the whole study's rows go into its
+  // table and, with --csv, its text.
+  const bool streamed = sharded && request.csv.empty();
+  std::string text;
+  ToleranceTable table(ToleranceCsvHeader(plan));
+  auto emit = [&](std::string_view line, bool row) {
+    if (streamed) {
+      out << line << '\n';
+      return;
+    }
+    if (!request.csv.empty()) (text += line) += '\n';
+    if (row && !sharded) table.AddRow(line);
+  };
+  if (sharded)
+    emit(ShardLine(options.shardK, options.shardN, plan.samples, ToleranceIdentity(plan), kStudy),
+         false);
+  emit(ToleranceCsvHeader(plan), false);
+  const bool complete = RunTolerance(plan, options, [&](std::string_view l) { emit(l, true); });
+  progress.End();
+  out.flush();
+  if (!complete) {
+    err << "vortanx tolerance: interrupted" << (request.csv.empty() ? "" : ", no file written")
+        << '\n';
+    return 130;
+  }
+  if (!sharded) {
+    Report(workspace, table, target, Heading(plan), text, request.csv, request.chart,
+           request.drawChart, out);
+  } else if (!request.csv.empty()) {
+    try {
+      workspace.Write(request.csv, text);
+    } catch (const ProgramError& e) {
+      throw std::runtime_error(FileFailure(request.csv, e));
+    }
+    out << "wrote " << workspace.PathOf(request.csv).filename().string() << '\n';
+  }
+  return 0;
+}
+
+int ToleranceMergeCommand(const Workspace& workspace, const ToleranceMergeRequest& request,
+                          std::ostream& out, std::ostream&) {
+  if (request.files.empty()) throw StudyUsageError("--merge needs the shard files");
+  const std::optional<ToleranceTarget> target = TargetOf(request.target);
+  CheckOutputs(request.csv, request.chart);
+  std::vector<ShardFile> shards;
+  for (const std::string& name : request.files) {
+    std::ifstream in(name, std::ios::binary);
+    std::ostringstream content;
+    if (in) content << in.rdbuf();
+    if (!in || std::filesystem::is_directory(name)) throw std::runtime_error("cannot read " + name);
+    shards.push_back({name, content.str()});
+  }
+  std::string merged;
+  ToleranceTable table;
+  try {
+    merged = MergeShards(shards, kStudy);
+    table = ToleranceTable::FromCsv(merged);
+  } catch (const std::exception& e) {
+    throw std::runtime_error(e.what());
+  }
+  const std::string heading = std::to_string(table.rows()) + " samples merged from " +
+                              std::to_string(request.files.size()) +
+                              (request.files.size() == 1 ? " file" : " files") + "\n";
+  Report(workspace, table, target, heading, merged, request.csv, request.chart, request.drawChart,
+         out);
+  return 0;
+}
+
+}  // namespace vortanx
