@@ -39,7 +39,7 @@ std::string OutsideLimits(const TolerancePlan& plan, const ParameterSet& set,
 // the ending put in.
 std::string NotRunLine(const TolerancePlan& plan, std::uint64_t row, const ToleranceSample& s) {
   VariantResult result;
-  result.ending = "fault";
+  result.ending = kFault;
   result.message = s.notRun;
   const double C = double(s.set.CBank) * 1e-6;
   result.bankEnergyJ = static_cast<float>(0.5 * C * double(s.set.VBank) * double(s.set.VBank));
@@ -48,7 +48,7 @@ std::string NotRunLine(const TolerancePlan& plan, std::uint64_t row, const Toler
   // The ending is the field after the row number and the sampled values (none holds a comma).
   std::size_t at = 0;
   for (std::size_t i = 0; i <= plan.sampled.size(); ++i) at = line.find(',', at) + 1;
-  line.replace(at, 5, kOutsideLimitsEnding);
+  line.replace(at, kFault.size(), kOutsideLimitsEnding);
   return line;
 }
 

@@ -4,7 +4,8 @@
 // (tolerance_sampling.h), so that any row can be made again alone: the rows of a shard, of
 // any number of threads and of a whole study are the same, byte for byte. A row whose sampled
 // values leave the limits of the parameter entry (unless the plan takes them), or that cannot
-// be stored at all, is not run: it ends as "outside limits" with a message naming the value.
+// be stored at all, is not run: it ends as "outside limits" (kOutsideLimitsEnding) with a
+// message naming the value.
 // Every other row is a full run of its set (RunVariant), exactly as `vortanx run` would run a
 // parameter file holding those values.
 #pragma once
@@ -26,8 +27,9 @@ namespace vortanx {
 // The most samples a study takes.
 inline constexpr std::uint64_t kMostSamples = 1'000'000;
 
-// The ending of a row that was not run because a sampled value left its limits.
-inline constexpr std::string_view kOutsideLimitsEnding = "outside limits";
+// The ending code of a row that was not run because a sampled value left its limits (or the
+// row would have more data points than a run holds); its words are "outside limits".
+inline constexpr std::string_view kOutsideLimitsEnding = "outside-limits";
 
 struct TolerancePlan {
   ParameterSet base;

@@ -7,6 +7,7 @@
 
 #include "study/grid.h"
 #include "study/text_table.h"
+#include "study/tolerance.h"
 #include "study/variant.h"
 
 namespace vortanx {
@@ -344,7 +345,8 @@ std::string ToleranceSummaryText(const ToleranceSummary& s, const std::string& h
   std::string text = heading;
   text += "ended normally: " + std::to_string(s.normal) + " of " + std::to_string(s.rows);
   for (const auto& [ending, count] : s.otherEndings)
-    text += ", " + ending + ": " + std::to_string(count);
+    text += ", " + (ending == kOutsideLimitsEnding ? "outside limits" : EndingWords(ending)) +
+            ": " + std::to_string(count);
   text += "\n\n";
   std::vector<std::vector<std::string>> rows = {
       {"column", "rows", "mean", "SD", "1 %", "5 %", "50 %", "95 %", "99 %"}};

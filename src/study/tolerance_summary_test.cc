@@ -81,7 +81,7 @@ TEST(ToleranceSummary, FiguresAreThoseOfTheCsvRows) {
   const std::string text = ToleranceSummaryText(s, "HEADING\n");
   for (const std::string& words : std::vector<std::string>{
            std::string("HEADING\nended normally: 5 of 7, ") +
-               EndingName(RunEnding::kNoConvergence) + ": 1, outside limits: 1\n",
+               "no convergence: 1, outside limits: 1\n",
            std::string("target deformation_mm>=2: 3 of 7 samples meet it, 42.9 % (95 % interval "
                        "15.8 % to 75.0 %); the 2 rows that did not end normally count as not "
                        "meeting it\n"),
