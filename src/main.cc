@@ -47,6 +47,7 @@
 #include "report/report_command.h"
 #include "report/tornado_chart.h"
 #include "sim/batch.h"
+#include "sim/worker_pool.h"
 #include "study/new_set.h"
 #include "study/run_export.h"
 #include "study/sensitivity.h"
@@ -64,9 +65,8 @@ constexpr const char* kHelpEnd =
     "workspace unless VORTANX_LPT1 names a file or \"|command\".\n"
     "Exit status: 0 success, 1 fatal error, 2 bad usage, 3 headless script ran out.\n";
 
-// The most runs that go at once (--jobs): more threads than this gain nothing on any machine
-// the program runs on.
-constexpr int kMostJobs = 1024;
+// The most runs that go at once (--jobs): the most threads the worker pool starts.
+constexpr int kMostJobs = static_cast<int>(kMostPoolThreads);
 
 // The library call a command's options were bound for; it returns the exit status.
 using CommandCall = std::function<int(std::ostream& out, std::ostream& err)>;
@@ -236,6 +236,7 @@ CommandCall DefineRun(CLI::App& app) {
                "find a start factor for a run that does not start");
   return [r](std::ostream& out, std::ostream& err) {
     if (r->names.empty()) throw UsageError("no parameter file");
+    r->options.progress = ::isatty(STDERR_FILENO);
     return RunBatch(CommandWorkspace(r->dir), ParameterFileNames(r->names), r->options, out, err);
   };
 }

@@ -162,21 +162,79 @@ std::string StreamOutput::DateText() { return TodayDateText(); }
 
 double StreamOutput::Now() { return MonotonicSeconds(); }
 
-int RunBatch(const Workspace& workspace, const std::vector<std::string>& fileNames,
-             const BatchOptions& options, std::ostream& out, std::ostream& err) {
-  std::vector<Job> jobs;
-  for (const std::string& fileName : fileNames) jobs.push_back(Job{fileName, {}, {}, {}});
+namespace {
+
+// The run settings of a batch: display option 2, or 3 with the step display.
+RunSettings BatchSettings(const BatchOptions& options) {
   RunSettings settings;
   settings.DisplayOption = options.display ? 3 : 2;
   settings.LinePrinterOn = options.printer ? -1 : 0;
   settings.PrintInterval = options.PrintInterval;
-  const bool showProgress = options.progress && jobs.size() > 1;
+  return settings;
+}
 
-  std::unique_ptr<LinePrinter> printer;
-  bool printerFailed = false;
-  int status = 0;
-  // Workers take the runs in order; this thread prints each finished run's block as soon as
-  // every run before it has been printed.
+// What the caller's thread does with each finished run, in the order given: its screen text to
+// `out`, its failure to `err`, its printer report to the printer sink (opened at the first
+// report; after a printer fault no further report is sent).
+class BatchReport {
+ public:
+  BatchReport(const Workspace& workspace, std::ostream& out, std::ostream& err)
+      : workspace_(workspace), out_(out), err_(err) {}
+
+  void Deliver(const Job& job) {
+    out_ << job.text;
+    out_.flush();
+    if (!job.failure.empty()) {
+      err_ << FailureLine(job.fileName, job.failure) << '\n';
+      status_ = 1;
+    } else if (!job.printerLines.empty() && !printerFailed_) {
+      try {
+        if (!printer_) printer_ = std::make_unique<LinePrinter>(workspace_);
+        for (const std::string& line : job.printerLines) printer_->PrintLine(line);
+      } catch (const ProgramError& e) {
+        PrinterFault(e);
+      }
+    }
+  }
+
+  // Closes the printer sink; the batch's status.
+  int Finish() {
+    if (printer_ && !printerFailed_) {
+      try {
+        printer_->Close();
+      } catch (const ProgramError& e) {
+        PrinterFault(e);
+      }
+    }
+    return status_;
+  }
+
+ private:
+  void PrinterFault(const ProgramError& e) {
+    err_ << "printer: " << FaultText(e) << '\n';
+    printerFailed_ = true;
+    status_ = 1;
+  }
+
+  const Workspace& workspace_;
+  std::ostream& out_;
+  std::ostream& err_;
+  std::unique_ptr<LinePrinter> printer_;
+  bool printerFailed_ = false;
+  int status_ = 0;
+};
+
+}  // namespace
+
+int RunBatch(const Workspace& workspace, const std::vector<std::string>& fileNames,
+             const BatchOptions& options, std::ostream& out, std::ostream& err) {
+  std::vector<Job> jobs;
+  for (const std::string& fileName : fileNames) jobs.push_back(Job{fileName, {}, {}, {}});
+  const RunSettings settings = BatchSettings(options);
+  const bool showProgress = options.progress && jobs.size() > 1;
+  BatchReport report(workspace, out, err);
+  // Workers take the runs in order; this thread reports each finished run as soon as every run
+  // before it has been reported.
   OrderedJobs pool;
   pool.count = jobs.size();
   pool.threads = options.jobs;
@@ -185,36 +243,13 @@ int RunBatch(const Workspace& workspace, const std::vector<std::string>& fileNam
     RunJob(workspace, settings, options.autoStart, jobs[k]);
   };
   pool.deliver = [&](std::size_t k) {
-    Job& job = jobs[k];
-    out << job.text;
-    out.flush();
-    if (!job.failure.empty()) {
-      err << FailureLine(job.fileName, job.failure) << '\n';
-      status = 1;
-    } else if (!job.printerLines.empty() && !printerFailed) {
-      try {
-        if (!printer) printer = std::make_unique<LinePrinter>(workspace);
-        for (const std::string& line : job.printerLines) printer->PrintLine(line);
-      } catch (const ProgramError& e) {
-        err << "printer: " << FaultText(e) << '\n';
-        printerFailed = true;
-        status = 1;
-      }
-    }
+    report.Deliver(jobs[k]);
     if (showProgress) err << "\r" << k + 1 << " of " << jobs.size() << " runs done" << std::flush;
     return true;
   };
   RunInOrder(pool);
   if (showProgress) err << '\n';
-  if (printer && !printerFailed) {
-    try {
-      printer->Close();
-    } catch (const ProgramError& e) {
-      err << "printer: " << FaultText(e) << '\n';
-      status = 1;
-    }
-  }
-  return status;
+  return report.Finish();
 }
 
 }  // namespace vortanx
