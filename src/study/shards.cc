@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <map>
+#include <optional>
 
 namespace vortanx {
 namespace {
@@ -48,6 +49,47 @@ std::vector<std::string_view> Lines(std::string_view text) {
   return lines;
 }
 
+// The number of CSV fields of a line (quoted fields may hold commas); none when a quoted field
+// is not closed.
+std::optional<std::size_t> FieldCount(std::string_view line) {
+  std::size_t fields = 1;
+  bool quoted = false;
+  for (char c : line) {
+    if (c == '"')
+      quoted = !quoted;
+    else if (c == ',' && !quoted)
+      ++fields;
+  }
+  if (quoted) return std::nullopt;
+  return fields;
+}
+
+// The rows of shard K/N of a study of `rows` rows.
+std::uint64_t RowsOfShard(const ShardHeading& h) {
+  return h.rows < h.K ? 0 : (h.rows - h.K) / h.N + 1;
+}
+
+// The missing rows' message: how many, and the first few of them. `rows` holds only rows from
+// 1 to `total`.
+template <class Rows>
+std::string MissingRows(const Rows& rows, std::uint64_t total) {
+  constexpr std::uint64_t kMostNamed = 10;
+  const std::uint64_t count = total - rows.size();
+  std::string named;
+  std::uint64_t listed = 0, expected = 1;
+  auto note = [&](std::uint64_t row) {
+    named += (named.empty() ? "" : ", ") + std::to_string(row);
+    ++listed;
+  };
+  for (auto at = rows.begin(); at != rows.end() && listed < kMostNamed; ++at) {
+    for (; expected < at->first && listed < kMostNamed; ++expected) note(expected);
+    expected = at->first + 1;
+  }
+  for (; expected <= total && listed < kMostNamed; ++expected) note(expected);
+  return std::to_string(count) + " of " + std::to_string(total) + " rows missing (" + named +
+         (count > listed ? ", ..." : "") + ")";
+}
+
 }  // namespace
 
 std::string ShardLine(std::uint64_t shardK, std::uint64_t shardN, std::uint64_t rows,
@@ -91,8 +133,20 @@ std::string MergeShards(const std::vector<ShardFile>& files, std::string_view st
       throw MergeRefused(shard.name + " and " + shards.front().name + " are shards of different " +
                          std::string(study) + (study == "sweep" ? "s" : " studies"));
     }
+    const std::optional<std::size_t> columns = FieldCount(lines[1]);
+    if (!shard.text.ends_with('\n'))
+      throw MergeRefused(shard.name + ": the last line is not complete (no line end)");
+    std::uint64_t held = 0;
     for (std::size_t i = 2; i < lines.size(); ++i) {
       if (lines[i].empty()) continue;
+      const std::optional<std::size_t> fields = FieldCount(lines[i]);
+      if (!fields)
+        throw MergeRefused(shard.name + ": line " + std::to_string(i + 1) +
+                           " is not complete (a quoted field is not closed)");
+      if (fields != columns)
+        throw MergeRefused(shard.name + ": line " + std::to_string(i + 1) + " has " +
+                           std::to_string(*fields) + " fields, the header " +
+                           std::to_string(columns.value_or(0)));
       std::uint64_t row = 0;
       const std::string_view number = lines[i].substr(0, lines[i].find(','));
       if (!ParseUnsigned(number, row) || row < 1 || row > h.rows)
@@ -107,22 +161,16 @@ std::string MergeShards(const std::vector<ShardFile>& files, std::string_view st
       if (!inserted)
         throw MergeRefused("row " + std::to_string(row) + " appears twice (" + *at->second.second +
                            ", " + shard.name + ")");
+      ++held;
     }
+    // Checked per shard, so that a shard line that claims more rows than the shard holds is
+    // refused at once, naming its file.
+    if (held != RowsOfShard(h))
+      throw MergeRefused(shard.name + ": shard " + std::to_string(h.K) + "/" + std::to_string(h.N) +
+                         " holds " + std::to_string(held) + " rows, its shard line says " +
+                         std::to_string(RowsOfShard(h)) + " (of " + std::to_string(h.rows) + ")");
   }
-  if (rows.size() != first.rows) {
-    std::string missing;
-    std::uint64_t count = 0, expected = 1;
-    auto note = [&](std::uint64_t row) {
-      if (++count <= 10) missing += (missing.empty() ? "" : ", ") + std::to_string(row);
-    };
-    for (const auto& [row, line] : rows) {
-      for (; expected < row; ++expected) note(expected);
-      expected = row + 1;
-    }
-    for (; expected <= first.rows; ++expected) note(expected);
-    throw MergeRefused(std::to_string(count) + " of " + std::to_string(first.rows) +
-                       " rows missing (" + missing + (count > 10 ? ", ..." : "") + ")");
-  }
+  if (rows.size() != first.rows) throw MergeRefused(MissingRows(rows, first.rows));
   std::string merged = header + "\n";
   for (const auto& [row, line] : rows) (merged += line.first) += '\n';
   return merged;

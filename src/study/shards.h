@@ -32,8 +32,10 @@ class MergeRefused : public std::runtime_error {
 };
 
 // The whole study's CSV from its shards (a file may hold several shards one after another).
-// Throws MergeRefused for a file that is not a shard of a `study`,
-// shards of different studies, a row in the wrong shard, a row twice, or missing rows.
+// Throws MergeRefused for a file that is not a shard of a `study`, shards of different studies,
+// a row without the header's number of fields, a last line without its line end (a torn
+// write), a shard that holds other than the rows its shard line gives, a row in the wrong
+// shard, a row twice, or missing rows.
 std::string MergeShards(const std::vector<ShardFile>& shards, std::string_view study = "sweep");
 
 }  // namespace vortanx

@@ -184,6 +184,30 @@ TEST(Sweep, RowsAreTheSameBytesWhateverTheJobsAndShardsMergeToTheWhole) {
   moved.name = "moved";
   moved.text.replace(moved.text.find(" 1/4 "), 5, " 2/4 ");
   EXPECT_EQ(refusal({moved}), "moved: row 1 does not belong to shard 2/4");
+
+  // Torn and widened rows, and a shard line that claims rows the shard does not hold (refused
+  // at once, however many it claims).
+  const std::string& last = shards[3].text;
+  const std::size_t lastRow = last.rfind('\n', last.size() - 2) + 1;
+  const std::size_t lines = std::count(last.begin(), last.end(), '\n');
+  const std::string commas = std::to_string(std::count(header.begin(), header.end(), ',') + 1);
+  const std::string absurd = "99999999999999";
+  const struct {
+    std::string text, message;
+  } torn[] = {
+      {last.substr(0, last.size() - 1), "t: the last line is not complete (no line end)"},
+      {last.substr(0, last.size() - 6), "t: the last line is not complete (no line end)"},
+      {last.substr(0, lastRow) + "32,\n",
+       "t: line " + std::to_string(lines) + " has 2 fields, the header " + commas},
+      {last.substr(0, last.size() - 1) + ",7\n", "t: line " + std::to_string(lines) + " has " +
+                                                     std::to_string(std::stoi(commas) + 1) +
+                                                     " fields, the header " + commas},
+      {last.substr(0, lastRow) + "32,\"DEFORMATION\n",
+       "t: line " + std::to_string(lines) + " is not complete (a quoted field is not closed)"},
+      {std::string(last).replace(last.find(" 33 rows"), 8, " " + absurd + " rows"),
+       "t: shard 4/4 holds 8 rows, its shard line says 24999999999999 (of " + absurd + ")"},
+  };
+  for (const auto& c : torn) EXPECT_EQ(refusal({{"t", c.text}}), c.message);
 }
 
 TEST(Sweep, ACancelledSweepStopsAndWritesNoFile) {
