@@ -158,7 +158,9 @@ SweepTable ParseSweepCsv(std::string_view text, std::string_view fileName) {
                          std::to_string(records[r].size()) + " fields, the header " +
                          std::to_string(table.columns.size()));
     table.rows.push_back(std::move(records[r]));
+    table.lines.push_back(r + 1);
   }
+  if (table.rows.empty()) throw SweepRefused(file + ": no rows under the header");
   return table;
 }
 
@@ -219,17 +221,40 @@ struct SweepLines {
   std::size_t failedRows = 0;
 };
 
+// A field as a message quotes it: cut to a few dozen characters.
+std::string Quoted(const std::string& field) {
+  constexpr std::size_t kMostQuoted = 40;
+  return "'" + (field.size() > kMostQuoted ? field.substr(0, kMostQuoted) + "..." : field) + "'";
+}
+
+// The number in column `column` of row `r`; NaN for an empty field where `emptyAllowed`.
+// Throws SweepRefused naming the line, the row and the column for a field that is not a finite
+// number (text, nan, inf).
+double FieldNumber(const SweepTable& table, std::size_t r, std::size_t column, bool emptyAllowed,
+                   const std::string& source) {
+  const std::string& field = table.rows[r][column];
+  const double v = NumberOf(field);
+  if (!std::isnan(v) || (emptyAllowed && field.find_first_not_of(' ') == std::string::npos))
+    return v;
+  throw SweepRefused(source + ": line " + std::to_string(table.lines[r]) + " (row " +
+                     Quoted(table.rows[r][0]) + "), column " + table.columns[column] + ": " +
+                     (field.empty() ? "no number" : Quoted(field) + " is not a number"));
+}
+
 SweepLines CollectLines(const SweepTable& table, const SweepColumns& c, const std::string& source) {
   SweepLines out;
-  for (const auto& row : table.rows) {
+  for (std::size_t r = 0; r < table.rows.size(); ++r) {
+    const std::vector<std::string>& row = table.rows[r];
     std::vector<std::string> key;
-    for (std::size_t k : c.key) key.push_back(row[k]);
-    const double x = NumberOf(row[c.x]);
-    if (std::isnan(x))
-      throw SweepRefused(source + ": row " + row[0] + " has no number for " + table.columns[c.x]);
+    for (std::size_t k : c.key) {
+      FieldNumber(table, r, k, false, source);
+      key.push_back(row[k]);
+    }
+    const double x = FieldNumber(table, r, c.x, false, source);
     const std::string& ending = row[c.ending];
     const bool failed = FailedEnding(ending);
-    out.lines[key].push_back({x, NumberOf(row[c.y]), failed});
+    // A row without a result may leave its numbers empty; a row with one must give it.
+    out.lines[key].push_back({x, FieldNumber(table, r, c.y, failed, source), failed});
     if (!failed || ++out.failedRows > kMostNoteLines) continue;
     std::vector<std::string> values;
     for (std::size_t k = 1; k <= table.parameters.size(); ++k)

@@ -28,13 +28,14 @@ struct SweepTable {
   std::vector<std::string> columns;
   std::vector<std::string> parameters;  // the varied parameters, in column order
   std::vector<std::vector<std::string>> rows;
+  std::vector<std::size_t> lines;  // the line of each row in the file, for messages
   // The index of a column named `name` (any case); none if there is none.
   std::optional<std::size_t> ColumnOf(std::string_view name) const;
 };
 
 // Parses a sweep CSV. Throws SweepRefused naming `fileName` for a text without a header line
-// holding `row`, `ending` and `message` in that order, or a row with another number of fields
-// than the header.
+// holding `row`, `ending` and `message` in that order, a row with another number of fields
+// than the header, or a header without rows.
 SweepTable ParseSweepCsv(std::string_view text, std::string_view fileName);
 
 struct SweepChartRequest {
@@ -49,8 +50,9 @@ struct SweepChartRequest {
 std::string ResultTitle(const std::string& column);
 
 // The chart as the bytes of a file in `format`. Throws SweepRefused when x or group is not a
-// varied parameter of the table, y is not a result column, or x and group are the same;
-// DrawingError when cairo fails.
+// varied parameter of the table, y is not a result column, or x and group are the same, and,
+// naming the line, row and column, for a field of x, y or a varied parameter that is not a
+// finite number (y may be empty in a row without a result); DrawingError when cairo fails.
 std::string DrawSweepChart(const SweepTable& table, const SweepChartRequest& request,
                            ImageFormat format, FigureSize size);
 

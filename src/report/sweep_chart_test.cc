@@ -94,6 +94,7 @@ TEST(SweepChart, RefusesWhatItCannotChart) {
        "f.csv: line 2 has 6 fields, the header 15"},
       {std::string(kHeader) + "1,3000,50,end-of-span,\"x,200\n",
        "f.csv: a quoted field is not closed"},
+      {kHeader, "f.csv: no rows under the header"},
   };
   for (const auto& c : files) {
     try {
@@ -101,6 +102,39 @@ TEST(SweepChart, RefusesWhatItCannotChart) {
       ADD_FAILURE() << c.message;
     } catch (const SweepRefused& e) {
       EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
+    }
+  }
+}
+
+// A hand-edited file: a field of the chart that is no finite number is refused, naming its line,
+// row and column.
+TEST(SweepChart, RefusesFieldsThatAreNoNumbers) {
+  const std::string row2 = "2,3000,100,end-of-span,\"END OF TIME SPAN\",200,100,2.5,";
+  const struct {
+    std::string from, to, message;
+  } cases[] = {
+      {row2, "2,3000,100,end-of-span,\"END OF TIME SPAN\",200,100,abc,",
+       "s.csv: line 3 (row '2'), column deformation_mm: 'abc' is not a number"},
+      {row2, "2,3000,100,end-of-span,\"END OF TIME SPAN\",200,100,nan,",
+       "s.csv: line 3 (row '2'), column deformation_mm: 'nan' is not a number"},
+      {row2, "2,3000,100,end-of-span,\"END OF TIME SPAN\",200,100,-inf,",
+       "s.csv: line 3 (row '2'), column deformation_mm: '-inf' is not a number"},
+      {row2, "2,3000,100,end-of-span,\"END OF TIME SPAN\",200,100,,",
+       "s.csv: line 3 (row '2'), column deformation_mm: no number"},
+      {row2, "2,3000,hundred,end-of-span,\"END OF TIME SPAN\",200,100,2.5,",
+       "s.csv: line 3 (row '2'), column CBank: 'hundred' is not a number"},
+      {row2, "2,3e,100,end-of-span,\"END OF TIME SPAN\",200,100,2.5,",
+       "s.csv: line 3 (row '2'), column VBank: '3e' is not a number"},
+  };
+  for (const auto& c : cases) {
+    std::string csv = SmallSweep();
+    csv.replace(csv.find(c.from), c.from.size(), c.to);
+    try {
+      DrawSweepChart(ParseSweepCsv(csv, "s.csv"), {"VBank", "deformation_mm", "CBank", "s.csv"},
+                     ImageFormat::kSvg, {});
+      ADD_FAILURE() << c.message;
+    } catch (const SweepRefused& e) {
+      EXPECT_EQ(e.what(), c.message);
     }
   }
 }
