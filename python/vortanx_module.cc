@@ -33,6 +33,9 @@
 #include "study/sensitivity.h"
 #include "study/solve.h"
 #include "study/sweep.h"
+#include "study/tolerance.h"
+#include "study/tolerance_sampling.h"
+#include "study/tolerance_summary.h"
 #include "study/variant.h"
 
 namespace py = pybind11;
@@ -66,6 +69,8 @@ auto Translated(F&& body) -> decltype(body()) {
     return body();
   } catch (const StudyUsageError& e) {
     ThrowPython(usageErrorType, InPythonWords(e.what()));
+  } catch (const ToleranceCsvError& e) {
+    ThrowPython(usageErrorType, e.what());
   } catch (const ProgramError& e) {
     if (e.code() == kFileNotFound) ThrowPython(PyExc_FileNotFoundError, e.what());
     if (e.isCalculationFault()) ThrowPython(calculationFaultType, e.what());
@@ -529,7 +534,134 @@ py::dict Sensitivity(const ParameterSet& base, const std::vector<std::string>& o
   return CsvColumns(SensitivityCsv(study));
 }
 
+// A tolerance study's rows as the columns of its CSV.
+py::dict Tolerance(const ParameterSet& base, const py::dict& vary, std::uint64_t samples,
+                   std::uint64_t seed, std::optional<int> jobs, bool autoStart,
+                   bool outsideLimits) {
+  TolerancePlan plan;
+  plan.base = base;
+  plan.samples = samples;
+  plan.seed = seed;
+  plan.autoStart = autoStart;
+  plan.outsideLimits = outsideLimits;
+  const int threads = JobsOf(jobs);
+  Translated([&] {
+    for (const auto& [key, dist] : vary)
+      plan.sampled.push_back(ParseSampledValue(py::cast<std::string>(key) + "=" +
+                                               py::cast<std::string>(py::str(dist))));
+    CheckTolerancePlan(plan);
+    return 0;
+  });
+  std::string csv = ToleranceCsvHeader(plan) + "\n";
+  {
+    py::gil_scoped_release release;
+    ToleranceRunOptions options;
+    options.jobs = threads;
+    RunTolerance(plan, options, [&](std::string_view line) { (csv += line) += '\n'; });
+  }
+  return CsvColumns(csv);
+}
+
+// A CSV field of column `array` at `row`: a text quoted where CSV needs it, a number exactly,
+// NaN as an empty field.
+std::string CsvField(const py::array& array, std::size_t row) {
+  const py::object item = array[py::int_(row)];
+  if (array.dtype().kind() == 'U' || array.dtype().kind() == 'O') {
+    const std::string text = py::cast<std::string>(py::str(item));
+    if (text.find_first_of(",\"") == std::string::npos) return text;
+    std::string quoted = "\"";
+    for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
+  }
+  const double v = py::cast<double>(item);
+  if (std::isnan(v)) return {};
+  char text[32];
+  std::snprintf(text, sizeof text, "%.17g", v);
+  return text;
+}
+
+py::dict ToleranceSummaryOf(const py::dict& columns, std::optional<std::string> target) {
+  return Translated([&]() -> py::dict {
+    std::vector<std::string> names;
+    std::vector<py::array> arrays;
+    for (const auto& [key, values] : columns) {
+      names.push_back(py::cast<std::string>(key));
+      arrays.push_back(py::module_::import("numpy").attr("asarray")(values));
+    }
+    std::string header;
+    for (const std::string& name : names) (header += header.empty() ? "" : ",") += name;
+    ToleranceTable table(header);
+    const std::size_t rows = arrays.empty() ? 0 : static_cast<std::size_t>(py::len(arrays[0]));
+    for (std::size_t r = 0; r < rows; ++r) {
+      std::string line;
+      for (std::size_t c = 0; c < arrays.size(); ++c)
+        (line += c ? "," : "") += CsvField(arrays[c], r);
+      table.AddRow(line);
+    }
+    std::optional<ToleranceTarget> parsed;
+    if (target) parsed = ParseToleranceTarget(*target);
+    const ToleranceSummary summary = SummariseTolerance(table, parsed);
+    py::dict out;
+    out["rows"] = summary.rows;
+    out["normal"] = summary.normal;
+    py::dict others;
+    for (const auto& [ending, count] : summary.otherEndings) others[ending.c_str()] = count;
+    out["other_endings"] = others;
+    py::dict figures;
+    for (const ColumnSummary& c : summary.columns) {
+      py::dict f;
+      f["count"] = c.count;
+      f["mean"] = c.mean;
+      f["sd"] = c.sd;
+      f["p1"] = c.p1;
+      f["p5"] = c.p5;
+      f["p50"] = c.p50;
+      f["p95"] = c.p95;
+      f["p99"] = c.p99;
+      figures[c.column.c_str()] = f;
+    }
+    out["columns"] = figures;
+    if (summary.target) {
+      py::dict t;
+      t["target"] = summary.target->Text();
+      t["meeting"] = summary.meeting;
+      t["share"] = summary.share;
+      t["interval"] = py::make_tuple(summary.shareLow, summary.shareHigh);
+      out["target"] = t;
+    } else {
+      out["target"] = py::none();
+    }
+    py::dict correlations;
+    for (const ColumnCorrelations& c : summary.correlations) {
+      py::list values;
+      for (const auto& [name, rho] : c.values)
+        values.append(
+            py::make_tuple(name, rho ? py::object(py::float_(*rho)) : py::object(py::none())));
+      correlations[c.column.c_str()] = values;
+    }
+    out["correlations"] = correlations;
+    out["text"] = ToleranceSummaryText(summary, "");
+    return out;
+  });
+}
+
 void BindStudies(py::module_& m) {
+  m.def("tolerance", &Tolerance, py::arg("set"), py::arg("vary"), py::kw_only(), py::arg("samples"),
+        py::arg("seed") = 1, py::arg("jobs") = py::none(), py::arg("auto_start") = false,
+        py::arg("outside_limits") = false, R"doc(
+A tolerance study, as ``vortanx tolerance``: ``vary`` maps value names to distributions in the
+command line's words ("normal:5000:1%", "uniform:LO:HI", "triangular:LO:MODE:HI"); each of the
+``samples`` rows draws its values from ``seed`` and its row number alone, so the same seed gives
+the same rows as the command line, for any ``jobs``. A row whose values leave the entry limits
+ends "outside limits" unless ``outside_limits``. Returns the columns of its CSV. Releases the
+GIL.)doc");
+  m.def("tolerance_summary", &ToleranceSummaryOf, py::arg("columns"), py::kw_only(),
+        py::arg("target") = py::none(), R"doc(
+The summary of a tolerance study's columns (from vortanx.tolerance, or a DataFrame of its CSV),
+as the command prints it: for each result column the count of normal rows, mean, sd and the
+1/5/50/95/99 % percentiles; with ``target`` ("deformation_mm>=2", "COLUMN<=V",
+"COLUMN=between:LO:HI") the share of samples meeting it and its 95 % Wilson interval; the rank
+correlations of the sampled values with each column, largest first; and the printed text.)doc");
   py::class_<PySolveResult>(m, "SolveResult", "The outcome of a target search (vortanx.solve).")
       .def_readonly("status", &PySolveResult::status,
                     "\"found\", \"no bracket\", \"failed in bracket\" or \"unresolved\".")

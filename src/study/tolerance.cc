@@ -61,8 +61,8 @@ void CheckTolerancePlan(const TolerancePlan& plan) {
       if (plan.sampled[i].value == plan.sampled[j].value)
         throw StudyUsageError(std::string(kValueNames[plan.sampled[i].value - 1]) +
                               " is varied twice");
-  if (plan.samples < 1 || plan.samples > kMostSamples)
-    throw StudyUsageError("--samples needs a number from 1 to " + std::to_string(kMostSamples));
+  if (plan.samples < 1 || plan.samples > kMostToleranceSamples)
+    throw StudyUsageError("--samples needs a number from 1 to " + std::to_string(kMostToleranceSamples));
 }
 
 std::vector<int> SampledValueNumbers(const TolerancePlan& plan) {

@@ -25,7 +25,7 @@
 namespace vortanx {
 
 // The most samples a study takes.
-inline constexpr std::uint64_t kMostSamples = 1'000'000;
+inline constexpr std::uint64_t kMostToleranceSamples = 1'000'000;
 
 // The ending code of a row that was not run because a sampled value left its limits (or the
 // row would have more data points than a run holds); its words are "outside limits".
@@ -41,7 +41,7 @@ struct TolerancePlan {
 };
 
 // Throws StudyUsageError for a plan without sampled values, a value sampled twice, or a
-// number of samples below 1 or above kMostSamples.
+// number of samples below 1 or above kMostToleranceSamples.
 void CheckTolerancePlan(const TolerancePlan& plan);
 
 // The value numbers of the sampled values, in order (the CSV's parameter columns).

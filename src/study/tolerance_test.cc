@@ -141,7 +141,7 @@ TEST(Tolerance, PlansAreCheckedBeforeAnythingRuns) {
   };
   std::vector<Case> cases;
   cases.push_back({ShippedPlan(0), "--samples needs a number from 1 to 1000000"});
-  cases.push_back({ShippedPlan(kMostSamples + 1), "--samples needs"});
+  cases.push_back({ShippedPlan(kMostToleranceSamples + 1), "--samples needs"});
   cases.push_back({ShippedPlan(10), "VBank is varied twice"});
   cases.back().plan.sampled.push_back(ParseSampledValue("vbank=uniform:1:2"));
   cases.push_back({ShippedPlan(10), "no --vary PARAM=DIST given"});
