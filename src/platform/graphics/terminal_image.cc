@@ -6,6 +6,7 @@
 #include <array>
 #include <cctype>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/cp437.h"
 #include "platform/graphics/font.h"
@@ -77,6 +78,22 @@ GraphicsProtocol ChooseGraphicsProtocol(const char* envOverride,
   return GraphicsProtocol::kCells;
 }
 
+namespace {
+
+// The largest picture of the shape shapeW : shapeH within availW x availH (nothing when either
+// is not positive).
+std::pair<long, long> FitShape(long availW, long availH, long shapeW, long shapeH) {
+  if (availW <= 0 || availH <= 0) return {0, 0};
+  long pw = availW, ph = availW * shapeH / shapeW;
+  if (ph > availH) {
+    ph = availH;
+    pw = availH * shapeW / shapeH;
+  }
+  return {pw, ph};
+}
+
+}  // namespace
+
 std::optional<PictureLayout> LayoutPicture(const TerminalGeometry& t) {
   if (t.cols <= 0 || t.rows <= 0) return std::nullopt;
   int cw = t.cellWidth, ch = t.cellHeight;
@@ -86,31 +103,51 @@ std::optional<PictureLayout> LayoutPicture(const TerminalGeometry& t) {
     ch = t.windowHeight / t.rows;
     if (cw <= 0 || ch <= 0) return std::nullopt;
   }
-  // The cells' area, cut to the window and to the largest image.
+  // The cells' area, cut to the window.
   long areaW = static_cast<long>(t.cols) * cw, areaH = static_cast<long>(t.rows) * ch;
   if (t.windowWidth > 0) areaW = std::min<long>(areaW, t.windowWidth);
   if (t.windowHeight > 0) areaH = std::min<long>(areaH, t.windowHeight);
-  if (t.imageMayScroll) areaH = std::min<long>(areaH, static_cast<long>(t.rows - 1) * ch);
-  long availW = areaW, availH = areaH;
-  if (t.maxImageWidth > 0) availW = std::min<long>(availW, t.maxImageWidth);
-  if (t.maxImageHeight > 0) availH = std::min<long>(availH, t.maxImageHeight);
-  if (availW <= 0 || availH <= 0) return std::nullopt;
+  constexpr long kAny = 1L << 30;
+  const long maxW = t.maxImageWidth > 0 ? t.maxImageWidth : kAny;
+  const long maxH = t.maxImageHeight > 0 ? t.maxImageHeight : kAny;
   // The shape of the 80 x 25 text area: width : height = 80 cw : 25 ch.
   const long shapeW = static_cast<long>(TextScreen::kCols) * cw;
   const long shapeH = static_cast<long>(TextScreen::kRows) * ch;
-  long pw = availW, ph = availW * shapeH / shapeW;
-  if (ph > availH) {
-    ph = availH;
-    pw = availH * shapeW / shapeH;
+  const long lastRowTop = std::min<long>(areaH, static_cast<long>(t.rows - 1) * ch);
+
+  std::optional<PictureLayout> best;
+  auto place = [&](std::pair<long, long> size, long bottom, bool anchored) {
+    const auto [pw, ph] = size;
+    if (pw <= 0 || ph <= 0 || (best && pw <= best->pictureWidth)) return;
+    const long left = (areaW - pw) / 2;
+    const long top = std::min((areaH - ph) / 2, bottom - ph);
+    PictureLayout l;
+    l.pictureWidth = static_cast<int>(pw);
+    l.pictureHeight = static_cast<int>(ph);
+    l.anchored = anchored;
+    if (!anchored) {
+      l.col = static_cast<int>(left / cw);
+      l.row = static_cast<int>(top / ch);
+    }
+    l.left = static_cast<int>(left - static_cast<long>(l.col) * cw);
+    l.top = static_cast<int>(top - static_cast<long>(l.row) * ch);
+    l.width = l.left + l.pictureWidth;
+    l.height = l.top + l.pictureHeight;
+    best = l;
+  };
+  if (!t.imageMayScroll) {
+    // From the top-left cell, margins included: centred across within the largest image.
+    long bottom = areaH;
+    if (t.sixelBands) bottom = std::min(bottom, (lastRowTop / 6 + 1) * 6);
+    bottom = std::min(bottom, maxH);
+    place(FitShape(std::min(areaW, 2 * maxW - areaW), bottom, shapeW, shapeH), bottom, true);
   }
-  PictureLayout out;
-  out.pictureWidth = static_cast<int>(pw);
-  out.pictureHeight = static_cast<int>(ph);
-  out.left = static_cast<int>(std::min((areaW - pw) / 2, availW - pw));
-  out.top = static_cast<int>(std::min((areaH - ph) / 2, availH - ph));
-  out.width = out.left + out.pictureWidth;
-  out.height = out.top + out.pictureHeight;
-  return out;
+  // From the cell where the picture begins, whose margin inside that cell is part of the image;
+  // it ends above the last row. Better only where the largest image leaves the first one small.
+  place(FitShape(std::min(areaW, maxW - (cw - 1)), std::min(lastRowTop, maxH - (ch - 1)), shapeW,
+                 shapeH),
+        lastRowTop, false);
+  return best;
 }
 
 TerminalPicture NativePicture(const GraphicsScreen& screen) {

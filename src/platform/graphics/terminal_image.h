@@ -37,20 +37,34 @@ struct TerminalGeometry {
   int cellWidth = 0, cellHeight = 0;          // pixels of one cell
   int windowWidth = 0, windowHeight = 0;      // pixels of the whole text area
   int maxImageWidth = 0, maxImageHeight = 0;  // the largest image the terminal shows (0: any)
-  // True when an image that reaches the bottom row scrolls the screen up (a sixel terminal
-  // whose sixel scrolling could not be turned off): the image then ends a row above it.
+  // True when sixel scrolling cannot be turned off: an image then starts at the cursor and one
+  // that reaches the bottom row scrolls the screen up, so it must end a row above it.
   bool imageMayScroll = false;
+  // True for sixel images. A sixel terminal draws the image in bands of six pixel rows and
+  // drops every band that starts below the top of the last text row (xterm does), so the
+  // image ends with the band that starts there at the latest.
+  bool sixelBands = false;
 };
 
-// The image sent for the graphics screen: `width` x `height` pixels from the terminal's top-left
-// cell, background everywhere except the graphics screen, which fills the rectangle at (left,
-// top) of pictureWidth x pictureHeight pixels. The graphics screen keeps the shape of the 80 x 25
-// text area (so its text rows line up with the cells), is as large as the terminal allows,
-// centred in it, and never reaches past the window or the terminal's largest image.
+// The image sent for the graphics screen: `width` x `height` pixels whose top-left corner goes
+// to the top-left of cell (row, col) (0-based), background everywhere except the graphics
+// screen, which fills the rectangle at (left, top) of pictureWidth x pictureHeight pixels. The
+// graphics screen keeps the shape of the 80 x 25 text area (so its text rows line up with the
+// cells), is as large as the window and the terminal's largest image allow, and stands where
+// the text screen stands: centred across, and centred down unless the bottom rows the
+// terminal can show hold it higher.
+//
+// An `anchored` image starts at the top-left cell and is sent with sixel scrolling off
+// (DECSDM set), so it never scrolls; it then spans the margin above and to the left of the
+// picture too, which the largest image must allow. Otherwise the image starts at the cell
+// where the picture begins (sixel scrolling on, so the terminal places it at the cursor) and
+// ends above the last text row, so it cannot scroll either.
 struct PictureLayout {
   int width = 0, height = 0;
   int left = 0, top = 0;
   int pictureWidth = 0, pictureHeight = 0;
+  int row = 0, col = 0;
+  bool anchored = true;
   bool operator==(const PictureLayout&) const = default;
 };
 

@@ -216,11 +216,25 @@ TEST(TerminalImage, PictureFitsTheTerminalAtTheTextAreasShape) {
       {"200x50 8x16", {200, 50, 8, 16}, PictureLayout{1440, 800, 160, 0, 1280, 800}},
       // Never past the window, nor past the largest image the terminal takes.
       {"window smaller", {100, 30, 10, 20, 700, 500}, PictureLayout{700, 468, 0, 31, 700, 437}},
+      // The largest image leaves the one from the top-left too small: the image starts at the
+      // cell where the picture begins and ends above the last row.
       {"xterm's 1000x1000",
        {160, 50, 10, 20, 0, 0, 1000, 1000},
-       PictureLayout{1000, 812, 0, 187, 1000, 625}},
-      // A sixel image that would scroll the screen ends a row above the bottom.
-      {"may scroll", {80, 25, 6, 13, 0, 0, 0, 0, true}, PictureLayout{470, 312, 10, 0, 460, 312}},
+       PictureLayout{995, 629, 4, 10, 991, 619, 9, 30, false}},
+      // Sixel bands: none starts below the top of the last text row.
+      {"xterm 80x25 sixel",
+       {80, 25, 6, 13, 484, 329, 480, 325, false, true},
+       PictureLayout{474, 318, 5, 0, 469, 318, 0, 0, true}},
+      {"xterm 132x45 sixel",
+       {132, 45, 9, 19, 1192, 859, 1000, 855, false, true},
+       PictureLayout{1000, 659, 8, 5, 992, 654, 5, 10, false}},
+      {"mlterm 80x25 sixel",
+       {80, 25, 10, 19, 800, 475, 0, 0, false, true},
+       PictureLayout{789, 462, 11, 0, 778, 462, 0, 0, true}},
+      // Sixel scrolling that cannot be turned off: at the cursor, a row above the bottom.
+      {"may scroll",
+       {80, 25, 6, 13, 0, 0, 0, 0, true},
+       PictureLayout{464, 312, 4, 0, 460, 312, 0, 1, false}},
       {"nothing known", {80, 25}, std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(LayoutPicture(c.terminal), c.want) << c.what;

@@ -47,7 +47,8 @@ constexpr const char* kMouseOff = "\x1b[?1006l\x1b[?1000l";
 // (XTSAVE) and restored at the end (XTRESTORE).
 constexpr const char* kMetaOn = "\x1b[?1036s\x1b[?1036h";
 constexpr const char* kMetaRestore = "\x1b[?1036r";
-// Sixel display mode (DECSDM) set: an image starts at the top-left and never scrolls.
+// Sixel display mode (DECSDM) set: an image starts at the top-left and never scrolls; reset:
+// an image starts at the cursor.
 constexpr const char* kSixelScrollingOff = "\x1b[?80h";
 constexpr const char* kSixelScrollingOn = "\x1b[?80l";
 
@@ -58,7 +59,8 @@ constexpr const char* kSixelScrollingOn = "\x1b[?80l";
 // (listing sixel support), so its reply ends the waiting.
 constexpr const char* kKittyQuery = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
 constexpr const char* kSizeQueries = "\x1b[14t\x1b[16t";
-constexpr const char* kSixelQueries = "\x1b[?80$p\x1b[?2;1;0S";
+constexpr const char* kSixelModeQuery = "\x1b[?80$p";
+constexpr const char* kImageSizeQuery = "\x1b[?2;1;0S";
 constexpr const char* kDeviceAttributesQuery = "\x1b[c";
 
 // ---- Restoring the terminal from anywhere, signal handlers included -----------------------
@@ -114,19 +116,23 @@ extern "C" void OnCrashSignal(int sig, siginfo_t* info, void*) {
   if (info == nullptr || info->si_code <= 0) ::raise(sig);
 }
 
-// Ctrl+Z: ncurses suspends and resumes the screen (its own handler); the mouse reports and the
-// meta mode that were switched on here are switched off around the stop and on again after it.
+// Ctrl+Z: ncurses suspends and resumes the screen (its own handler); the mouse reports, the
+// meta mode and the sixel display mode that were switched on here are given back around the
+// stop and switched on again after it. The screen is drawn again after it (gResumed).
 struct sigaction gOldStopAction;
-char gResumeBytes[256];  // mouse reports, keypad mode and meta sends Escape on again
+char gStopBytes[256];  // mouse reports off, meta and sixel display mode as they were
+std::size_t gStopLength = 0;
+char gResumeBytes[256];  // mouse reports, keypad mode, meta sends Escape and sixel mode again
 std::size_t gResumeLength = 0;
 bool gStopWrapped = false;
+volatile sig_atomic_t gResumed = 0;
 
 extern "C" void OnStopSignal(int sig) {
   const int savedErrno = errno;
-  WriteAll(STDOUT_FILENO, kMouseOff, std::strlen(kMouseOff));
-  WriteAll(STDOUT_FILENO, kMetaRestore, std::strlen(kMetaRestore));
+  WriteAll(STDOUT_FILENO, gStopBytes, gStopLength);
   gOldStopAction.sa_handler(sig);
   WriteAll(STDOUT_FILENO, gResumeBytes, gResumeLength);
+  gResumed = 1;
   errno = savedErrno;
 }
 
@@ -174,14 +180,17 @@ void RemoveSignalHandlers() {
   for (int sig : kCrashSignals) ::sigaction(sig, &gOldActions[sig], nullptr);
 }
 
-// Prepares the restoring and resuming bytes (with signals blocked, so a handler never sees
-// half of them).
-void SetSignalBytes(const std::string& restore, const std::string& resume) {
+// Prepares the restoring, stopping and resuming bytes (with signals blocked, so a handler
+// never sees half of them).
+void SetSignalBytes(const std::string& restore, const std::string& stop,
+                    const std::string& resume) {
   sigset_t all, old;
   sigfillset(&all);
   ::sigprocmask(SIG_BLOCK, &all, &old);
   gRestoreLength = std::min(restore.size(), sizeof gRestoreBytes);
   std::memcpy(gRestoreBytes, restore.data(), gRestoreLength);
+  gStopLength = std::min(stop.size(), sizeof gStopBytes);
+  std::memcpy(gStopBytes, stop.data(), gStopLength);
   gResumeLength = std::min(resume.size(), sizeof gResumeBytes);
   std::memcpy(gResumeBytes, resume.data(), gResumeLength);
   ::sigprocmask(SIG_SETMASK, &old, nullptr);
@@ -250,8 +259,12 @@ struct TerminalBackend::State {
   bool protocolChosen = false;
   GraphicsProtocol protocol = GraphicsProtocol::kCells;
   TerminalGeometry geometry;
-  bool geometryStale = true;             // asked again after a resize, before the next image
-  bool sixelScrollingTurnedOff = false;  // DECSDM set here, reset at the end
+  bool geometryStale = true;  // asked again after a resize, before the next image
+  // The sixel display mode (DECSDM) as found (true: set) and as it is now; every image sets it
+  // as its layout needs, and the mode found is given back at the end and on Ctrl+Z.
+  bool sixelModeFoundSet = false;
+  std::optional<bool> sixelModeSet;  // nullopt: not known
+  bool sixelModeChanged = false;
   bool resizedWhileAsking = false;
   std::vector<CellGlyph> cells;
 
@@ -380,24 +393,52 @@ struct TerminalBackend::State {
     return replies;
   }
 
-  void TakeGeometry(const QueryReplies& r) {
+  // The window's pixel size from the kernel's window-size record, where the terminal fills it
+  // in (xterm, mlterm and most sixel terminals do); false when it does not.
+  bool WindowSizeFromKernel() {
+    struct winsize ws {};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_xpixel == 0 || ws.ws_ypixel == 0 ||
+        ws.ws_col == 0 || ws.ws_row == 0)
+      return false;
+    geometry.windowWidth = ws.ws_xpixel;
+    geometry.windowHeight = ws.ws_ypixel;
+    // The record may count the terminal's inner border: whole cells are what it holds.
+    geometry.cellWidth = ws.ws_xpixel / ws.ws_col;
+    geometry.cellHeight = ws.ws_ypixel / ws.ws_row;
+    return true;
+  }
+
+  // The terminal's sizes: the kernel's record first, then the terminal's replies.
+  void TakeGeometry(const QueryReplies& r, bool fromKernel) {
     geometry.cols = termCols;
     geometry.rows = termRows;
-    geometry.cellWidth = r.cellWidth;
-    geometry.cellHeight = r.cellHeight;
-    geometry.windowWidth = r.windowWidth;
-    geometry.windowHeight = r.windowHeight;
-    struct winsize ws {};
-    if (geometry.windowWidth <= 0 && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 &&
-        ws.ws_xpixel > 0 && ws.ws_ypixel > 0) {
-      geometry.windowWidth = ws.ws_xpixel;
-      geometry.windowHeight = ws.ws_ypixel;
+    if (!fromKernel) {
+      geometry.cellWidth = r.cellWidth;
+      geometry.cellHeight = r.cellHeight;
+      geometry.windowWidth = r.windowWidth;
+      geometry.windowHeight = r.windowHeight;
     }
     if (r.maxImageWidth > 0) {
       geometry.maxImageWidth = r.maxImageWidth;
       geometry.maxImageHeight = r.maxImageHeight;
     }
     geometryStale = false;
+  }
+
+  // Asks the sizes again (after a resize): the largest image always, the cell and window size
+  // only where the kernel's record lacks them.
+  void AskGeometry() {
+    geometry.cols = termCols;
+    geometry.rows = termRows;
+    const bool fromKernel = WindowSizeFromKernel();
+    std::string queries;
+    if (protocol == GraphicsProtocol::kSixel) queries += kImageSizeQuery;
+    if (!fromKernel) queries += kSizeQueries;
+    if (queries.empty()) {
+      geometryStale = false;
+      return;
+    }
+    TakeGeometry(Ask(queries), fromKernel);
   }
 
   // Asks the terminal which image protocol it speaks and its sizes (once).
@@ -411,29 +452,45 @@ struct TerminalBackend::State {
       protocol = ChooseGraphicsProtocol(env, {}, false);
       if (protocol == GraphicsProtocol::kCells) return;
     }
+    const bool fromKernel = WindowSizeFromKernel();
     const QueryReplies replies =
-        Ask(std::string(forced ? "" : kKittyQuery) + kSizeQueries + kSixelQueries);
+        Ask(std::string(forced ? "" : kKittyQuery) + (fromKernel ? "" : kSizeQueries) +
+            kSixelModeQuery + kImageSizeQuery);
     if (!forced)
       protocol = ChooseGraphicsProtocol(env, replies.deviceAttributes, replies.kittyReplied);
-    TakeGeometry(replies);
+    TakeGeometry(replies, fromKernel);
     if (protocol == GraphicsProtocol::kSixel) {
       const int mode = replies.sixelScrollingMode;
-      // Known to be set (1, 3) or to be settable (2): the image is anchored and cannot scroll.
-      geometry.imageMayScroll = !(mode == 1 || mode == 2 || mode == 3);
-      // Not answered: the terminal may have the mode all the same.
-      if (mode == 2 || mode == -1) {
-        WriteAll(STDOUT_FILENO, kSixelScrollingOff);
-        sixelScrollingTurnedOff = true;
-      }
+      // Known to be settable (1, 2) or not answered (the terminal may have the mode all the
+      // same): the image can be anchored. Otherwise it can only start at the cursor.
+      geometry.imageMayScroll = !(mode == 1 || mode == 2 || mode == -1);
+      geometry.sixelBands = true;
+      sixelModeFoundSet = mode == 1 || mode == 3;
+      if (mode != -1) sixelModeSet = sixelModeFoundSet;
     }
     UpdateRestoreBytes();
+  }
+
+  // Sets the sixel display mode as an image needs it (set: anchored at the top-left).
+  std::string SixelModeBytes(bool set) {
+    if (sixelModeSet == set) return {};
+    sixelModeSet = set;
+    sixelModeChanged = true;
+    UpdateRestoreBytes();
+    return set ? kSixelScrollingOff : kSixelScrollingOn;
+  }
+
+  // The bytes that give the sixel display mode found back (nothing when it was not changed).
+  std::string SixelModeRestoreBytes() const {
+    if (!sixelModeChanged) return {};
+    return sixelModeFoundSet ? kSixelScrollingOff : kSixelScrollingOn;
   }
 
   // The bytes that undo the modes set here (beyond those ncurses undoes).
   std::string ModeRestoreBytes() const {
     std::string bytes;
     if (inGraphics && protocol == GraphicsProtocol::kKitty) bytes += KittyDeleteImage();
-    if (sixelScrollingTurnedOff) bytes += kSixelScrollingOn;
+    bytes += SixelModeRestoreBytes();
     bytes += kMetaRestore;
     bytes += kMouseOff;
     return bytes;
@@ -443,14 +500,16 @@ struct TerminalBackend::State {
     std::string bytes;
     // A kitty image may be up whenever a signal comes: delete it in any case.
     if (protocol == GraphicsProtocol::kKitty && protocolChosen) bytes += KittyDeleteImage();
-    if (sixelScrollingTurnedOff) bytes += kSixelScrollingOn;
+    bytes += SixelModeRestoreBytes();
     bytes += kMetaRestore;
     bytes += kMouseOff;
     bytes += TerminfoString("rmkx");
     bytes += "\x1b[0m";
     bytes += TerminfoString("cnorm");
     bytes += TerminfoString("rmcup");
-    SetSignalBytes(bytes, kMouseOn + TerminfoString("smkx") + kMetaOn);
+    std::string resume = kMouseOn + TerminfoString("smkx") + kMetaOn;
+    if (sixelModeChanged) resume += *sixelModeSet ? kSixelScrollingOff : kSixelScrollingOn;
+    SetSignalBytes(bytes, std::string(kMouseOff) + kMetaRestore + SixelModeRestoreBytes(), resume);
   }
 
   // Graphics are sent when the program waits (SendGraphics), so a screen still being drawn is
@@ -489,23 +548,27 @@ struct TerminalBackend::State {
       ::wrefresh(stdscr);
       return;
     }
-    if (geometryStale) {
-      geometry.cols = termCols;
-      geometry.rows = termRows;
-      const bool mayScroll = geometry.imageMayScroll;
-      TakeGeometry(Ask(kSizeQueries));
-      geometry.imageMayScroll = mayScroll;
-    }
+    if (geometryStale) AskGeometry();
+    // Every cell around the picture in its background colour, now that it is drawn (only the
+    // cells that changed are sent).
+    for (int r = 0; r < termRows; ++r)
+      for (int c = 0; c < termCols; ++c) PutCell(r, c, L' ', 0, g.Shown(0));
     ::wmove(stdscr, 0, 0);
     ::wrefresh(stdscr);
-    // Written around ncurses: the cursor goes back to the top-left, where ncurses left it.
-    std::string image = "\x1b[1;1H";
+    // Written around ncurses: the cursor goes back to the top-left, where ncurses left it, and
+    // stays hidden (a terminal may show it again after an image).
+    std::string image;
     if (const std::optional<PictureLayout> layout = LayoutPicture(geometry)) {
       const TerminalPicture picture = RenderPicture(g, *layout);
+      if (protocol == GraphicsProtocol::kSixel) image += SixelModeBytes(layout->anchored);
+      image +=
+          "\x1b[" + std::to_string(layout->row + 1) + ";" + std::to_string(layout->col + 1) + "H";
       image +=
           protocol == GraphicsProtocol::kSixel ? EncodeSixel(picture) : EncodeKitty(picture, 0, 0);
     } else if (protocol == GraphicsProtocol::kSixel) {
       // Sizes unknown: the screen at its own size.
+      image += SixelModeBytes(!geometry.imageMayScroll);
+      image += "\x1b[1;1H";
       image += EncodeSixel(g);
     } else {
       // Sizes unknown: kitty scales the picture to the cells of the text area's shape.
@@ -514,6 +577,7 @@ struct TerminalBackend::State {
       image += EncodeKitty(NativePicture(g), area.cols, area.rows);
     }
     image += "\x1b[1;1H";
+    image += TerminfoString("civis");
     WriteAll(STDOUT_FILENO, image);
   }
 
@@ -546,6 +610,11 @@ struct TerminalBackend::State {
 
   // Brings the terminal up to date, graphics included (the program is about to wait).
   void Show(const Display& d) {
+    if (gResumed) {
+      // Back from Ctrl+Z: the terminal was cleared, an image with it.
+      gResumed = 0;
+      redrawAll = true;
+    }
     Present(d);
     if (d.graphics != nullptr) SendGraphics(*d.graphics);
     if (resizedWhileAsking) {

@@ -13,12 +13,15 @@
 //
 // The graphics screen is shown as a sixel or kitty image, or as coloured cells, as
 // ChooseGraphicsProtocol decides from VORTANX_GRAPHICS and the terminal's answers (asked when
-// graphics is first shown, with the terminal's pixel sizes; the sizes are asked again after a
-// resize). It is as large as the terminal allows in the shape of the text area (see
-// terminal_image.h), and sent once per change, when the program next waits for input or
-// pauses: Present() alone never sends an image. Sixel scrolling is turned off (DECSDM) so the
-// image is anchored at the top-left. Leaving graphics clears the image and redraws the text
-// screen.
+// graphics is first shown). The window's pixel size comes from the kernel's window-size record
+// where the terminal fills it in, else from the terminal's replies; after a resize the largest
+// image is asked again. The picture is as large as the terminal allows in the shape of the text
+// area, centred as the text screen is (see terminal_image.h), the cells around it in its
+// background colour, and sent once per change, when the program next waits for input or
+// pauses: Present() alone never sends an image. A sixel image goes out with sixel scrolling
+// off (DECSDM set, anchored at the top-left) or on (at the cursor) as its layout needs; the
+// mode found is given back at the end and around Ctrl+Z. Leaving graphics clears the image and
+// redraws the text screen.
 //
 // The terminal is restored on every way out: Shutdown() or the destructor, exit(), SIGINT,
 // SIGTERM and SIGHUP (restored, then the process exits with status 128 + signal), and the crash

@@ -39,7 +39,8 @@ struct Step {
   std::string after;
   int delayMs = 0;
   std::string type;
-  int cols = 0, rows = 0;  // a resize when non-zero
+  int cols = 0, rows = 0;      // a resize when non-zero
+  int xpixel = 0, ypixel = 0;  // the window's pixels in the kernel's record after the resize
   int signal = 0;
 };
 Step TypeStep(std::string after, std::string bytes, int delayMs = 0) {
@@ -49,12 +50,15 @@ Step TypeStep(std::string after, std::string bytes, int delayMs = 0) {
   s.delayMs = delayMs;
   return s;
 }
-Step ResizeStep(std::string after, int cols, int rows, int delayMs = 0) {
+Step ResizeStep(std::string after, int cols, int rows, int delayMs = 0, int xpixel = 0,
+                int ypixel = 0) {
   Step s;
   s.after = std::move(after);
   s.cols = cols;
   s.rows = rows;
   s.delayMs = delayMs;
+  s.xpixel = xpixel;
+  s.ypixel = ypixel;
   return s;
 }
 Step SignalStep(std::string after, int signal) {
@@ -68,6 +72,7 @@ struct Script {
   // The answer to the n-th DA1 query "ESC [ c" (the last one answers any later query too).
   std::vector<std::string> queryReplies;
   std::vector<Step> steps;
+  int xpixel = 0, ypixel = 0;  // the window's pixels in the kernel's record (0: not filled in)
 };
 
 // Runs `body` in a child on a new pseudo-terminal of `rows` x `cols` with TERM=xterm-256color
@@ -79,6 +84,8 @@ PtyRun RunInPty(const std::function<void(int report)>& body, const Script& scrip
   struct winsize ws {};
   ws.ws_row = static_cast<unsigned short>(rows);
   ws.ws_col = static_cast<unsigned short>(cols);
+  ws.ws_xpixel = static_cast<unsigned short>(script.xpixel);
+  ws.ws_ypixel = static_cast<unsigned short>(script.ypixel);
   int master = -1;
   const pid_t pid = ::forkpty(&master, nullptr, nullptr, &ws);
   if (pid < 0) return {};
@@ -134,6 +141,8 @@ PtyRun RunInPty(const std::function<void(int report)>& body, const Script& scrip
           struct winsize size {};
           size.ws_row = static_cast<unsigned short>(st.rows);
           size.ws_col = static_cast<unsigned short>(st.cols);
+          size.ws_xpixel = static_cast<unsigned short>(st.xpixel);
+          size.ws_ypixel = static_cast<unsigned short>(st.ypixel);
           ::ioctl(master, TIOCSWINSZ, &size);
         }
         if (st.signal != 0) ::kill(pid, st.signal);
@@ -362,19 +371,23 @@ TEST(TerminalBackend, SixelPictureFitsThePixelSizeTheTerminalReports) {
     const char* what;
     int cols, rows;
     std::string reply;
-    const char* raster;
-    bool scrollingOff;
+    const char* start;  // where the image starts and its size
+    bool anchored;      // sent with sixel scrolling off
   } cases[] = {
+      // The last band starts at the top of the last text row at the latest.
       {"xterm's default font", 80, 25, "\x1b[4;325;480t\x1b[6;13;6t\x1b[?80;2$y\x1b[?62;4c",
-       "\"1;1;480;325", true},
+       "\x1b[1;1H\x1bP0;1;0q\"1;1;474;318", true},
       {"a larger terminal", 120, 40, "\x1b[4;520;720t\x1b[6;13;6t\x1b[?80;2$y\x1b[?62;4c",
-       "\"1;1;720;503", true},
-      {"the cell size alone", 80, 25, "\x1b[6;20;10t\x1b[?80;2$y\x1b[?62;4c", "\"1;1;800;500",
-       true},
+       "\x1b[1;1H\x1bP0;1;0q\"1;1;720;503", true},
+      {"the cell size alone", 80, 25, "\x1b[6;20;10t\x1b[?80;2$y\x1b[?62;4c",
+       "\x1b[1;1H\x1bP0;1;0q\"1;1;788;486", true},
+      // The largest image is too small for the margins: the image starts where the picture
+      // does, with sixel scrolling on.
       {"the largest image", 160, 50, "\x1b[6;20;10t\x1b[?80;2$y\x1b[?2;0;1000;1000S\x1b[?62;4c",
-       "\"1;1;1000;812", true},
+       "\x1b[10;31H\x1bP0;1;0q\"1;1;995;629", false},
       // No sixel display mode: the picture ends a row above the bottom, so it cannot scroll.
-      {"no DECSDM", 80, 25, "\x1b[6;13;6t\x1b[?80;0$y\x1b[?62;4c", "\"1;1;470;312", false},
+      {"no DECSDM", 80, 25, "\x1b[6;13;6t\x1b[?80;0$y\x1b[?62;4c",
+       "\x1b[1;2H\x1bP0;1;0q\"1;1;464;312", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -384,16 +397,13 @@ TEST(TerminalBackend, SixelPictureFitsThePixelSizeTheTerminalReports) {
     // The questions: sizes, sixel display mode and largest image, then the DA1.
     EXPECT_NE(run.output.find("\x1b[14t\x1b[16t\x1b[?80$p\x1b[?2;1;0S\x1b[c"), std::string::npos);
     EXPECT_EQ(Count(run.output, "\x1bP"), 1u);
-    const std::size_t image = run.output.find("\x1bP0;1;0q");
-    ASSERT_NE(image, std::string::npos);
-    EXPECT_EQ(run.output.compare(image + 8, std::strlen(c.raster), c.raster), 0)
-        << run.output.substr(image + 8, 20);
+    const std::size_t image = run.output.find(c.start);
+    ASSERT_NE(image, std::string::npos) << run.output.substr(run.output.find("\x1bP"), 30);
     const std::size_t off = run.output.find("\x1b[?80h");
-    EXPECT_EQ(off != std::string::npos && off < image, c.scrollingOff);
-    // Reset again at the end when it was set.
-    EXPECT_EQ(
-        run.output.rfind("\x1b[?80l") > image && run.output.rfind("\x1b[?80l") != std::string::npos,
-        c.scrollingOff);
+    EXPECT_EQ(off != std::string::npos && off < image, c.anchored);
+    // The mode found (reset) back at the end when it was set.
+    const std::size_t on = run.output.rfind("\x1b[?80l");
+    EXPECT_EQ(on != std::string::npos && on > image, c.anchored);
   }
 }
 
@@ -401,7 +411,7 @@ TEST(TerminalBackend, AResizeAsksThePixelSizeAgain) {
   Script script;
   script.queryReplies = {"\x1b[4;325;480t\x1b[6;13;6t\x1b[?80;2$y\x1b[?62;4c",
                          "\x1b[4;650;960t\x1b[6;13;6t\x1b[?62;4c"};
-  script.steps = {ResizeStep("\"1;1;480;325", 160, 50)};
+  script.steps = {ResizeStep("\"1;1;474;318", 160, 50)};
   const PtyRun run = RunInPty(
       [](int report) {
         TerminalBackend backend;
@@ -418,11 +428,46 @@ TEST(TerminalBackend, AResizeAsksThePixelSizeAgain) {
       script);
   ASSERT_TRUE(WIFEXITED(run.status));
   EXPECT_EQ(run.report, "none;");
-  const std::size_t first = run.output.find("\"1;1;480;325");
+  const std::size_t first = run.output.find("\"1;1;474;318");
   ASSERT_NE(first, std::string::npos);
-  const std::size_t asked = run.output.find("\x1b[14t\x1b[16t\x1b[c", first);
+  // The largest image first, then the sizes the kernel's record lacks.
+  const std::size_t asked = run.output.find("\x1b[?2;1;0S\x1b[14t\x1b[16t\x1b[c", first);
   ASSERT_NE(asked, std::string::npos);
-  EXPECT_NE(run.output.find("\"1;1;960;650", asked), std::string::npos);
+  EXPECT_NE(run.output.find("\"1;1;954;642", asked), std::string::npos);
+}
+
+TEST(TerminalBackend, PixelSizeFromTheKernelsRecord) {
+  // xterm's way: the window's pixels (inner border included) in the kernel's record, CSI 14 t
+  // and 16 t not answered, the largest image as large as the window.
+  Script script;
+  script.xpixel = 484;
+  script.ypixel = 329;
+  script.queryReplies = {"\x1b[?80;2$y\x1b[?2;0;480;325S\x1b[?63;4c",
+                         "\x1b[?2;0;1000;855S\x1b[?63;4c"};
+  script.steps = {ResizeStep("\"1;1;474;318", 132, 45, 0, 1192, 859)};
+  const PtyRun run = RunInPty(
+      [](int report) {
+        TerminalBackend backend;
+        TextScreen text;
+        GraphicsScreen graphics;
+        graphics.SelectMode(9);
+        graphics.Line(0, 0, 639, 349, 14);
+        const Display d{&text, &graphics};
+        backend.NextEvent(d, 0);
+        Report(report, Describe(backend.NextEvent(d, 1.5)));
+        backend.Shutdown();
+      },
+      script);
+  ASSERT_TRUE(WIFEXITED(run.status));
+  EXPECT_EQ(run.output.find("\x1b[14t"), std::string::npos);
+  const std::size_t first = run.output.find("\x1b[1;1H\x1bP0;1;0q\"1;1;474;318");
+  ASSERT_NE(first, std::string::npos);
+  const std::size_t asked = run.output.find("\x1b[?2;1;0S\x1b[c", first);
+  ASSERT_NE(asked, std::string::npos);
+  // 9 x 19 cells: the picture 992 x 654 centred, from cell (6, 11) with sixel scrolling on.
+  const std::size_t second = run.output.find("\x1b[?80l", asked);
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_EQ(run.output.find("\x1b[6;11H\x1bP0;1;0q\"1;1;1000;659", second), second + 6);
 }
 
 TEST(TerminalBackend, KittyPictureAtTheReportedPixelSize) {
