@@ -1,0 +1,210 @@
+#!/usr/bin/env bash
+# Pictures in a real xterm (sixel, `-ti vt340`) on a virtual X display, judged from screenshots:
+# at 80x25 with xterm's default font and at 132x45 with a larger one, the graphic title and a
+# plot fill the area the window gives them (centred, in the text area's shape, as wide as the
+# window or xterm's graphics limit allow), the plot's hint line on its bottom row shows, a plot
+# refits when the window grows, and after the end the shell's prompt is back on a clean screen.
+set -euo pipefail
+bin=$(realpath "$1")
+for tool in Xvfb xterm xdotool import convert; do
+  command -v "$tool" >/dev/null || {
+    echo "xterm test: $tool is not installed (scripts/deps.sh installs it)"
+    exit 1
+  }
+done
+
+dir=$(mktemp -d)
+xvfb=""
+xterm_pid=""
+cleanup() {
+  [[ -z "$xterm_pid" ]] || kill "$xterm_pid" 2>/dev/null || true
+  [[ -z "$xvfb" ]] || kill "$xvfb" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$dir"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "xterm test: $*"
+  [[ ! -f "$dir/shot.png" ]] || echo "(last screenshot: $(identify "$dir/shot.png" 2>/dev/null))"
+  exit 1
+}
+
+# poll SECS CMD...: until CMD succeeds, every 0.1 s.
+poll() {
+  local until=$((SECONDS + $1))
+  shift
+  while ! "$@"; do
+    ((SECONDS < until)) || return 1
+    sleep 0.1
+  done
+}
+
+# A display of the test's own: Xvfb picks a free number and writes it to fd 3.
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
+xvfb=$!
+poll 10 test -s "$dir/display" || fail "Xvfb did not start: $(cat "$dir/xvfb.log")"
+export DISPLAY=":$(head -n1 "$dir/display")"
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+
+ws="$dir/ws"
+"$bin" init "$ws" >/dev/null
+"$bin" run PDEFAULT --dir "$ws" >/dev/null
+
+# The program run from an interactive shell, whose prompts are counted in a file.
+cat >"$dir/rc" <<EOF
+PS1='e2e\$ '
+PROMPT_COMMAND='echo prompt >>"$dir/prompts"'
+"$bin" --dir "$ws"; echo \$? >"$dir/status"
+EOF
+
+wid=""
+RATIO=0
+# start_xterm COLS ROWS [XTERM OPTION...]
+start_xterm() {
+  cols=$1 rows=$2
+  shift 2
+  rm -f "$dir/prompts" "$dir/status"
+  xterm -ti vt340 -geometry "${cols}x${rows}" "$@" -e bash --noprofile --rcfile "$dir/rc" -i \
+    2>"$dir/xterm.log" &
+  xterm_pid=$!
+  wid=""
+  poll 10 find_window || fail "no xterm window"
+  xdotool mousemove --window "$wid" 20 20
+}
+find_window() {
+  wid=$(xdotool search --onlyvisible --pid "$xterm_pid" 2>/dev/null | head -n1)
+  [[ -n "$wid" ]]
+}
+stop_xterm() {
+  poll 10 test -s "$dir/status" || fail "the program did not end"
+  [[ "$(cat "$dir/status")" == 0 ]] || fail "the program ended with status $(cat "$dir/status")"
+  poll 10 test -s "$dir/prompts" || fail "no shell prompt after the program"
+  check_prompt
+  kill "$xterm_pid" 2>/dev/null || true
+  wait "$xterm_pid" 2>/dev/null || true
+  xterm_pid=""
+}
+
+# shot: the xterm window as $dir/shot.png; W x H its text area (inside the 2-pixel border),
+# CW x CH one cell.
+shot() {
+  import -window "$wid" "$dir/shot.png" 2>/dev/null || return 1
+  read -r iw ih < <(identify -format '%w %h\n' "$dir/shot.png")
+  W=$((iw - 4)) H=$((ih - 4)) CW=$(((iw - 4) / cols)) CH=$(((ih - 4) / rows))
+}
+
+# box COLOUR: BX BY BW BH, the bounding box (in the text area) of the pixels of that PC colour
+# in the last shot; false when there is none.
+box() {
+  local b
+  b=$(convert "$dir/shot.png" -alpha off -fuzz 4% -fill black +opaque "$1" -fill white \
+    -opaque "$1" -format '%@' info: 2>/dev/null) || return 1
+  [[ "$b" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || return 1
+  BW=${BASH_REMATCH[1]} BH=${BASH_REMATCH[2]}
+  BX=$((BASH_REMATCH[3] - 2)) BY=$((BASH_REMATCH[4] - 2))
+  ((BW > 1 && BH > 1))
+}
+
+# count COLOUR X Y W H: how many pixels of that colour the text area's rectangle holds.
+count() {
+  convert "$dir/shot.png" -alpha off -crop "${4}x${5}+$(($2 + 2))+$(($3 + 2))" +repage \
+    -fuzz 4% -fill black +opaque "$1" -fill white -opaque "$1" -format '%[fx:round(mean*w*h)]' \
+    info:
+}
+
+# fills COLOUR: the picture drawn in that colour spans the width expected (the text area, or
+# xterm's graphics limit of 1000 pixels) in the 80 x 25 text area's shape, centred in the
+# window.
+fills() {
+  shot && box "$1" || return 1
+  local want=$((W < 1000 - CW ? W : 1000 - CW))
+  # The picture's drawing reaches to within a few pixels of its edges.
+  ((BW * 100 >= want * 94 && BW <= W)) || return 1
+  # The text area's shape: BH / BW = 25 CH / 80 CW, within 4 % (RATIO in thousandths).
+  RATIO=$((BH * 80 * CW * 1000 / (BW * 25 * CH)))
+  ((RATIO >= 960 && RATIO <= 1040)) || return 1
+  # Centred: the margins on either side differ by less than two cells.
+  local dx=$((BX - (W - BX - BW))) dy=$((BY - (H - BY - BH)))
+  ((${dx#-} <= 2 * CW + BW / 50 && ${dy#-} <= 2 * CH + BH / 50))
+}
+
+# check_picture WHAT COLOUR: waits until the screen shows it, else fails saying what it saw.
+check_picture() {
+  poll 10 fills "$2" || fail "$1: the picture does not fill the window (window ${W:-?}x${H:-?}," \
+    "cell ${CW:-?}x${CH:-?}, drawing ${BW:-?}x${BH:-?} at ${BX:-?},${BY:-?})"
+}
+
+# The hint line "{Press X to Exit, P to Print}" on the plot's bottom text row (row 25, from
+# column 2): the plot's drawing, which spans from the title's glyphs on row 1 to the hint's on
+# row 25, keeps its full height (a picture without its last rows is 2 to 3 % lower), and its
+# last row holds blue text in the left part.
+check_hint() {
+  local n
+  n=$(count '#0000AA' "$BX" $((BY + BH - BH / 25)) $((BW * 2 / 5)) $((BH / 25)))
+  ((RATIO >= 990 && n > 40)) || fail "$1: no hint line on the plot's bottom row" \
+    "(height to width $RATIO/1000 of the text area's shape, $n pixels of text)"
+}
+
+# The way to the first plot of the stored run: PLOT DATA, Plot Run Variables, GOTO PLOT, a key
+# for the plotting's start screen, Enter in the plot text dialog.
+to_plot() {
+  local k
+  for k in alt+p Return shift+Tab shift+Tab Return Return Return; do
+    xdotool key --clearmodifiers "$k"
+    sleep 0.3
+  done
+}
+
+# The plot screens one after another with X, back to the main screen; then Ctrl+X ends.
+leave_plots() {
+  local i before
+  for i in 1 2 3 4; do
+    shot
+    before=$(md5sum <"$dir/shot.png")
+    xdotool key x
+    poll 10 changed "$before" || fail "plot screen $i did not end"
+  done
+  sleep 0.3
+  xdotool key ctrl+x
+}
+changed() { shot && [[ "$(md5sum <"$dir/shot.png")" != "$1" ]]; }
+
+# After the end: the first row holds the prompt and the rest of the window is xterm's own
+# white, with nothing of the program's screens left.
+check_prompt() {
+  poll 10 clean_screen || fail "the screen after the end is not the shell's"
+}
+clean_screen() {
+  shot || return 1
+  local text rest
+  text=$(count '#FFFFFF' 0 0 "$W" "$CH")
+  rest=$(count '#FFFFFF' 0 "$CH" "$W" $((H - CH)))
+  ((text < W * CH && rest == W * (H - CH)))
+}
+
+# 80x25, xterm's default font: the title, the first plot, the same plot after the window grows
+# to 132x45 (the pixel sizes asked again), the end.
+start_xterm 80 25
+check_picture "title at 80x25" '#AA0000'
+xdotool key space
+to_plot
+check_picture "plot at 80x25" '#0000AA'
+check_hint "plot at 80x25"
+xdotool windowsize "$wid" $((132 * CW + 4)) $((45 * CH + 4))
+cols=132 rows=45
+check_picture "plot after growing to 132x45" '#0000AA'
+check_hint "plot after growing to 132x45"
+leave_plots
+stop_xterm
+
+# 132x45 with a larger font: the picture reaches xterm's graphics limit.
+start_xterm 132 45 -fa Monospace -fs 11
+check_picture "title at 132x45" '#AA0000'
+xdotool key space
+to_plot
+check_picture "plot at 132x45" '#0000AA'
+check_hint "plot at 132x45"
+leave_plots
+stop_xterm
+echo "xterm pictures: ok"
