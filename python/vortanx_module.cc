@@ -580,11 +580,14 @@ std::string CsvField(const py::array& array, std::size_t row) {
   return text;
 }
 
-py::dict ToleranceSummaryOf(const py::dict& columns, std::optional<std::string> target) {
+py::dict ToleranceSummaryOf(const py::object& columns, std::optional<std::string> target) {
   return Translated([&]() -> py::dict {
     std::vector<std::string> names;
     std::vector<py::array> arrays;
-    for (const auto& [key, values] : columns) {
+    // A dict of columns or a pandas.DataFrame: anything with items() of name and values.
+    for (const py::handle& item : columns.attr("items")()) {
+      const py::tuple pair = py::reinterpret_borrow<py::tuple>(item);
+      const py::handle key = pair[0], values = pair[1];
       names.push_back(py::cast<std::string>(key));
       arrays.push_back(py::module_::import("numpy").attr("asarray")(values));
     }

@@ -64,3 +64,40 @@ def test_a_sensitivity_study_has_the_columns_of_its_csv(binary, workspace):
     rows = list(csv.DictReader(open(workspace / "SE.CSV", newline="")))
     columns = vortanx.sensitivity(vortanx.shipped_set(), outputs=["deformation_mm"])
     assert_columns_are_the_csv(columns, rows)
+
+
+TOLERANCES = {"VBank": "normal:5000:1%", "CBank": "uniform:100:5%", "Strength": "normal:2e8:8%"}
+
+
+def test_a_tolerance_study_gives_the_same_rows_for_a_seed_whatever_the_threads():
+    s = vortanx.shipped_set()
+    one = vortanx.tolerance(s, TOLERANCES, samples=40, seed=3, jobs=1)
+    many = vortanx.tolerance(s, TOLERANCES, samples=40, seed=3, jobs=4)
+    other = vortanx.tolerance(s, TOLERANCES, samples=40, seed=4, jobs=4)
+    assert list(one)[:4] == ["row", "VBank", "CBank", "Strength"]
+    for name in one:
+        np.testing.assert_array_equal(one[name], many[name])
+    assert not np.array_equal(one["VBank"], other["VBank"])
+    with pytest.raises(vortanx.UsageError):
+        vortanx.tolerance(s, {"VBank": "normal:5000:0"}, samples=10)
+    with pytest.raises(vortanx.UsageError):
+        vortanx.tolerance(s, TOLERANCES, samples=0)
+
+
+def test_the_tolerance_summary_is_that_of_the_rows():
+    columns = vortanx.tolerance(vortanx.shipped_set(), TOLERANCES, samples=200, seed=5, jobs=4)
+    summary = vortanx.tolerance_summary(columns, target="deformation_mm>=3.5")
+    normal = np.isin(columns["ending"], ["end-of-span", "deformation-complete"])
+    dx = columns["deformation_mm"][normal].astype(float)
+    figures = summary["columns"]["deformation_mm"]
+    assert figures["count"] == summary["normal"] == len(dx) > 150
+    assert figures["mean"] == pytest.approx(dx.mean(), rel=1e-12)
+    assert figures["sd"] == pytest.approx(dx.std(ddof=1), rel=1e-12)
+    for p in (1, 5, 50, 95, 99):
+        assert figures[f"p{p}"] == pytest.approx(np.percentile(dx, p), rel=1e-12)
+    assert summary["target"]["meeting"] == int((dx >= 3.5).sum())
+    assert summary["target"]["share"] == pytest.approx((dx >= 3.5).sum() / 200)
+    low, high = summary["target"]["interval"]
+    assert low < summary["target"]["share"] < high
+    strongest = summary["correlations"]["deformation_mm"][0][0]
+    assert strongest in TOLERANCES
