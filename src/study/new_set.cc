@@ -1,8 +1,11 @@
 #include "study/new_set.h"
 
+#include <cstdio>
+
 #include "params/limits.h"
 #include "params/value_names.h"
 #include "platform/command_error.h"
+#include "platform/cp437.h"
 #include "platform/item_file.h"
 #include "platform/number_text.h"
 #include "platform/program_error.h"
@@ -35,10 +38,53 @@ void CheckNewSetName(const std::string& name) {
                         (problem.empty() ? "is not a file name" : problem));
 }
 
+namespace {
+
+// "U+20AC".
+std::string CodePointText(char32_t cp) {
+  char text[16];
+  std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(cp));
+  return text;
+}
+
+// True for a code that a parameter file's line cannot hold in a text: the control codes.
+bool ControlCode(unsigned char c) { return c < 0x20 || c == 0x7F; }
+
+}  // namespace
+
 void CheckDescription(const std::string& description) {
   if (description.size() > kMostDescriptionLength)
     throw StudyUsageError("the description is longer than 50 characters");
   if (!StorableText(description)) throw StudyUsageError("the description holds a double quote");
+  for (char c : description)
+    if (ControlCode(static_cast<unsigned char>(c)))
+      throw StudyUsageError("the description holds a control character (" +
+                            CodePointText(static_cast<unsigned char>(c)) + ")");
+}
+
+std::string StoredDescription(std::string_view typed) {
+  std::string stored;
+  for (std::size_t at = 0; at < typed.size();) {
+    const std::size_t start = at;
+    const std::optional<char32_t> cp = DecodeUtf8(typed, at);
+    if (!cp)
+      throw StudyUsageError("the description is not UTF-8 text (at byte " +
+                            std::to_string(start + 1) + ")");
+    const bool control = *cp < 0x20 || (*cp >= 0x7F && *cp < 0xA0);
+    if (control)
+      throw StudyUsageError("the description holds a control character (" + CodePointText(*cp) +
+                            ")");
+    const unsigned char code = UnicodeToCp437(*cp);
+    if (code == 0 || ControlCode(code))
+      throw StudyUsageError("the description holds '" +
+                            std::string(typed.substr(start, at - start)) + "' (" +
+                            CodePointText(*cp) + "), which " +
+                            (code == 0 ? "the program's character set (code page 437) does not have"
+                                       : "a parameter file cannot hold"));
+    stored += static_cast<char>(code);
+  }
+  CheckDescription(stored);
+  return stored;
 }
 
 void CheckSetValues(const ParameterSet& set, bool outsideLimits) {
@@ -99,7 +145,8 @@ std::string WriteNewSet(const Workspace& workspace, const ParameterSet& set, boo
 int NewSetCommand(const Workspace& workspace, const NewSetRequest& request, std::ostream& out,
                   std::ostream&) {
   CheckNewSetName(request.name);
-  if (request.description) CheckDescription(*request.description);
+  const std::optional<std::string> description =
+      request.description ? std::optional(StoredDescription(*request.description)) : std::nullopt;
   ParameterSet set;
   try {
     set = ReadParameterFile(workspace, request.baseFile);
@@ -108,7 +155,7 @@ int NewSetCommand(const Workspace& workspace, const NewSetRequest& request, std:
   }
   set = WithAssignments(set, request.assignments);
   set.SetName = request.name;
-  if (request.description) set.Description = *request.description;
+  if (description) set.Description = *description;
   CheckSetValues(set, request.outsideLimits);
   if (!request.force && workspace.Exists(set.SetName + ".PAR"))
     throw CommandFailure(workspace.PathOf(set.SetName + ".PAR").filename().string() +

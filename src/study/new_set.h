@@ -12,6 +12,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "params/parameter_set.h"
@@ -21,8 +22,14 @@ namespace vortanx {
 
 // Throws StudyUsageError unless `name` may be a SetName of a new parameter file.
 void CheckNewSetName(const std::string& name);
-// Throws StudyUsageError unless `description` may be stored (at most 50 characters, no quote).
+// Throws StudyUsageError unless `description` (program text, CP437) may be stored: at most 50
+// characters, no double quote, no control character.
 void CheckDescription(const std::string& description);
+// The description a user typed (UTF-8) as the parameter file stores it (CP437). Throws
+// StudyUsageError for text that is not UTF-8, a control character, a character that code page
+// 437 does not have or a parameter file cannot hold (each named), and as CheckDescription does;
+// the 50 characters are counted as characters, not bytes.
+std::string StoredDescription(std::string_view typed);
 // Throws StudyUsageError for the first value outside its limits (unless `outsideLimits`) and
 // for more than 1000 data points, with the texts the limits alert shows.
 void CheckSetValues(const ParameterSet& set, bool outsideLimits);

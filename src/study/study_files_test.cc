@@ -75,6 +75,24 @@ TEST_F(StudyFiles, SetRefusesWhatTheEntryFormRefuses) {
        2,
        "longer than 50 characters"},
       {{"N", "NOPE.PAR", {}, {}, false, false}, 1, "File not found: NOPE.PAR\n"},
+      {{"N", "PDEFAULT.PAR", {}, "two\nlines", false, false},
+       2,
+       "the description holds a control character (U+000A)"},
+      {{"N", "PDEFAULT.PAR", {}, "bell\a", false, false}, 2, "a control character (U+0007)"},
+      {{"N", "PDEFAULT.PAR", {}, "\x1b[31mred", false, false}, 2, "a control character (U+001B)"},
+      {{"N", "PDEFAULT.PAR", {}, "5 \u20ac", false, false},
+       2,
+       "the description holds '\u20ac' (U+20AC), which the program's character set (code page "
+       "437) does not have"},
+      {{"N", "PDEFAULT.PAR", {}, "note \u266a", false, false},
+       2,
+       "'\u266a' (U+266A), which a parameter file cannot hold"},
+      {{"N", "PDEFAULT.PAR", {}, "bad \xff byte", false, false},
+       2,
+       "the description is not UTF-8 text (at byte 5)"},
+      {{"N", "PDEFAULT.PAR", {}, std::string(25, 'x') + std::string(13, '\x22'), false, false},
+       2,
+       "holds a double quote"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.error);
@@ -83,6 +101,21 @@ TEST_F(StudyFiles, SetRefusesWhatTheEntryFormRefuses) {
   }
   EXPECT_TRUE(workspace.List("*.PAR").size() == 1);
   EXPECT_EQ(Set({"N", "PDEFAULT.PAR", {"VBank=60000"}, {}, false, true}), 0) << err.str();
+}
+
+// A typed description is stored in the program's code page; its limit counts characters.
+TEST_F(StudyFiles, SetStoresTheDescriptionInTheProgramsCharacterSet) {
+  const std::string typed =
+      "M\u00fcller \u00e9t\u00e9 \u00b5F \u00bd\u00b2 " + std::string(33, 'x');
+  ASSERT_EQ(Set({"U", "PDEFAULT.PAR", {}, typed, false, false}), 0) << err.str();
+  const ParameterSet stored = ReadParameterFile(workspace, "U.PAR");
+  EXPECT_EQ(stored.Description,
+            "M\x81ller \x82t\x82 \xe6"
+            "F \xab\xfd " +
+                std::string(33, 'x'));
+  EXPECT_EQ(stored.Description.size(), 50u);
+  EXPECT_EQ(Set({"U", "PDEFAULT.PAR", {}, typed + "x", true, false}), 2);
+  EXPECT_NE(err.str().find("longer than 50 characters"), std::string::npos) << err.str();
 }
 
 TEST_F(StudyFiles, ExportGivesTheStoredSeriesInThePlotsUnits) {
