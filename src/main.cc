@@ -17,6 +17,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -68,6 +69,12 @@ constexpr const char* kHelpEnd =
 // The most runs that go at once (--jobs): the most threads the worker pool starts.
 constexpr int kMostJobs = static_cast<int>(kMostPoolThreads);
 
+// The most characters of one line the program says on standard error: a name or a file's text
+// echoed in a message is cut there. Control characters are shown as \xNN.
+constexpr std::size_t kMostShown = 300;
+// The longest line a headless script may have: no valid line comes near it.
+constexpr std::size_t kMostScriptLine = 65536;
+
 // The library call a command's options were bound for; it returns the exit status.
 using CommandCall = std::function<int(std::ostream& out, std::ostream& err)>;
 
@@ -105,8 +112,9 @@ void DirOption(CLI::App& app, std::string& dir) {
       ->type_name("DIR");
 }
 
-void JobsOption(CLI::App& app, int& jobs, const char* what) {
-  app.add_option("--jobs", jobs, what)
+void JobsOption(CLI::App& app, int& jobs, const char* byDefault) {
+  app.add_option("--jobs", jobs,
+                 "runs at once, 1 to " + std::to_string(kMostJobs) + " (default " + byDefault + ")")
       ->type_name("N")
       ->check(Check([](const std::string& t) { return WholeNumber(t, 1, kMostJobs).has_value(); },
                     [](const std::string& t) {
@@ -146,6 +154,56 @@ std::vector<std::string> ParameterFileNames(const std::vector<std::string>& name
   return files;
 }
 
+// ---- What is said on standard error ------------------------------------------------------
+
+// Whether the UTF-8 bytes at `at` are a character that changes how a terminal shows the text
+// after it: a C1 control (U+0080 to U+009F) or a bidirectional control (U+200E, U+200F, U+202A
+// to U+202E, U+2066 to U+2069). Returns its length in bytes, 0 for any other.
+std::size_t HiddenControl(std::string_view text, std::size_t at) {
+  const auto byte = [&](std::size_t k) {
+    return at + k < text.size() ? static_cast<unsigned char>(text[at + k]) : 0u;
+  };
+  if (byte(0) == 0xC2 && byte(1) >= 0x80 && byte(1) <= 0x9F) return 2;
+  if (byte(0) != 0xE2) return 0;
+  const unsigned b1 = byte(1), b2 = byte(2);
+  if (b1 == 0x80 && (b2 == 0x8E || b2 == 0x8F || (b2 >= 0xAA && b2 <= 0xAE))) return 3;
+  if (b1 == 0x81 && b2 >= 0xA6 && b2 <= 0xA9) return 3;
+  return 0;
+}
+
+// `text` as it is shown on standard error: control characters and the hidden controls above
+// as \xNN for each of their bytes.
+std::string Shown(std::string_view text) {
+  std::string shown;
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    std::size_t hidden = HiddenControl(text, i);
+    if (hidden == 0 && (c < 0x20 || c == 0x7F)) hidden = 1;
+    if (hidden == 0) {
+      shown += text[i++];
+      continue;
+    }
+    for (; hidden > 0; --hidden, ++i) {
+      char code[5];
+      std::snprintf(code, sizeof code, "\\x%02X", static_cast<unsigned char>(text[i]));
+      shown += code;
+    }
+  }
+  return shown;
+}
+
+// The end of a line that was cut: how much of it is not shown.
+std::string CutNote(std::size_t left) {
+  return " ... (" + std::to_string(left) + " more characters)";
+}
+
+// One line `text` for standard error, shown and cut to kMostShown characters.
+std::string ShownLine(std::string_view text) {
+  const std::string shown = Shown(text);
+  if (shown.size() <= kMostShown) return shown;
+  return shown.substr(0, kMostShown) + CutNote(shown.size() - kMostShown);
+}
+
 // ---- The commands ---------------------------------------------------------------------------
 
 struct SessionRequest {
@@ -169,6 +227,23 @@ CommandCall DefineInteractive(CLI::App& app) {
   };
 }
 
+// The text of a headless script; none when a line is longer than kMostScriptLine (a script of
+// no line ends, such as /dev/zero, is refused without reading it all).
+std::optional<std::string> ReadScript(std::istream& in) {
+  std::string text;
+  std::size_t lineLength = 0;
+  char buffer[8192];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    const std::string_view chunk(buffer, static_cast<std::size_t>(in.gcount()));
+    for (char c : chunk) {
+      lineLength = c == '\n' ? 0 : lineLength + 1;
+      if (lineLength > kMostScriptLine) return std::nullopt;
+    }
+    text += chunk;
+  }
+  return text;
+}
+
 CommandCall DefineHeadless(CLI::App& app) {
   auto r = std::make_shared<SessionRequest>();
   app.add_option("--script", r->script, "the script of keys and checks")->type_name("FILE");
@@ -182,20 +257,53 @@ CommandCall DefineHeadless(CLI::App& app) {
     std::error_code ec;
     // A folder opens like a file but reads as nothing: it is said, not run as an empty script.
     if (!in || std::filesystem::is_directory(r->script, ec)) {
-      err << "vortanx: cannot read script " << r->script << "\n";
+      err << "vortanx: cannot read script " << ShownLine(r->script) << "\n";
       return 2;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
+    const std::optional<std::string> text = ReadScript(in);
+    if (!text) {
+      err << "vortanx: " << ShownLine(r->script) << ": a line is longer than " << kMostScriptLine
+          << " characters\n";
+      return 2;
+    }
     std::unique_ptr<HeadlessBackend> backend;
     try {
-      backend = std::make_unique<HeadlessBackend>(text.str(), std::filesystem::current_path());
+      backend = std::make_unique<HeadlessBackend>(*text, std::filesystem::current_path());
     } catch (const std::invalid_argument& e) {
-      err << "vortanx: " << r->script << ": " << e.what() << "\n";
+      err << "vortanx: " << ShownLine(r->script + ": " + e.what()) << "\n";
       return 2;
     }
     return RunSession(*backend, dir, err);
   };
+}
+
+// Takes back what a failed `init` made: the files it wrote into `dir` (those not in
+// `before`) and the folders it created (`created`, outermost first) once they are empty.
+void UndoInit(const std::filesystem::path& dir, const std::vector<std::filesystem::path>& before,
+              const std::vector<std::filesystem::path>& created) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
+    if (std::find(before.begin(), before.end(), entry.path()) == before.end())
+      std::filesystem::remove(entry.path(), ec);
+  for (auto it = created.rbegin(); it != created.rend(); ++it) std::filesystem::remove(*it, ec);
+}
+
+// Creates `dir` and the folders above it that are missing; returns those it created,
+// outermost first.
+std::vector<std::filesystem::path> CreateFolders(const std::filesystem::path& dir) {
+  std::vector<std::filesystem::path> missing;
+  std::error_code ec;
+  for (std::filesystem::path p = std::filesystem::absolute(dir, ec);
+       !p.empty() && !std::filesystem::exists(p, ec); p = p.parent_path()) {
+    missing.insert(missing.begin(), p);
+    if (p == p.parent_path()) break;
+  }
+  std::filesystem::create_directories(dir, ec);
+  if (ec) {
+    UndoInit(dir, {}, missing);
+    throw std::runtime_error("cannot create " + dir.string() + ": " + ec.message());
+  }
+  return missing;
 }
 
 CommandCall DefineInit(CLI::App& app) {
@@ -203,11 +311,20 @@ CommandCall DefineInit(CLI::App& app) {
   app.add_option("DIR", *folders, "the folder of the new workspace (created when missing)");
   return [folders](std::ostream& out, std::ostream&) {
     const std::filesystem::path dir = OneName(*folders, "folder");
+    std::vector<std::filesystem::path> before;
     std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (ec) throw std::runtime_error("cannot create " + dir.string() + ": " + ec.message());
-    const Workspace ws = CommandWorkspace(dir);
-    const auto written = InitWorkspace(ws);
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
+      before.push_back(entry.path());
+    const std::vector<std::filesystem::path> created = CreateFolders(dir);
+    std::vector<std::string> written;
+    try {
+      written = InitWorkspace(CommandWorkspace(dir));
+    } catch (...) {
+      // A full disk or a refused write leaves nothing behind: no half workspace.
+      UndoInit(dir, before, created);
+      throw;
+    }
+    const Workspace ws(dir);
     for (const auto& name : written) out << "created " << ws.PathOf(name).string() << "\n";
     if (written.empty()) out << "workspace " << dir.string() << " already complete\n";
     return 0;
@@ -231,7 +348,7 @@ CommandCall DefineRun(CLI::App& app) {
       ->type_name("1|5|10")
       ->check(Check([](const std::string& t) { return t == "1" || t == "5" || t == "10"; },
                     [](const std::string&) { return "--print-interval takes 1, 5 or 10"; }));
-  JobsOption(app, r->options.jobs, "runs at once (default 1)");
+  JobsOption(app, r->options.jobs, "1");
   app.add_flag("--auto-start", r->options.autoStart,
                "find a start factor for a run that does not start");
   return [r](std::ostream& out, std::ostream& err) {
@@ -357,7 +474,7 @@ CommandCall DefineSweep(CLI::App& app) {
       ->type_name("PARAM=VALUES")
       ->expected(1)
       ->take_all();
-  JobsOption(app, a->request.jobs, "runs at once (default: one per core)");
+  JobsOption(app, a->request.jobs, "one per core");
   app.add_option("--csv", a->request.csv, "write the CSV to this file, not to standard output")
       ->type_name("FILE");
   app.add_flag("--auto-start", a->request.autoStart,
@@ -429,7 +546,7 @@ CommandCall DefineSensitivity(CLI::App& app) {
   app.add_option("--step", r.step, "move each value by PCT % of itself (default 5)")
       ->type_name("PCT");
   app.add_flag("--auto-start", r.autoStart, "find a start factor for a run that does not start");
-  JobsOption(app, r.jobs, "runs at once (default: one per core)");
+  JobsOption(app, r.jobs, "one per core");
   app.add_option("--csv", r.csv, "write the study as CSV to this file")->type_name("FILE");
   app.add_option("--chart", r.chart, "draw the tornado chart (.png, .svg or .pdf)")
       ->type_name("FILE");
@@ -669,7 +786,8 @@ std::string UsageLine(const CLI::ParseError& e) {
 // ---- Dispatch -------------------------------------------------------------------------------
 
 // A stream buffer that puts "vortanx CMD: " before every line written through it (after a
-// carriage return too, for progress lines that overwrite themselves).
+// carriage return too, for progress lines that overwrite themselves), with each line shown as
+// ShownLine shows it.
 class PrefixedLines : public std::streambuf {
  public:
   PrefixedLines(std::streambuf* target, std::string prefix)
@@ -678,21 +796,47 @@ class PrefixedLines : public std::streambuf {
  protected:
   int overflow(int c) override {
     if (c == traits_type::eof()) return traits_type::not_eof(c);
-    if (lineStart_ && c != '\n' && c != '\r') {
-      if (target_->sputn(prefix_.data(), static_cast<std::streamsize>(prefix_.size())) !=
-          static_cast<std::streamsize>(prefix_.size()))
-        return traits_type::eof();
-      lineStart_ = false;
+    if (c == '\n' || c == '\r') {
+      if (!Put(pending_) || (cut_ > 0 && !Raw(CutNote(cut_)))) return traits_type::eof();
+      pending_.clear();
+      started_ = false;
+      shownCount_ = cut_ = 0;
+      return target_->sputc(static_cast<char>(c));
     }
-    if (c == '\n' || c == '\r') lineStart_ = true;
-    return target_->sputc(static_cast<char>(c));
+    pending_ += static_cast<char>(c);
+    if (pending_.size() >= 4096 && !Put(pending_)) return traits_type::eof();
+    return c;
   }
-  int sync() override { return target_->pubsync(); }
+  int sync() override {
+    if (!Put(pending_)) return -1;
+    return target_->pubsync();
+  }
 
  private:
+  // Writes `text` of the current line (the prefix first), as far as the line may be shown.
+  bool Put(std::string& text) {
+    if (text.empty()) return true;
+    if (!started_ && !Raw(prefix_)) return false;
+    started_ = true;
+    const std::string shown = Shown(text);
+    text.clear();
+    const std::size_t room = kMostShown - std::min(kMostShown, shownCount_);
+    const std::size_t now = std::min(room, shown.size());
+    shownCount_ += now;
+    cut_ += shown.size() - now;
+    return Raw(shown.substr(0, now));
+  }
+  bool Raw(const std::string& text) {
+    return target_->sputn(text.data(), static_cast<std::streamsize>(text.size())) ==
+           static_cast<std::streamsize>(text.size());
+  }
+
   std::streambuf* target_;
   std::string prefix_;
-  bool lineStart_ = true;
+  std::string pending_;         // the current line's text not written yet
+  bool started_ = false;        // the current line's prefix is written
+  std::size_t shownCount_ = 0;  // characters of the current line written
+  std::size_t cut_ = 0;         // characters of the current line left out
 };
 
 // Finds the command of `args` (taking its name off them).
@@ -722,7 +866,7 @@ const Command& FindCommand(std::vector<std::string>& args) {
 
 // Says a usage error: its line, then the command's usage lines (or where to find them).
 int SayUsage(const Command& command, const std::string& who, const std::string& problem) {
-  std::cerr << who << ": " << problem << "\n";
+  std::cerr << who << ": " << ShownLine(problem) << "\n";
   if (*command.name == '\0' || *command.name == '-') {
     std::cerr << "Try 'vortanx --help' for more information.\n";
   } else {
@@ -734,20 +878,59 @@ int SayUsage(const Command& command, const std::string& who, const std::string& 
   return 2;
 }
 
-// Standard output after the command: everything written, flushed and closed. A failure there
-// is the command's failure (a full disk, a closed pipe).
-std::string OutputFault() {
-  std::cout.flush();
-  const bool streamFailed = !std::cout;
-  errno = 0;
-  if (std::fflush(stdout) != 0 || streamFailed || std::ferror(stdout)) {
-    const int e = errno;
-    return std::string("cannot write standard output") +
-           (e ? ": " + std::string(std::strerror(e)) : "");
+// Standard output as the commands write it: buffered, written with write(2), the first failure
+// kept (a full disk, a closed pipe) so that the command can say it.
+class StandardOutput : public std::streambuf {
+ public:
+  StandardOutput() { setp(buffer_, buffer_ + sizeof buffer_); }
+  ~StandardOutput() override { Drain(); }
+  StandardOutput(const StandardOutput&) = delete;
+  StandardOutput& operator=(const StandardOutput&) = delete;
+
+  // Writes what is buffered and closes standard output: "" when all went out, else the line
+  // that says why not.
+  std::string Close() {
+    Drain();
+    if (error_ == 0 && ::close(STDOUT_FILENO) != 0 && errno != EINTR) error_ = errno;
+    closed_ = true;
+    return error_ == 0 ? "" : "cannot write standard output: " + std::string(std::strerror(error_));
   }
-  if (std::fclose(stdout) != 0)
-    return "cannot write standard output: " + std::string(std::strerror(errno));
-  return "";
+
+ protected:
+  int overflow(int c) override {
+    if (!Drain()) return traits_type::eof();
+    if (c != traits_type::eof()) sputc(static_cast<char>(c));
+    return traits_type::not_eof(c);
+  }
+  int sync() override { return Drain() ? 0 : -1; }
+
+ private:
+  bool Drain() {
+    const char* at = pbase();
+    while (error_ == 0 && !closed_ && at < pptr()) {
+      const ssize_t n = ::write(STDOUT_FILENO, at, static_cast<std::size_t>(pptr() - at));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        error_ = n < 0 ? errno : EIO;
+        break;
+      }
+      at += n;
+    }
+    setp(buffer_, buffer_ + sizeof buffer_);
+    return error_ == 0;
+  }
+
+  char buffer_[1 << 16];
+  int error_ = 0;
+  bool closed_ = false;
+};
+
+// Ends standard output; a failure there is the command's failure.
+int EndOutput(StandardOutput& output, const std::string& who, int status) {
+  const std::string fault = output.Close();
+  if (fault.empty()) return status;
+  std::cerr << who << ": " << fault << "\n";
+  return status == 0 ? 1 : status;
 }
 
 int Main(std::vector<std::string> args) {
@@ -757,6 +940,8 @@ int Main(std::vector<std::string> args) {
   const bool session = command.define == DefineInteractive || command.define == DefineHeadless;
   PrefixedLines prefixed(std::cerr.rdbuf(), who + ": ");
   std::ostream err(session ? std::cerr.rdbuf() : &prefixed);
+  StandardOutput standardOutput;
+  std::ostream out(&standardOutput);
   // A closed pipe on standard output is said as a failure of the command, not a silent end.
   if (!session) std::signal(SIGPIPE, SIG_IGN);
   int status = 0;
@@ -769,32 +954,25 @@ int Main(std::vector<std::string> args) {
     try {
       app.parse(args);
     } catch (const CLI::CallForHelp&) {
-      CommandHelp(command.name, app, std::cout);
-      const std::string fault = OutputFault();
-      if (!fault.empty()) std::cerr << who << ": " << fault << "\n";
-      return fault.empty() ? 0 : 1;
+      CommandHelp(command.name, app, out);
+      return EndOutput(standardOutput, who, 0);
     } catch (const CLI::ParseError& e) {
       return SayUsage(command, who, UsageLine(e));
     }
     for (const std::string& extra : app.remaining())
       if (extra.size() > 1 && extra[0] == '-') throw UsageError("unknown option '" + extra + "'");
-    status = call(std::cout, err);
+    status = call(session ? std::cout : out, err);
   } catch (const UsageError& e) {
     err.flush();
     return SayUsage(command, who, e.what());
   } catch (const std::exception& e) {
     // The terminal is already restored: the interactive program restores it on its way out.
     err.flush();
-    std::cerr << who << ": " << e.what() << "\n";
+    std::cerr << who << ": " << ShownLine(e.what()) << "\n";
     return 1;
   }
   err.flush();
-  if (session) return status;
-  if (const std::string fault = OutputFault(); !fault.empty()) {
-    std::cerr << who << ": " << fault << "\n";
-    return status == 0 ? 1 : status;
-  }
-  return status;
+  return session ? status : EndOutput(standardOutput, who, status);
 }
 
 }  // namespace

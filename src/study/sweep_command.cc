@@ -181,7 +181,8 @@ int SweepCommand(const Workspace& workspace, const SweepRequest& request, std::o
   const bool toFile = !request.csv.empty();
   std::string text;
   auto emit = [&](std::string_view line) {
-    if (watch.Cancelled()) cancel = true;
+    // A sweep whose output cannot be written stops: its rows would be lost.
+    if (watch.Cancelled() || (!toFile && !out)) cancel = true;
     if (toFile) {
       (text += line) += '\n';
     } else {
@@ -195,6 +196,7 @@ int SweepCommand(const Workspace& workspace, const SweepRequest& request, std::o
   const bool complete = RunSweep(sweep.base, sweep.grid, options, emit) && !watch.Cancelled();
   progress.End();
   out.flush();
+  if (!toFile && !out) return 1;  // the program says why standard output failed
   if (!complete) {
     err << "interrupted" << (toFile ? ", " + request.csv + " not written" : "") << '\n';
     return 130;
