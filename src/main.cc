@@ -26,6 +26,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -46,6 +47,7 @@
 #include "plot/plot_pictures.h"
 #include "printout/printout_viewer.h"
 #include "report/report_command.h"
+#include "report/tolerance_chart.h"
 #include "report/tornado_chart.h"
 #include "sim/batch.h"
 #include "sim/worker_pool.h"
@@ -54,6 +56,8 @@
 #include "study/sensitivity.h"
 #include "study/solve.h"
 #include "study/sweep_command.h"
+#include "study/tolerance.h"
+#include "study/tolerance_command.h"
 
 namespace vortanx {
 namespace {
@@ -558,6 +562,81 @@ CommandCall DefineSensitivity(CLI::App& app) {
   };
 }
 
+struct ToleranceArgs {
+  std::vector<std::string> names;
+  std::string dir = ".", shard;
+  std::vector<std::string> merge;
+  std::optional<std::uint64_t> samples;
+  ToleranceRequest request;
+};
+
+CommandCall DefineTolerance(CLI::App& app) {
+  auto a = std::make_shared<ToleranceArgs>();
+  ToleranceRequest& r = a->request;
+  app.add_option("NAME", a->names, "the base set's parameter file (with --merge: more shards)");
+  app.add_option("--vary", r.vary,
+                 "a parameter and its distribution: normal:MEAN:SD, uniform:LO:HI or "
+                 "triangular:LO:MODE:HI (an SD or a half-width may be P% of the mean)")
+      ->type_name("PARAM=DIST")
+      ->expected(1)
+      ->take_all();
+  const std::string most = std::to_string(kMostToleranceSamples);
+  app.add_option("--samples", a->samples, "the number of samples, 1 to " + most)
+      ->type_name("N")
+      ->check(Check(
+          [](const std::string& t) { return WholeNumber(t, 1, kMostToleranceSamples).has_value(); },
+          [most](const std::string& t) {
+            return "--samples needs a whole number from 1 to " + most + ", not '" + t + "'";
+          }));
+  app.add_option("--seed", r.seed, "the seed of the sampling (default 1)")
+      ->type_name("S")
+      ->check(Check(
+          [](const std::string& t) {
+            return WholeNumber(t, 0, std::numeric_limits<std::uint64_t>::max()).has_value();
+          },
+          [](const std::string& t) { return "--seed needs a whole number, not '" + t + "'"; }));
+  app.add_option("--target", r.target,
+                 "the share of samples that meet COLUMN>=VALUE, COLUMN<=VALUE or "
+                 "COLUMN=between:LO:HI")
+      ->type_name("COLUMN>=VALUE");
+  app.add_option("--csv", r.csv,
+                 "write the rows as CSV to this file (a shard's: not to standard "
+                 "output)")
+      ->type_name("FILE");
+  app.add_option("--chart", r.chart, "draw the histogram and scatter plots (.png, .svg or .pdf)")
+      ->type_name("FILE");
+  JobsOption(app, r.jobs, "runs at once (default: one per core)");
+  app.add_option("--shard", a->shard, "run the K-th of N equal parts of the rows")
+      ->type_name("K/N");
+  app.add_flag("--auto-start", r.autoStart, "find a start factor for a run that does not start");
+  app.add_flag("--outside-limits", r.outsideLimits, "run samples outside the entry limits");
+  app.add_option("--merge", a->merge, "join these shard CSVs into the whole study")
+      ->type_name("FILE...");
+  DirOption(app, a->dir);
+  return [a](std::ostream& out, std::ostream& err) {
+    ToleranceRequest& request = a->request;
+    if (!a->merge.empty()) {
+      if (!request.vary.empty() || a->samples || !a->shard.empty())
+        throw UsageError("--vary, --samples and --shard do not go with --merge");
+      ToleranceMergeRequest merge;
+      merge.files = a->merge;
+      merge.files.insert(merge.files.end(), a->names.begin(), a->names.end());
+      merge.target = request.target;
+      merge.csv = request.csv;
+      merge.chart = request.chart;
+      merge.drawChart = DrawToleranceChartFile;
+      return ToleranceMergeCommand(CommandWorkspace(a->dir), merge, out, err);
+    }
+    request.parameterFile = ParameterFileNameOf(OneName(a->names, "parameter file"));
+    if (!a->samples) throw UsageError("no --samples N given");
+    request.samples = *a->samples;
+    if (!a->shard.empty()) std::tie(request.shardK, request.shardN) = ParseShard(a->shard);
+    request.progress = ::isatty(STDERR_FILENO);
+    request.drawChart = DrawToleranceChartFile;
+    return ToleranceCommand(CommandWorkspace(a->dir), request, out, err);
+  };
+}
+
 struct SetArgs {
   std::vector<std::string> names;
   std::string dir = ".", from;
@@ -655,6 +734,16 @@ constexpr Command kCommands[] = {
      "[--csv FILE] [--chart FILE] [--dir DIR]",
      "which values move the results most (each\nvalue moved by PCT %, default 5)",
      DefineSensitivity},
+    {"tolerance",
+     "NAME[.PAR] --vary PARAM=DIST [--vary ...] --samples N [--seed S] [--target COLUMN>=VALUE] "
+     "[--csv FILE] [--chart FILE] [--jobs N] [--shard K/N] [--auto-start] [--outside-limits] "
+     "[--dir DIR]",
+     "how the scatter of a set-up spreads into\nthe results (DIST: normal:MEAN:SD,\n"
+     "uniform:LO:HI or triangular:LO:MODE:HI)",
+     DefineTolerance},
+    {"tolerance",
+     "--merge FILE... [--target COLUMN>=VALUE] [--csv FILE] [--chart FILE] [--dir DIR]",
+     "join the CSVs of --shard K/N runs", nullptr},
     {"set",
      "NEW --from BASE [PARAM=VALUE ...] [--description TEXT] [--force] [--outside-limits] "
      "[--dir DIR]",

@@ -52,11 +52,6 @@ std::string UnitOf(const std::string& name) {
   return "";
 }
 
-std::string ParameterTitle(const std::string& name) {
-  const std::string unit = UnitOf(name);
-  return unit.empty() ? name : name + " (" + unit + ")";
-}
-
 // A parameter's value as a legend or a note says it: "CBank = 50 µF".
 std::string ParameterValue(const std::string& name, const std::string& value) {
   const std::string unit = UnitOf(name);
@@ -133,6 +128,11 @@ struct ChartPoint {
 };
 
 }  // namespace
+
+std::string ParameterTitle(const std::string& name) {
+  const std::string unit = UnitOf(name);
+  return unit.empty() ? name : name + " (" + unit + ")";
+}
 
 std::optional<std::size_t> SweepTable::ColumnOf(std::string_view name) const {
   for (std::size_t i = 0; i < columns.size(); ++i)

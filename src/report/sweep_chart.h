@@ -49,6 +49,10 @@ struct SweepChartRequest {
 // the column's name for a column it does not know.
 std::string ResultTitle(const std::string& column);
 
+// The axis title of a parameter with its base unit ("VBank (V)"); the name alone for a value
+// without a unit.
+std::string ParameterTitle(const std::string& name);
+
 // The chart as the bytes of a file in `format`. Throws SweepRefused when x or group is not a
 // varied parameter of the table, y is not a result column, or x and group are the same, and,
 // naming the line, row and column, for a field of x, y or a varied parameter that is not a

@@ -62,7 +62,8 @@ void CheckTolerancePlan(const TolerancePlan& plan) {
         throw StudyUsageError(std::string(kValueNames[plan.sampled[i].value - 1]) +
                               " is varied twice");
   if (plan.samples < 1 || plan.samples > kMostToleranceSamples)
-    throw StudyUsageError("--samples needs a number from 1 to " + std::to_string(kMostToleranceSamples));
+    throw StudyUsageError("--samples needs a number from 1 to " +
+                          std::to_string(kMostToleranceSamples));
 }
 
 std::vector<int> SampledValueNumbers(const TolerancePlan& plan) {

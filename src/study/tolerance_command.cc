@@ -9,6 +9,7 @@
 
 #include "params/parameter_set.h"
 #include "params/value_names.h"
+#include "platform/command_error.h"
 #include "platform/program_error.h"
 #include "sim/worker_pool.h"
 #include "study/grid.h"
@@ -33,8 +34,8 @@ class ProgressLine {
     const double seconds = std::chrono::duration<double>(now - start_).count();
     const double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0;
     std::ostringstream line;
-    line << "\rvortanx tolerance: " << done << " of " << total << " rows, "
-         << static_cast<long long>(rate + 0.5) << " runs/s";
+    line << "\r" << done << " of " << total << " rows, " << static_cast<long long>(rate + 0.5)
+         << " runs/s";
     if (rate > 0)
       line << ", " << static_cast<long long>(static_cast<double>(total - done) / rate + 0.5)
            << " s left";
@@ -89,7 +90,7 @@ void Report(const Workspace& workspace, const ToleranceTable& table,
       if (!drawChart) throw std::runtime_error("no chart drawing in this program");
       chart = drawChart(table, summary, heading.substr(0, heading.find('\n')), chartFile);
     } catch (const std::exception& e) {
-      throw std::runtime_error(FileFailure(chartFile, e));
+      throw CommandFailure(FileFailure(chartFile, e));
     }
   }
   out << ToleranceSummaryText(summary, heading);
@@ -97,7 +98,7 @@ void Report(const Workspace& workspace, const ToleranceTable& table,
     try {
       workspace.Write(csv, csvText);
     } catch (const ProgramError& e) {
-      throw std::runtime_error(FileFailure(csv, e));
+      throw CommandFailure(FileFailure(csv, e));
     }
     out << "wrote " << workspace.PathOf(csv).filename().string() << '\n';
   }
@@ -108,7 +109,7 @@ void Report(const Workspace& workspace, const ToleranceTable& table,
     try {
       WriteFileAtomically(path, chart);
     } catch (const std::exception& e) {
-      throw std::runtime_error(FileFailure(chartFile, e));
+      throw CommandFailure(FileFailure(chartFile, e));
     }
     out << "wrote " << path.string() << '\n';
   }
@@ -152,7 +153,7 @@ int ToleranceCommand(const Workspace& workspace, const ToleranceRequest& request
   try {
     plan.base = ReadParameterFile(workspace, request.parameterFile);
   } catch (const ProgramError& e) {
-    throw std::runtime_error(FileFailure(request.parameterFile, e));
+    throw CommandFailure(FileFailure(request.parameterFile, e));
   }
 
   ToleranceRunOptions options;
@@ -183,8 +184,7 @@ int ToleranceCommand(const Workspace& workspace, const ToleranceRequest& request
   progress.End();
   out.flush();
   if (!complete) {
-    err << "vortanx tolerance: interrupted" << (request.csv.empty() ? "" : ", no file written")
-        << '\n';
+    err << "interrupted" << (request.csv.empty() ? "" : ", no file written") << '\n';
     return 130;
   }
   if (!sharded) {
@@ -194,7 +194,7 @@ int ToleranceCommand(const Workspace& workspace, const ToleranceRequest& request
     try {
       workspace.Write(request.csv, text);
     } catch (const ProgramError& e) {
-      throw std::runtime_error(FileFailure(request.csv, e));
+      throw CommandFailure(FileFailure(request.csv, e));
     }
     out << "wrote " << workspace.PathOf(request.csv).filename().string() << '\n';
   }
@@ -211,7 +211,7 @@ int ToleranceMergeCommand(const Workspace& workspace, const ToleranceMergeReques
     std::ifstream in(name, std::ios::binary);
     std::ostringstream content;
     if (in) content << in.rdbuf();
-    if (!in || std::filesystem::is_directory(name)) throw std::runtime_error("cannot read " + name);
+    if (!in || std::filesystem::is_directory(name)) throw CommandFailure("cannot read " + name);
     shards.push_back({name, content.str()});
   }
   std::string merged;
@@ -220,7 +220,7 @@ int ToleranceMergeCommand(const Workspace& workspace, const ToleranceMergeReques
     merged = MergeShards(shards, kStudy);
     table = ToleranceTable::FromCsv(merged);
   } catch (const std::exception& e) {
-    throw std::runtime_error(e.what());
+    throw CommandFailure(e.what());
   }
   const std::string heading = std::to_string(table.rows()) + " samples merged from " +
                               std::to_string(request.files.size()) +

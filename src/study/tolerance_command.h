@@ -50,8 +50,8 @@ struct ToleranceRequest {
 
 // Runs the study. Returns 0 when every row ran (rows that fault or are outside the limits are
 // rows too), 130 when `cancel` stopped it (no file written). Throws StudyUsageError for bad
-// usage, before anything runs; a std::runtime_error when the base file cannot be read, the
-// chart cannot be drawn or a file cannot be written.
+// usage, before anything runs; CommandFailure when the base file cannot be read, the chart
+// cannot be drawn or a file cannot be written. The progress line goes to `err`.
 int ToleranceCommand(const Workspace& workspace, const ToleranceRequest& request, std::ostream& out,
                      std::ostream& err);
 
@@ -62,8 +62,8 @@ struct ToleranceMergeRequest {
 };
 
 // Joins the shards into the whole study's CSV and prints its summary. Returns 0; throws
-// StudyUsageError for bad usage, a std::runtime_error when a file cannot be read or written or
-// the shards do not form one whole study.
+// StudyUsageError for bad usage, CommandFailure when a file cannot be read or written or the
+// shards do not form one whole study.
 int ToleranceMergeCommand(const Workspace& workspace, const ToleranceMergeRequest& request,
                           std::ostream& out, std::ostream& err);
 

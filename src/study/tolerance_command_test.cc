@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "params/default_set.h"
+#include "platform/command_error.h"
 #include "study/grid.h"
 #include "testing/temp_dir.h"
 
@@ -95,7 +96,7 @@ TEST_F(ToleranceCommandTest, MergedShardsAreTheWholeStudy) {
 
   // Two shards only, or a shard of another study, are refused.
   merge.files = {files[0], files[1]};
-  EXPECT_THROW(ToleranceMergeCommand(workspace, merge, out, err), std::runtime_error);
+  EXPECT_THROW(ToleranceMergeCommand(workspace, merge, out, err), CommandFailure);
   ToleranceRequest other = Request();
   other.seed = 6;
   other.shardK = 3;
@@ -106,7 +107,7 @@ TEST_F(ToleranceCommandTest, MergedShardsAreTheWholeStudy) {
   try {
     ToleranceMergeCommand(workspace, merge, out, err);
     ADD_FAILURE();
-  } catch (const std::runtime_error& e) {
+  } catch (const CommandFailure& e) {
     EXPECT_NE(std::string(e.what()).find("are shards of different tolerance studies"),
               std::string::npos)
         << e.what();
@@ -149,7 +150,7 @@ TEST_F(ToleranceCommandTest, BadUsageIsRefusedBeforeAnythingRuns) {
     ADD_FAILURE();
   } catch (const StudyUsageError&) {
     ADD_FAILURE() << "a missing file is no usage error";
-  } catch (const std::runtime_error& e) {
+  } catch (const CommandFailure& e) {
     EXPECT_NE(std::string(e.what()).find("MISSING.PAR"), std::string::npos) << e.what();
   }
 }
@@ -159,8 +160,8 @@ TEST_F(ToleranceCommandTest, AChartThatCannotBeDrawnLeavesNoCsv) {
   r.csv = "TOL.CSV";
   r.chart = "tol.png";
   r.drawChart = [](const ToleranceTable&, const ToleranceSummary&, const std::string&,
-                   const std::string&) -> std::string { throw std::runtime_error("no font"); };
-  EXPECT_THROW(Run(r), std::runtime_error);
+                   const std::string&) -> std::string { throw CommandFailure("no font"); };
+  EXPECT_THROW(Run(r), CommandFailure);
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "TOL.CSV"));
   std::string title;
   r.drawChart = [&](const ToleranceTable& table, const ToleranceSummary& summary,
@@ -180,7 +181,7 @@ TEST_F(ToleranceCommandTest, ACancelledStudyWritesNothing) {
   r.cancel = &cancel;
   EXPECT_EQ(Run(r), 130);
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "TOL.CSV"));
-  EXPECT_EQ(err.str(), "vortanx tolerance: interrupted, no file written\n");
+  EXPECT_EQ(err.str(), "interrupted, no file written\n");
 }
 
 }  // namespace
