@@ -1,5 +1,8 @@
 #include "platform/terminal/key_decoder.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -298,6 +301,34 @@ QueryReplies SplitQueryReplies(std::span<const RawInput> in) {
         continue;
       }
     }
+    if (isChar(i, 0x1B) && isChar(i + 1, 'P')) {
+      // A DCS reply, up to its ESC \ : XTVERSION (">|" and the text) or XTGETTCAP ("1+r" and
+      // name=value in hexadecimal; "0+r" for a name the terminal does not know).
+      std::size_t j = i + 2;
+      std::string body;
+      while (j < in.size() && !(isChar(j, 0x1B) && isChar(j + 1, '\\'))) {
+        if (!in[j].keyCode && in[j].value < 0x80) body += static_cast<char>(in[j].value);
+        ++j;
+      }
+      if (j < in.size()) {
+        if (body.rfind(">|", 0) == 0) out.terminalVersion = body.substr(2);
+        const std::string colours = "1+r636F6C6F7273=";
+        if (body.size() > colours.size() &&
+            std::equal(colours.begin(), colours.end(), body.begin(),
+                       [](char a, char b) { return std::toupper(a) == std::toupper(b); })) {
+          const std::string hex = body.substr(colours.size());
+          int v = 0;
+          for (std::size_t k = 0; k + 1 < hex.size() && v < 100000000; k += 2) {
+            const int c = static_cast<int>(std::strtol(hex.substr(k, 2).c_str(), nullptr, 16));
+            if (c < '0' || c > '9') break;
+            v = v * 10 + (c - '0');
+          }
+          out.terminalColours = v;
+        }
+        i = j + 2;
+        continue;
+      }
+    }
     if (isChar(i, 0x1B) && isChar(i + 1, '[')) {
       // A CSI reply: ESC [ [?] digits and ';' [$] final.
       std::size_t j = i + 2;
@@ -314,8 +345,10 @@ QueryReplies SplitQueryReplies(std::span<const RawInput> in) {
         out.deviceAttributes = "\x1b[?" + params + "c";
       } else if (question && dollar && isChar(j, 'y') && v.size() == 2) {
         if (v[0] == 80) out.sixelScrollingMode = v[1];  // DECRPM of DECSDM
-      } else if (question && !dollar && isChar(j, 'S') && v.size() == 4 && v[0] == 2) {
-        if (v[1] == 0) out.maxImageWidth = v[2], out.maxImageHeight = v[3];  // XTSMGRAPHICS
+      } else if (question && !dollar && isChar(j, 'S') && v.size() >= 3) {
+        // XTSMGRAPHICS; a refusal may name another item (mlterm answers "1;3;0").
+        if (v.size() == 4 && v[0] == 2 && v[1] == 0)
+          out.maxImageWidth = v[2], out.maxImageHeight = v[3];
       } else if (!question && !dollar && isChar(j, 't') && v.size() == 3 &&
                  (v[0] == 4 || v[0] == 6)) {
         if (v[0] == 4) out.windowHeight = v[1], out.windowWidth = v[2];

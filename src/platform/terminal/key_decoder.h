@@ -54,7 +54,9 @@ struct QueryReplies {
   // The sixel display mode (DECSDM, 80) as "ESC [ ? 80 ; state $ y" reports it: 1 set, 2 reset,
   // 3 permanently set, 4 permanently reset, 0 not recognised; -1 when not answered.
   int sixelScrollingMode = -1;
-  std::vector<RawInput> rest;  // everything else (keys typed meanwhile), in order
+  std::string terminalVersion;  // XTVERSION: "ESC P > | text ESC \\", the text ("XTerm(379)")
+  int terminalColours = 0;      // XTGETTCAP of "colors": "ESC P 1 + r 636F6C6F7273=hex ESC \\"
+  std::vector<RawInput> rest;   // everything else (keys typed meanwhile), in order
 };
 
 QueryReplies SplitQueryReplies(std::span<const RawInput> in);

@@ -150,6 +150,17 @@ TEST(KeyDecoder, QueryRepliesArePickedOut) {
 
   const QueryReplies pending = SplitQueryReplies(Chars(U"\x1b[?62;4"));
   EXPECT_FALSE(pending.deviceAttributesSeen);
+
+  // The terminal's name and version (XTVERSION) and its colours (XTGETTCAP, hexadecimal).
+  const QueryReplies named = SplitQueryReplies(
+      Chars(U"\x1bP>|XTerm(379)\x1b\\x\x1bP1+r636f6c6f7273=323536\x1b\\\x1b[?63;4c"));
+  EXPECT_EQ(named.terminalVersion, "XTerm(379)");
+  EXPECT_EQ(named.terminalColours, 256);
+  ASSERT_EQ(named.rest.size(), 1u);
+  EXPECT_EQ(named.rest[0].value, U'x');
+  const QueryReplies unknown = SplitQueryReplies(Chars(U"\x1bP0+r\x1b\\\x1b[?63;4c"));
+  EXPECT_EQ(unknown.terminalColours, 0);
+  EXPECT_TRUE(unknown.rest.empty());
 }
 
 TEST(KeyDecoder, SizeAndModeRepliesArePickedOut) {
@@ -168,9 +179,10 @@ TEST(KeyDecoder, SizeAndModeRepliesArePickedOut) {
   for (const RawInput& in : r.rest) rest += in.value;
   EXPECT_EQ(rest, U"x\x1b[Ay");
   // Not answered, or refused: nothing taken.
-  const QueryReplies none = SplitQueryReplies(Chars(U"\x1b[?2;3;0;0S\x1b[?1;2c"));
+  const QueryReplies none = SplitQueryReplies(Chars(U"\x1b[?2;3;0;0S\x1b[?1;3;0S\x1b[?1;2c"));
   EXPECT_EQ(none.maxImageWidth, 0);
   EXPECT_EQ(none.sixelScrollingMode, -1);
+  EXPECT_TRUE(none.rest.empty());
 }
 
 // A reply that comes after the waiting ended is read as input: it makes no key.

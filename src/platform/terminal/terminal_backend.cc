@@ -1,6 +1,7 @@
 #include "platform/terminal/terminal_backend.h"
 
 #include <langinfo.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -28,6 +29,7 @@
 #include "platform/terminal/curses_include.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/terminal_colors.h"
+#include "platform/terminal/terminfo_entry.h"
 #include "platform/text_screen.h"
 
 namespace vortanx {
@@ -230,6 +232,54 @@ bool EqualsIgnoringCase(const char* a, const char* b) {
   return *a == *b;
 }
 
+// The terminal's name and version (XTVERSION) and its colours (XTGETTCAP "colors").
+constexpr const char* kColourQueries = "\x1b[>0q\x1bP+q636F6C6F7273\x1b\\";
+
+// What TERM's terminfo entry and COLORTERM say of the colours.
+ColourFacts EntryColourFacts() {
+  ColourFacts f;
+  if (const char* term = std::getenv("TERM")) f.term = term;
+  if (const char* colorTerm = std::getenv("COLORTERM")) f.colorTerm = colorTerm;
+  const TerminfoColours entry = LookUpTerminfo(nullptr);
+  f.entryColours = entry.colours;
+  f.entryDirect = entry.direct;
+  return f;
+}
+
+// Sends `queries` and the DA1 query before ncurses has the terminal and reads the replies
+// (with echo and line editing off) until the DA1 reply or a timeout. Keys typed meanwhile come
+// back in `rest`.
+QueryReplies AskBeforeCurses(const std::string& queries) {
+  struct termios raw = gSavedTermios;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  WriteAll(STDOUT_FILENO, queries + kDeviceAttributesQuery);
+  std::vector<RawInput> got;
+  QueryReplies replies;
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(kQueryTimeoutMs);
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          deadline - std::chrono::steady_clock::now())
+                          .count();
+    if (left <= 0) break;
+    struct pollfd p {
+      STDIN_FILENO, POLLIN, 0
+    };
+    if (::poll(&p, 1, static_cast<int>(left)) <= 0) continue;
+    unsigned char buf[256];
+    const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+    if (n <= 0) continue;
+    for (ssize_t i = 0; i < n; ++i) got.push_back(RawInput{false, buf[i]});
+    replies = SplitQueryReplies(got);
+    if (replies.deviceAttributesSeen) break;
+  }
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &gSavedTermios);
+  return SplitQueryReplies(got);
+}
+
 }  // namespace
 
 struct TerminalBackend::State {
@@ -284,7 +334,7 @@ struct TerminalBackend::State {
     if (depth != ColourDepth::kNone) {
       const int key = (fg & 15) * 16 + (bg & 15);
       if (pairOf[key] == 0 && nextPair < COLOR_PAIRS && nextPair < 32767) {
-        ::init_pair(nextPair, static_cast<short>(t.fg), static_cast<short>(t.bg));
+        ::init_extended_pair(nextPair, t.fg, t.bg);
         pairOf[key] = nextPair++;
       }
       pair = pairOf[key];
@@ -709,7 +759,21 @@ TerminalBackend::TerminalBackend() : state_(std::make_unique<State>()) {
   gHaveTermios = ::tcgetattr(STDIN_FILENO, &gSavedTermios) == 0;
 
   State& s = *state_;
-  s.screen = ::newterm(nullptr, stdout, stdin);
+  // The colours: the terminfo entry of TERM, COLORTERM and, where they leave it open, the
+  // terminal's own answers decide the depth and the entry drawn with.
+  ColourFacts facts = EntryColourFacts();
+  if (WorthAskingColours(facts) && gHaveTermios && ::isatty(STDOUT_FILENO)) {
+    const QueryReplies replies = AskBeforeCurses(kColourQueries);
+    facts.terminalColours = replies.terminalColours;
+    facts.terminalVersion = replies.terminalVersion;
+    s.pending = replies.rest;
+  }
+  for (const std::string& entry : EntriesFor(facts, ChooseColourDepth(facts))) {
+    if (entry.empty() || !LookUpTerminfo(entry.c_str()).exists) continue;
+    s.screen = ::newterm(entry.c_str(), stdout, stdin);
+    if (s.screen != nullptr) break;
+  }
+  if (s.screen == nullptr) s.screen = ::newterm(nullptr, stdout, stdin);
   if (s.screen == nullptr) {
     gActiveState.store(nullptr);
     const char* term = std::getenv("TERM");

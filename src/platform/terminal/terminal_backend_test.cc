@@ -73,10 +73,12 @@ struct Script {
   std::vector<std::string> queryReplies;
   std::vector<Step> steps;
   int xpixel = 0, ypixel = 0;  // the window's pixels in the kernel's record (0: not filled in)
+  std::string term = "xterm-256color";
+  std::string colorTerm;  // COLORTERM (unset when empty)
 };
 
-// Runs `body` in a child on a new pseudo-terminal of `rows` x `cols` with TERM=xterm-256color
-// and a UTF-8 locale; `body` may write to the report pipe it is given.
+// Runs `body` in a child on a new pseudo-terminal of `rows` x `cols` with the script's TERM and
+// COLORTERM and a UTF-8 locale; `body` may write to the report pipe it is given.
 PtyRun RunInPty(const std::function<void(int report)>& body, const Script& script, int rows = 25,
                 int cols = 80) {
   int pipeFds[2];
@@ -91,7 +93,11 @@ PtyRun RunInPty(const std::function<void(int report)>& body, const Script& scrip
   if (pid < 0) return {};
   if (pid == 0) {
     ::close(pipeFds[0]);
-    ::setenv("TERM", "xterm-256color", 1);
+    ::setenv("TERM", script.term.c_str(), 1);
+    if (script.colorTerm.empty())
+      ::unsetenv("COLORTERM");
+    else
+      ::setenv("COLORTERM", script.colorTerm.c_str(), 1);
     ::unsetenv("VORTANX_GRAPHICS");
     const struct rlimit noCore { 0, 0 };
     ::setrlimit(RLIMIT_CORE, &noCore);  // the crash signal test leaves no core file
@@ -235,6 +241,60 @@ TEST(TerminalBackend, DrawsTheScreenReadsInputAndRestores) {
   EXPECT_LT(mouseOn, mouseOff);
   EXPECT_LT(metaRestore, off);
   EXPECT_LT(mouseOff, off);
+}
+
+TEST(TerminalBackend, ColoursAsTheTerminalTakesThem) {
+  // Light grey on blue: xterm-256 entries 248 and 19, or the PC colours themselves.
+  const struct {
+    const char* what;
+    const char* term;
+    const char* colorTerm;
+    const char* reply;  // to the first DA1 query
+    bool asked;         // the terminal is asked its name and colours before ncurses starts
+    std::vector<std::string> want;
+  } cases[] = {
+      {"xterm by its name",
+       "xterm",
+       "",
+       "\x1bP>|XTerm(379)\x1b\\\x1b[?63;4c",
+       true,
+       {"38;5;248", "48;5;19"}},
+      {"mlterm by its colours",
+       "mlterm",
+       "",
+       "\x1bP1+r636F6C6F7273=323536\x1b\\\x1b[?63;4c",
+       true,
+       {"38;5;248", "48;5;19"}},
+      {"8 colours", "xterm", "", "\x1b[?62c", true, {"\x1b[37m", "\x1b[44m"}},
+      {"COLORTERM",
+       "xterm-256color",
+       "truecolor",
+       "\x1b[?62c",
+       false,
+       {"38:2::170:170:170", "48:2::0:0:170"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Script script;
+    script.term = c.term;
+    script.colorTerm = c.colorTerm;
+    script.queryReplies = {c.reply};
+    const PtyRun run = RunInPty(
+        [](int) {
+          TerminalBackend backend;
+          TextScreen text;
+          text.Color(7, 1);
+          text.Print("GREY ON BLUE");
+          backend.NextEvent(Display{&text, nullptr}, 0);
+          backend.Shutdown();
+        },
+        script);
+    ASSERT_TRUE(WIFEXITED(run.status));
+    EXPECT_EQ(WEXITSTATUS(run.status), 0);
+    EXPECT_EQ(run.output.find("\x1b[>0q\x1bP+q636F6C6F7273\x1b\\\x1b[c") != std::string::npos,
+              c.asked);
+    for (const std::string& w : c.want) EXPECT_NE(run.output.find(w), std::string::npos) << w;
+  }
 }
 
 TEST(TerminalBackend, SmallTerminalShowsANotice) {

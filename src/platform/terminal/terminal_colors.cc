@@ -1,5 +1,6 @@
 #include "platform/terminal/terminal_colors.h"
 
+#include <algorithm>
 #include <array>
 
 #include "platform/graphics/graphics_screen.h"
@@ -31,6 +32,7 @@ int Luma(int pc) {
 
 ColourDepth DepthOf(bool hasColors, int colors) {
   if (!hasColors || colors < 8) return ColourDepth::kNone;
+  if (colors >= 0x1000000) return ColourDepth::kDirect;
   if (colors >= 256) return ColourDepth::k256;
   if (colors >= 16) return ColourDepth::k16;
   return ColourDepth::k8;
@@ -60,6 +62,15 @@ TerminalColours MapPcColours(int fg, int bg, ColourDepth depth) {
   bg &= 15;
   TerminalColours t;
   switch (depth) {
+    case ColourDepth::kDirect: {
+      auto direct = [](int pc) {
+        const int rgb = static_cast<int>(kPcPalette[pc]);
+        return rgb < 8 ? 0x010101 : rgb;
+      };
+      t.fg = direct(fg);
+      t.bg = direct(bg);
+      break;
+    }
     case ColourDepth::k256: {
       static const std::array<int, 16> kNearest = [] {
         std::array<int, 16> a{};
@@ -87,6 +98,52 @@ TerminalColours MapPcColours(int fg, int bg, ColourDepth depth) {
       break;
   }
   return t;
+}
+
+namespace {
+
+bool SaysDirectColour(const std::string& colorTerm) {
+  return colorTerm == "truecolor" || colorTerm == "24bit";
+}
+
+ColourDepth EntryDepth(const ColourFacts& f) {
+  return f.entryDirect ? ColourDepth::kDirect : DepthOf(f.entryColours > 0, f.entryColours);
+}
+
+}  // namespace
+
+bool WorthAskingColours(const ColourFacts& f) {
+  return !SaysDirectColour(f.colorTerm) && EntryDepth(f) < ColourDepth::k256 && f.entryColours >= 8;
+}
+
+ColourDepth ChooseColourDepth(const ColourFacts& f) {
+  const ColourDepth entry = EntryDepth(f);
+  if (SaysDirectColour(f.colorTerm) || entry == ColourDepth::kDirect) return ColourDepth::kDirect;
+  if (entry == ColourDepth::k256 || f.terminalColours >= 256 ||
+      f.terminalVersion.rfind("XTerm(", 0) == 0)
+    return ColourDepth::k256;
+  return entry;
+}
+
+std::vector<std::string> EntriesFor(const ColourFacts& f, ColourDepth depth) {
+  std::vector<std::string> out;
+  if (EntryDepth(f) >= depth || f.term.empty()) {
+    out.push_back(f.term);
+    return out;
+  }
+  std::string family = f.term;
+  for (const char* suffix : {"-256color", "-direct", "-16color", "-88color", "-color"}) {
+    const std::string s = suffix;
+    if (family.size() > s.size() && family.compare(family.size() - s.size(), s.size(), s) == 0) {
+      family.erase(family.size() - s.size());
+      break;
+    }
+  }
+  if (depth == ColourDepth::kDirect) out.push_back(family + "-direct");
+  out.push_back(family + "-256color");
+  out.push_back(f.term);
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
 }
 
 }  // namespace vortanx

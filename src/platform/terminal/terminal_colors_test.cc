@@ -14,7 +14,64 @@ TEST(TerminalColours, DepthFromTheTerminal) {
   EXPECT_EQ(DepthOf(true, 16), ColourDepth::k16);
   EXPECT_EQ(DepthOf(true, 88), ColourDepth::k16);
   EXPECT_EQ(DepthOf(true, 256), ColourDepth::k256);
-  EXPECT_EQ(DepthOf(true, 0x1000000), ColourDepth::k256);
+  EXPECT_EQ(DepthOf(true, 0x1000000), ColourDepth::kDirect);
+}
+
+TEST(TerminalColours, DirectColourIsThePcPalette) {
+  EXPECT_EQ(MapPcColours(7, 1, ColourDepth::kDirect), (TerminalColours{0xAAAAAA, 0x0000AA}));
+  EXPECT_EQ(MapPcColours(8, 6, ColourDepth::kDirect), (TerminalColours{0x555555, 0xAA5500}));
+  // Black as the darkest colour that is not a palette index.
+  EXPECT_EQ(MapPcColours(15, 0, ColourDepth::kDirect), (TerminalColours{0xFFFFFF, 0x010101}));
+}
+
+TEST(TerminalColours, DepthAndEntryChosenFromWhatTheTerminalSays) {
+  const struct {
+    const char* what;
+    ColourFacts facts;
+    bool ask;
+    ColourDepth depth;
+    std::vector<std::string> entries;
+  } cases[] = {
+      {"xterm as it comes", {"xterm", "", 8, false, 0, ""}, true, ColourDepth::k8, {"xterm"}},
+      {"xterm answering its version",
+       {"xterm", "", 8, false, 0, "XTerm(379)"},
+       true,
+       ColourDepth::k256,
+       {"xterm-256color", "xterm"}},
+      {"mlterm answering 256 colours",
+       {"mlterm", "", 8, false, 256, ""},
+       true,
+       ColourDepth::k256,
+       {"mlterm-256color", "mlterm"}},
+      {"a 256-colour entry",
+       {"xterm-256color", "", 256, false, 0, ""},
+       false,
+       ColourDepth::k256,
+       {"xterm-256color"}},
+      {"COLORTERM truecolor",
+       {"xterm-256color", "truecolor", 256, false, 0, ""},
+       false,
+       ColourDepth::kDirect,
+       {"xterm-direct", "xterm-256color"}},
+      {"COLORTERM 24bit on a 16-colour entry",
+       {"rxvt-16color", "24bit", 16, false, 0, ""},
+       false,
+       ColourDepth::kDirect,
+       {"rxvt-direct", "rxvt-256color", "rxvt-16color"}},
+      {"a direct-colour entry",
+       {"foot-direct", "", 0x1000000, true, 0, ""},
+       false,
+       ColourDepth::kDirect,
+       {"foot-direct"}},
+      {"the Linux console", {"linux", "", 8, false, 0, ""}, true, ColourDepth::k8, {"linux"}},
+      {"no colours", {"vt100", "", 0, false, 0, ""}, false, ColourDepth::kNone, {"vt100"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(WorthAskingColours(c.facts), c.ask);
+    EXPECT_EQ(ChooseColourDepth(c.facts), c.depth);
+    EXPECT_EQ(EntriesFor(c.facts, c.depth), c.entries);
+  }
 }
 
 TEST(TerminalColours, SixteenColoursAreAnsi) {
