@@ -100,6 +100,31 @@ std::pair<std::optional<float>, std::optional<float>> MovedValues(const Paramete
   return {down, up};
 }
 
+std::string CheckSensitivityStep(const ParameterSet& base, double step) {
+  const std::string pct = ShortestText(step * 100) + " %";
+  for (int k = 1; k <= kSensitivityValues; ++k) {
+    const double v = base.Value(k);
+    if (v == 0) continue;
+    const ParameterLimits& limits = LimitsOfField(k + 1);
+    const double delta = step * std::fabs(v);
+    // A side that a limit stops is not the step's doing; a side that stays on its value
+    // without one is.
+    for (const double moved : {v - delta, v + delta}) {
+      if (moved < double(limits.lower) || moved > double(limits.upper)) continue;
+      const std::optional<float> stored = StoredValue(moved);
+      if (stored && double(*stored) == v)
+        throw StudyUsageError("a step of " + pct + " does not change " + kValueNames[k - 1] + "=" +
+                              NumberItem(base.Value(k)) +
+                              " as a parameter file stores it (7 significant digits)");
+    }
+  }
+  if (step < double(base.Tolerance) / 10)
+    return "a step of " + pct + " is below a tenth of the set's energy balance tolerance " +
+           "(Tolerance=" + NumberItem(base.Tolerance) +
+           "): the runs do not resolve results that finely, so the elasticities may be noise";
+  return "";
+}
+
 SensitivityStudy RunSensitivity(const ParameterSet& base, const std::vector<std::string>& columns,
                                 double step, bool autoStart, int jobs) {
   SensitivityStudy study;
@@ -231,6 +256,7 @@ struct CheckedStudy {
   std::vector<std::string> columns;
   double step = 0.05;
   ParameterSet base;
+  std::string stepWarning;  // "" when the step suits the set
 };
 
 CheckedStudy CheckStudy(const Workspace& workspace, const SensitivityRequest& request) {
@@ -266,6 +292,7 @@ CheckedStudy CheckStudy(const Workspace& workspace, const SensitivityRequest& re
   } catch (const ProgramError& e) {
     throw CommandFailure(FileFailure(request.parameterFile, e));
   }
+  study.stepWarning = CheckSensitivityStep(study.base, study.step);
   return study;
 }
 
@@ -306,8 +333,9 @@ void WriteStudyFiles(const Workspace& workspace, const SensitivityRequest& reque
 }  // namespace
 
 int SensitivityCommand(const Workspace& workspace, const SensitivityRequest& request,
-                       std::ostream& out, std::ostream&) {
+                       std::ostream& out, std::ostream& err) {
   const CheckedStudy checked = CheckStudy(workspace, request);
+  if (!checked.stepWarning.empty()) err << "warning: " << checked.stepWarning << '\n';
   const int jobs = request.jobs > 0 ? request.jobs : DefaultJobs();
   const SensitivityStudy study =
       RunSensitivity(checked.base, checked.columns, checked.step, request.autoStart, jobs);

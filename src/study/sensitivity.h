@@ -66,6 +66,12 @@ struct SensitivityStudy {
 std::pair<std::optional<float>, std::optional<float>> MovedValues(const ParameterSet& base, int k,
                                                                   double step);
 
+// Checks a relative step for `base` before a study runs. Throws StudyUsageError naming the first
+// value the step leaves unchanged as a parameter file stores it (where no limit stops it);
+// returns a warning when the step is below a tenth of the set's energy balance tolerance, which
+// bounds how finely the runs resolve a result, else "".
+std::string CheckSensitivityStep(const ParameterSet& base, double step);
+
 // Runs the study. The base must end normally (else the rows have no elasticities but are
 // still filled). Never throws for a run's fault.
 SensitivityStudy RunSensitivity(const ParameterSet& base, const std::vector<std::string>& columns,

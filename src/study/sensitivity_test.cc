@@ -11,6 +11,7 @@
 #include "params/limits.h"
 #include "params/value_names.h"
 #include "sim/run_data.h"
+#include "study/grid.h"
 #include "testing/command_status.h"
 #include "testing/temp_dir.h"
 
@@ -136,6 +137,42 @@ TEST(SensitivityTest, OneSidedAtALimitAndFailedRunsMarked) {
   const std::string text = SensitivityText(study);
   EXPECT_NE(text.find("low run: stopped by a fault"), std::string::npos);
   EXPECT_NE(text.find("* one-sided"), std::string::npos);
+}
+
+// A step the stored values cannot show is refused, naming the value; one below what the runs
+// resolve is taken with a warning.
+TEST(SensitivityStep, TooSmallAStepIsRefusedOrWarnedOf) {
+  const ParameterSet base = DefaultParameterSet();  // Tolerance .01
+  const struct {
+    double step;
+    const char* refusal;  // nullptr: taken
+    bool warned;
+  } cases[] = {
+      {1e-11, "a step of 1e-09 % does not change VBank=5000 as a parameter file stores it", false},
+      {1e-7, "does not change", false},
+      {1e-5, nullptr, true},
+      {1e-4, nullptr, true},
+      {1e-3, nullptr, false},
+      {0.05, nullptr, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.step);
+    try {
+      const std::string warning = CheckSensitivityStep(base, c.step);
+      EXPECT_EQ(c.refusal, nullptr) << "taken";
+      EXPECT_EQ(!warning.empty(), c.warned) << warning;
+      if (c.warned) {
+        EXPECT_NE(warning.find("Tolerance=.01"), std::string::npos) << warning;
+      }
+    } catch (const StudyUsageError& e) {
+      ASSERT_NE(c.refusal, nullptr) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.refusal), std::string::npos) << e.what();
+    }
+  }
+  // A value at a limit is stopped by the limit, not by the step.
+  ParameterSet atLimit = base;
+  atLimit.VBank = LimitsOfField(2).upper;
+  EXPECT_NO_THROW(CheckSensitivityStep(atLimit, 0.05));
 }
 
 class SensitivityCommandTest : public ::testing::Test {
