@@ -69,6 +69,16 @@ def test_a_sensitivity_study_has_the_columns_of_its_csv(binary, workspace):
 TOLERANCES = {"VBank": "normal:5000:1%", "CBank": "uniform:100:5%", "Strength": "normal:2e8:8%"}
 
 
+def test_a_tolerance_study_has_the_rows_of_vortanx_tolerance(binary, workspace):
+    varies = [f"--vary={name}={dist}" for name, dist in TOLERANCES.items()]
+    cli(binary, workspace, "tolerance", "PDEFAULT", *varies, "--samples", "30", "--seed", "9",
+        "--csv", "TOL.CSV")
+    rows = list(csv.DictReader(open(workspace / "TOL.CSV", newline="")))
+    columns = vortanx.tolerance(vortanx.shipped_set(), TOLERANCES, samples=30, seed=9)
+    assert len(rows) == 30
+    assert_columns_are_the_csv(columns, rows)
+
+
 def test_a_tolerance_study_gives_the_same_rows_for_a_seed_whatever_the_threads():
     s = vortanx.shipped_set()
     one = vortanx.tolerance(s, TOLERANCES, samples=40, seed=3, jobs=1)
