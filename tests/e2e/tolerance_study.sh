@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Tolerance studies with the real program: the README's worked example prints exactly the
+# summary the README shows and writes its CSV and chart; the same seed gives the same CSV for
+# any --jobs and for merged shards; bad usage is one line with the usage and exit status 2, a
+# missing set one line and exit status 1.
+set -euo pipefail
+bin=$1
+src=$2
+source "$src/tests/e2e/lib.sh.inc"
+e2e_workspace "$bin"
+ws=$E2E_WS
+out=$(mktemp -d)
+E2E_OUT=$out
+trap 'rm -rf "$ws" "$out"' EXIT
+mkdir "$out/bin"
+ln -s "$(realpath "$bin")" "$out/bin/vortanx"
+export PATH="$out/bin:$PATH"
+
+# The worked example: the command after "$ " and the lines it prints.
+e2e_readme_block "$src" '$ vortanx tolerance PDEFAULT' >"$out/example"
+command=$(sed -n '1s/^\$ //p' "$out/example")
+tail -n +2 "$out/example" >"$out/expected"
+(cd "$ws" && eval "$command") >"$out/got"
+diff -u "$out/expected" "$out/got" || { echo "the worked example prints otherwise"; exit 1; }
+[[ $(wc -l <"$ws/TOL.CSV") == 10001 ]]
+[[ $(head -c 4 "$ws/tolerance.png" | od -An -c | tr -d ' ') == '211PNG' ]]
+
+study=(tolerance PDEFAULT --vary Strength=uniform:2e8:10% --vary TubeLength=triangular:.05:2%
+       --samples 90 --seed 3 --dir "$ws")
+"$bin" "${study[@]}" --jobs 1 --csv ONE.CSV >/dev/null
+"$bin" "${study[@]}" --jobs 5 --csv MANY.CSV >/dev/null
+cmp "$ws/ONE.CSV" "$ws/MANY.CSV"
+for k in 1 2 3; do "$bin" "${study[@]}" --jobs 2 --shard "$k/3" >"$out/shard$k.csv"; done
+[[ $(head -1 "$out/shard2.csv") == "# vortanx tolerance shard 2/3 of 90 rows, tolerance "* ]]
+"$bin" tolerance --merge "$out/shard3.csv" "$out/shard1.csv" "$out/shard2.csv" --csv MERGED.CSV \
+  --target 'deformation_mm=between:3:4' --dir "$ws" >"$out/merged"
+cmp "$ws/ONE.CSV" "$ws/MERGED.CSV"
+grep -q '^target deformation_mm=between:3:4: [0-9]* of 90 samples meet it' "$out/merged" ||
+  { echo "merge summary:"; cat "$out/merged"; exit 1; }
+e2e_expect 1 "vortanx tolerance: 30 of 90 rows missing" \
+  "$bin" tolerance --merge "$out/shard3.csv" "$out/shard1.csv" --dir "$ws"
+
+e2e_expect 2 "vortanx tolerance: the SD must be above 0 in --vary VBank=normal:5000:0" \
+  "$bin" tolerance PDEFAULT --vary VBank=normal:5000:0 --samples 10 --dir "$ws"
+grep -q '^usage: vortanx tolerance NAME' "$out/stderr"
+e2e_expect 2 "vortanx tolerance: --samples needs a whole number from 1 to 1000000, not '0'" \
+  "$bin" tolerance PDEFAULT --vary VBank=normal:5000:50 --samples 0 --dir "$ws"
+e2e_expect 2 "vortanx tolerance: unknown parameter 'Volts'" \
+  "$bin" tolerance PDEFAULT --vary Volts=normal:5000:50 --samples 10 --dir "$ws"
+e2e_expect 1 "vortanx tolerance: " \
+  "$bin" tolerance NOPE --vary VBank=normal:5000:50 --samples 10 --dir "$ws"
+[[ $(wc -l <"$out/stderr") == 1 ]]
+"$bin" tolerance --help | grep -q -- '--samples N'
+echo ok
