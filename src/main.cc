@@ -50,6 +50,7 @@
 #include "report/tolerance_chart.h"
 #include "report/tornado_chart.h"
 #include "sim/batch.h"
+#include "sim/output_file.h"
 #include "sim/worker_pool.h"
 #include "study/new_set.h"
 #include "study/run_export.h"
@@ -362,6 +363,15 @@ CommandCall DefineRun(CLI::App& app) {
   };
 }
 
+// The --png PREFIX of the plot pictures as the output rule places it (sim/output_file.h),
+// checked with the name of its first picture (PREFIX + `first`); "" stays "" (the default).
+std::string PicturePrefix(const Workspace& workspace, const std::string& prefix,
+                          const std::string& first) {
+  if (prefix.empty()) return "";
+  const std::string path = OutputPath(workspace, prefix + first, "--png").string();
+  return path.substr(0, path.size() - first.size());
+}
+
 struct PlotRequest {
   std::vector<std::string> names;
   std::string dir = ".", set = "all", units, png, compare, variable;
@@ -381,10 +391,11 @@ CommandCall PlotComparison(const PlotRequest& r) {
     throw UsageError("--compare takes two or three run names: A,B or A,B,C");
   options.CompareVariable = CompareVariableOf(r.variable.empty() ? "DX" : r.variable);
   if (!r.units.empty()) options.units = *UnitSystemFromText(r.units);
-  options.prefix = r.png;
-  const std::string dir = r.dir;
-  return [options, dir](std::ostream& out, std::ostream& err) {
-    return WriteComparisonPicture(CommandWorkspace(dir), options, out, err);
+  const std::string dir = r.dir, png = r.png;
+  return [options, dir, png](std::ostream& out, std::ostream& err) mutable {
+    const Workspace workspace = CommandWorkspace(dir);
+    options.prefix = PicturePrefix(workspace, png, ".png");
+    return WriteComparisonPicture(workspace, options, out, err);
   };
 }
 
@@ -417,11 +428,11 @@ CommandCall DefinePlot(CLI::App& app) {
     PlotPictureOptions options;
     if (r->set != "all") options.sets = {r->set[0] - '0'};
     if (!r->units.empty()) options.units = UnitSystemFromText(r->units);
-    options.prefix = r->png;
+    const Workspace workspace = CommandWorkspace(r->dir);
+    options.prefix = PicturePrefix(workspace, r->png, "-1.png");
     options.printer = r->printer;
     options.pictures = !r->printer || !r->png.empty();
-    return WritePlotPictures(CommandWorkspace(r->dir), ParameterFileNameOf(name), options, out,
-                             err);
+    return WritePlotPictures(workspace, ParameterFileNameOf(name), options, out, err);
   };
 }
 

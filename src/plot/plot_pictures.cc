@@ -26,17 +26,36 @@ StartupSettings PictureStartupSettings(const Workspace& workspace) {
   }
 }
 
+namespace {
+
+// The parameter file `fileName`; its errors name it.
+ParameterSet ReadNamedParameterFile(const Workspace& workspace, const std::string& fileName) {
+  try {
+    return ReadParameterFile(workspace, fileName);
+  } catch (const ProgramError& e) {
+    const std::string what = e.what();
+    if (what.find(fileName) != std::string::npos) throw;
+    throw std::runtime_error(fileName + ": " + what);
+  }
+}
+
+}  // namespace
+
 int WritePlotPictures(const Workspace& workspace, const std::string& fileName,
                       const PlotPictureOptions& options, std::ostream& out, std::ostream& err) {
   StartupSettings startup = PictureStartupSettings(workspace);
   const UnitSystem units = options.units.value_or(PlotUnitSystem(startup.Units));
   try {
-    const ParameterSet header = ReadParameterFile(workspace, fileName);
+    const ParameterSet header = ReadNamedParameterFile(workspace, fileName);
+    auto data = std::make_unique<RunData>();
+    // Every chosen set is loaded once before anything is written or printed, so a damaged run
+    // data file leaves no picture and no printout behind.
+    for (int set : options.sets)
+      LoadPlotSet(workspace, header.SetName, set, units, header.TimeStep, header.TimeSpan, *data);
     const std::string prefix =
         options.prefix.empty() ? (workspace.dir() / header.SetName).string() : options.prefix;
     const std::array<std::string, 3> plotText = {BankLine(header.CBank, header.VBank),
                                                  header.Description, ""};
-    auto data = std::make_unique<RunData>();
     GraphicsScreen screen;
     LinePrinter printer(workspace);
     for (int set : options.sets) {

@@ -13,6 +13,8 @@
 #include "platform/workspace.h"
 #include "report/run_report.h"
 #include "report/sweep_chart.h"
+#include "sim/output_file.h"
+#include "study/grid.h"
 
 namespace vortanx {
 
@@ -83,7 +85,13 @@ std::string Draw(const Workspace& workspace, const ReportRequest& o, ImageFormat
     return DrawSweepChart(table, {o.x, o.y, o.group, o.sweep}, format, size);
   }
   std::vector<ReportRun> runs;
-  for (const std::string& name : o.names) runs.push_back(LoadReportRun(workspace, name));
+  for (const std::string& name : o.names) {
+    try {
+      runs.push_back(LoadReportRun(workspace, name));
+    } catch (const ProgramError& e) {
+      throw CommandFailure(FileFailure(ParameterFileNameOf(name), e));
+    }
+  }
   return DrawRunReport(runs, UnitsOf(workspace, o.units), format, size);
 }
 
@@ -121,9 +129,9 @@ int ReportCommand(const ReportRequest& request, std::ostream& out, std::ostream&
   const auto format = FormatOfFileName(outName);
   if (!format) throw UsageError("--out must end in .png, .svg or .pdf ('" + outName + "')");
   const FigureSize size = request.size.empty() ? FigureSize{} : *ParseFigureSize(request.size);
-  const std::filesystem::path path = Place(outName, request.dir);
   const Workspace workspace = Workspace::Open(request.dir);
-  WriteFileAtomically(path, Draw(workspace, request, *format, size));
+  const std::filesystem::path path = OutputPath(workspace, outName, "--out");
+  WriteOutputs({{path, Draw(workspace, request, *format, size)}});
   out << "wrote " << path.string() << "\n";
   return 0;
 }

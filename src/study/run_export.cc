@@ -6,9 +6,9 @@
 #include "params/parameter_set.h"
 #include "platform/command_error.h"
 #include "platform/program_error.h"
+#include "sim/output_file.h"
 #include "sim/run_data_file.h"
 #include "study/grid.h"
-#include "study/sweep_command.h"
 
 namespace vortanx {
 namespace {
@@ -84,7 +84,7 @@ std::string ExportRunCsv(const Workspace& workspace, const std::string& paramete
 
 int ExportCommand(const Workspace& workspace, const std::string& parameterFile, UnitSystem units,
                   const std::string& csv, std::ostream& out, std::ostream&) {
-  if (!csv.empty()) CheckCsvName(csv);
+  const std::filesystem::path path = csv.empty() ? "" : OutputPath(workspace, csv, "--csv");
   std::string text;
   try {
     text = ExportRunCsv(workspace, parameterFile, units);
@@ -96,11 +96,11 @@ int ExportCommand(const Workspace& workspace, const std::string& parameterFile, 
     return 0;
   }
   try {
-    workspace.Write(csv, text);
+    WriteFileAtomically(path, text);
   } catch (const ProgramError& e) {
-    throw CommandFailure(FileFailure(csv, e));
+    throw CommandFailure(FileFailure(path.filename().string(), e));
   }
-  out << "wrote " << workspace.PathOf(csv).filename().string() << '\n';
+  out << "wrote " << path.string() << '\n';
   return 0;
 }
 

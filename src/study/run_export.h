@@ -23,8 +23,8 @@ namespace vortanx {
 std::string ExportRunCsv(const Workspace& workspace, const std::string& parameterFile,
                          UnitSystem units);
 
-// Writes the CSV to `out`, or to the workspace file `csv` when not empty (atomically, then
-// "wrote FILE" on `out`). Returns 0. Throws CommandFailure when a file is missing or cannot be
+// Writes the CSV to `out`, or to the file `csv` when not empty (sim/output_file.h; atomically,
+// then "wrote FILE" on `out`). Returns 0. Throws CommandFailure when a file is missing or cannot be
 // written, RunFileRefused when a run data file is damaged, StudyUsageError for a bad `csv`.
 int ExportCommand(const Workspace& workspace, const std::string& parameterFile, UnitSystem units,
                   const std::string& csv, std::ostream& out, std::ostream& err);

@@ -11,6 +11,7 @@
 #include "platform/command_error.h"
 #include "platform/number_text.h"
 #include "platform/program_error.h"
+#include "sim/output_file.h"
 #include "sim/worker_pool.h"
 #include "study/grid.h"
 #include "study/sweep.h"
@@ -257,6 +258,7 @@ struct CheckedStudy {
   double step = 0.05;
   ParameterSet base;
   std::string stepWarning;  // "" when the step suits the set
+  std::filesystem::path csv, chart;  // the outputs; empty when not asked for
 };
 
 CheckedStudy CheckStudy(const Workspace& workspace, const SensitivityRequest& request) {
@@ -277,16 +279,10 @@ CheckedStudy CheckStudy(const Workspace& workspace, const SensitivityRequest& re
                             request.step + "'");
     study.step = *pct / 100;
   }
-  if (!request.csv.empty()) {
-    try {
-      Workspace::CheckName(request.csv);
-    } catch (const ProgramError&) {
-      throw StudyUsageError("--csv needs a plain file name of the workspace, not '" + request.csv +
-                            "'");
-    }
-  }
   if (!request.chart.empty() && !ImageFileName(request.chart))
     throw StudyUsageError("--chart must end in .png, .svg or .pdf ('" + request.chart + "')");
+  if (!request.csv.empty()) study.csv = OutputPath(workspace, request.csv, "--csv");
+  if (!request.chart.empty()) study.chart = OutputPath(workspace, request.chart, "--chart");
   try {
     study.base = ReadParameterFile(workspace, request.parameterFile);
   } catch (const ProgramError& e) {
@@ -296,38 +292,22 @@ CheckedStudy CheckStudy(const Workspace& workspace, const SensitivityRequest& re
   return study;
 }
 
-// Writes the CSV and the chart. The chart is drawn before any file is written, so a chart that
-// cannot be drawn leaves no CSV behind either.
-void WriteStudyFiles(const Workspace& workspace, const SensitivityRequest& request,
+// Writes the CSV and the chart, both or neither. The chart is drawn before any file is
+// written, so a chart that cannot be drawn leaves no CSV behind either.
+void WriteStudyFiles(const SensitivityRequest& request, const CheckedStudy& checked,
                      const SensitivityStudy& study, std::ostream& out) {
-  std::string chart;
-  if (!request.chart.empty()) {
+  std::vector<OutputFile> files;
+  if (!checked.csv.empty()) files.push_back({checked.csv, SensitivityCsv(study)});
+  if (!checked.chart.empty()) {
     try {
       if (!request.drawChart) throw std::runtime_error("no chart drawing in this program");
-      chart = request.drawChart(study, request.chart);
+      files.push_back({checked.chart, request.drawChart(study, request.chart)});
     } catch (const std::exception& e) {
       throw CommandFailure(FileFailure(request.chart, e));
     }
   }
-  if (!request.csv.empty()) {
-    try {
-      workspace.Write(request.csv, SensitivityCsv(study));
-    } catch (const ProgramError& e) {
-      throw CommandFailure(FileFailure(request.csv, e));
-    }
-    out << "wrote " << workspace.PathOf(request.csv).filename().string() << '\n';
-  }
-  if (!request.chart.empty()) {
-    const std::filesystem::path path = request.chart.find('/') == std::string::npos
-                                           ? workspace.dir() / request.chart
-                                           : std::filesystem::path(request.chart);
-    try {
-      WriteFileAtomically(path, chart);
-    } catch (const std::exception& e) {
-      throw CommandFailure(FileFailure(request.chart, e));
-    }
-    out << "wrote " << path.string() << '\n';
-  }
+  WriteOutputs(files);
+  for (const OutputFile& file : files) out << "wrote " << file.path.string() << '\n';
 }
 
 }  // namespace
@@ -345,7 +325,7 @@ int SensitivityCommand(const Workspace& workspace, const SensitivityRequest& req
                          (study.base.message.empty() ? "" : ": " + study.base.message) +
                          "), so no change can be measured against it");
   out << SensitivityText(study);
-  WriteStudyFiles(workspace, request, study, out);
+  WriteStudyFiles(request, checked, study, out);
   return 0;
 }
 

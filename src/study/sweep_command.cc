@@ -9,6 +9,7 @@
 #include "params/parameter_set.h"
 #include "platform/command_error.h"
 #include "platform/program_error.h"
+#include "sim/output_file.h"
 #include "sim/worker_pool.h"
 #include "study/shards.h"
 #include "study/sweep.h"
@@ -115,14 +116,15 @@ namespace {
 struct CheckedSweep {
   ParameterSet base;
   Grid grid;
+  std::filesystem::path csv;  // the --csv file; empty for standard output
 };
 
 CheckedSweep CheckSweep(const Workspace& workspace, const SweepRequest& request) {
   if (request.vary.empty()) throw StudyUsageError("no --vary PARAM=VALUES given");
-  if (!request.csv.empty()) CheckCsvName(request.csv);
   std::vector<GridAxis> axes;
   for (const std::string& option : request.vary) axes.push_back(ParseVary(option));
-  CheckedSweep sweep{{}, Grid(std::move(axes))};
+  CheckedSweep sweep{{}, Grid(std::move(axes)), {}};
+  if (!request.csv.empty()) sweep.csv = OutputPath(workspace, request.csv, "--csv");
   try {
     sweep.base = ReadParameterFile(workspace, request.parameterFile);
   } catch (const ProgramError& e) {
@@ -143,26 +145,17 @@ SweepOptions OptionsOf(const SweepRequest& request) {
   return options;
 }
 
-// Writes `text` as the workspace file `csv` and says so.
-void WriteCsv(const Workspace& workspace, const std::string& csv, const std::string& text,
-              std::ostream& out) {
+// Writes `text` as the file `csv` and says so once it is in place.
+void WriteCsv(const std::filesystem::path& csv, const std::string& text, std::ostream& out) {
   try {
-    workspace.Write(csv, text);
+    WriteFileAtomically(csv, text);
   } catch (const ProgramError& e) {
-    throw CommandFailure(FileFailure(csv, e));
+    throw CommandFailure(FileFailure(csv.filename().string(), e));
   }
-  out << "wrote " << workspace.PathOf(csv).filename().string() << '\n';
+  out << "wrote " << csv.string() << '\n';
 }
 
 }  // namespace
-
-void CheckCsvName(const std::string& csv) {
-  try {
-    Workspace::CheckName(csv);
-  } catch (const ProgramError&) {
-    throw StudyUsageError("--csv needs a plain file name of the workspace, not '" + csv + "'");
-  }
-}
 
 int SweepCommand(const Workspace& workspace, const SweepRequest& request, std::ostream& out,
                  std::ostream& err) {
@@ -201,14 +194,14 @@ int SweepCommand(const Workspace& workspace, const SweepRequest& request, std::o
     err << "interrupted" << (toFile ? ", " + request.csv + " not written" : "") << '\n';
     return 130;
   }
-  if (toFile) WriteCsv(workspace, request.csv, text, out);
+  if (toFile) WriteCsv(sweep.csv, text, out);
   return 0;
 }
 
 int MergeCommand(const Workspace& workspace, const std::vector<std::string>& files,
                  const std::string& csv, std::ostream& out, std::ostream&) {
   if (files.empty()) throw StudyUsageError("--merge needs the shard files");
-  if (!csv.empty()) CheckCsvName(csv);
+  const std::filesystem::path csvPath = csv.empty() ? "" : OutputPath(workspace, csv, "--csv");
   std::vector<ShardFile> shards;
   for (const std::string& name : files) {
     std::ifstream in(name, std::ios::binary);
@@ -227,7 +220,7 @@ int MergeCommand(const Workspace& workspace, const std::vector<std::string>& fil
     out << merged;
     return 0;
   }
-  WriteCsv(workspace, csv, merged, out);
+  WriteCsv(csvPath, merged, out);
   return 0;
 }
 

@@ -4,8 +4,8 @@
 //                 [--auto-start] [--shard K/N] [--max-rows N] [--outside-limits] [--dir DIR]
 //   vortanx sweep --merge FILE... [--csv FILE] [--dir DIR]
 //
-// The CSV goes to `out`, or with --csv to that file of the workspace (replaced atomically,
-// written only when every row has run).
+// The CSV goes to `out`, or with --csv to that file (sim/output_file.h: checked before the
+// first run, replaced atomically, written only when every row has run).
 #pragma once
 
 #include <atomic>
@@ -23,7 +23,7 @@ struct SweepRequest {
   std::string parameterFile;      // the base set's parameter file, extension included
   std::vector<std::string> vary;  // the PARAM=VALUES texts, in order
   int jobs = 0;                   // threads; 0 for one per core
-  std::string csv;                // workspace file for the CSV; "" for `out`
+  std::string csv;                // the CSV's file (see sim/output_file.h); "" for `out`
   bool autoStart = false;
   std::uint64_t shardK = 0, shardN = 0;  // 0/0: the whole sweep, no shard line
   std::uint64_t mostRows = kDefaultMostRows;
@@ -47,8 +47,6 @@ int SweepCommand(const Workspace& workspace, const SweepRequest& request, std::o
 int MergeCommand(const Workspace& workspace, const std::vector<std::string>& files,
                  const std::string& csv, std::ostream& out, std::ostream& err);
 
-// Throws StudyUsageError unless `csv` may name the CSV file of the workspace.
-void CheckCsvName(const std::string& csv);
 // "K/N" with 1 <= K <= N. Throws StudyUsageError.
 std::pair<std::uint64_t, std::uint64_t> ParseShard(const std::string& text);
 // A whole number of at least `least` for `option`. Throws StudyUsageError.

@@ -35,7 +35,7 @@ status=0
 "$bin" run V6 --dir "$ws" >/dev/null
 "$bin" plot V6 --dir "$ws" --set 1 >/dev/null
 [[ -s "$ws/V6-1.png" ]]
-[[ $("$bin" export V6 --dir "$ws" --csv V6.CSV) == "wrote V6.CSV" ]]
+[[ $("$bin" export V6 --dir "$ws" --csv V6.CSV) == "wrote $ws/V6.CSV" ]]
 [[ $(head -1 "$ws/V6.CSV") == time_us,voltage_kV,current_kA,pressure_MPa,* ]]
 points=$(tail -n 5 "$ws/V6.DDX" | head -n 1 | tr -d '\r')  # the trailer's count
 [[ $(wc -l <"$ws/V6.CSV") == $((points + 1)) ]] || { echo "export rows"; exit 1; }

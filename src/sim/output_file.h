@@ -1,0 +1,42 @@
+// Where an output a command names goes (--csv, --out, --png, --chart), and what it may never
+// replace. One rule for every command:
+//
+// - A plain name (no '/') is a file of the workspace folder; a path is taken as it is (relative
+//   to the current folder). The name is kept as it was typed.
+// - Its file name must be one the program takes (printable ASCII, no DOS device name such as
+//   CON or LPT1): else UsageError.
+// - It never replaces a file of the program in the workspace folder, whatever the case of its
+//   name: a parameter file (.PAR), a run data file (.DVT, .DIC, .DPR, .DVL, .DDX, .DLX), the
+//   settings files StartUp.set and DEFAULT.SET, the comparison file RUNCOMP.SET or the
+//   current-file-name file PNamDflt. Such an output is refused with CommandFailure, also with
+//   --force.
+// - It is checked before any work: a folder that does not exist or cannot be written, or a
+//   folder in the file's place, is refused with CommandFailure.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/workspace.h"
+
+namespace vortanx {
+
+// The path of output `name` of option `option` ("--csv"), checked as above.
+std::filesystem::path OutputPath(const Workspace& workspace, const std::string& name,
+                                 const std::string& option);
+
+struct OutputFile {
+  std::filesystem::path path;
+  std::string content;
+};
+
+// Writes the outputs of one command all or none: each atomically, in order; when one cannot
+// be written, those written before it are given back their old content (or removed when they
+// are new) and CommandFailure says which file failed and why.
+void WriteOutputs(const std::vector<OutputFile>& files);
+
+// True when `fileName` is the name of one of the program's own files listed above.
+bool IsProgramFileName(const std::string& fileName);
+
+}  // namespace vortanx
