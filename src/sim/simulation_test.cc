@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -94,6 +95,76 @@ TEST_F(SimulationTest, GoldenRunOfTheDefaultSet) {
   EXPECT_EQ(lx[204], lx[0]);
   // The memory record holds what the files hold.
   EXPECT_EQ(NumberItem(data.VL[57]), RunFile("PDEFAULT", ".DVL")[56]);
+}
+
+// FNV-1a over the six run data files of `name`, then the screen text and the printer lines.
+std::uint64_t RunHash(const Workspace& workspace, const std::string& name,
+                      const RecordingOutput& out) {
+  std::uint64_t h = 0xcbf29ce484222325u;
+  const auto add = [&h](std::string_view text) {
+    for (unsigned char c : text) h = (h ^ c) * 0x100000001b3u;
+  };
+  for (const char* ext : kExtensions) add(ReadFile(workspace.PathOf(name + ext)));
+  add(out.screen);
+  for (const std::string& line : out.printer) (add(line), add("\n"));
+  return h;
+}
+
+// Runs that got going and end at the end of their span, with the wall at rest or by the 99 %
+// rule while the wall slows down: the six files, the screen and the printer text of the full
+// display and of the progress bar, each with the printer on, as this engine first wrote them.
+TEST_F(SimulationTest, RunsThatGetGoingAreUnchanged) {
+  const struct {
+    const char* line;
+    std::uint64_t display, bar;
+  } cases[] = {
+      {kDefaultParameterLine, 0x64698238d2c7ec7cu, 0x49fd7dd3dedce4b9u},
+      {"\"NINETY\",\"99 %\",5000,100,.005,.05,10,.04,.005,1.7E-08,.01,2,.05,.05,.001,"
+       "2700,2.8E-08,2E+08,0,.25,.01,.5,300,1E-20",
+       0xd88a6bcef01cf2b1u, 0x2208dd931dd91aebu},
+      {"\"LOOSE\",\"wall at rest\",5000,100,.005,.05,10,.04,.005,1.7E-08,.01,2,.05,.05,"
+       ".001,2700,2.8E-08,2E+08,0,.25,.05,.5,500,1E-20",
+       0xb80d86a0c2caaa4au, 0x4ea68843531b26a4u},
+      {"\"R1\",\"x\",4445.588,2211.352,.01029693,.1390198,25,.04355365,.003464004,"
+       "1.7E-08,.01350932,1.455675,.01766594,.05590763,.002689547,2700,2.8E-08,"
+       "2.353797E+08,0,.3372262,.01,.5,118.5,1E-20",
+       0x10368afd7a7348d3u, 0x752354c2f83dc000u},
+      {"\"R3\",\"x\",8334.891,1915.353,.002448595,.09734753,19,.07184018,.006069691,"
+       "1.7E-08,.006830909,3.824784,.03718768,.07782678,.001300252,2700,2.8E-08,"
+       "1.909649E+08,0,.406194,.005,.2,46,1E-20",
+       0xdc4c1e259c14aa76u, 0xc8981efd82d121beu},
+      {"\"R19\",\"x\",5933.48,64.49245,.001357258,.08085836,16,.05126304,.003763358,"
+       "1.7E-08,.002789816,3.130347,.02499221,.06109031,.001951223,2700,2.8E-08,"
+       "1.845446E+08,0,.4141184,.01,.2,37.6,1E-20",
+       0x6a66c6f2605012cfu, 0xa94a358e16a3ec4cu},
+      {"\"R25\",\"x\",1627.095,21.92419,.001221269,.06924149,7,.05804513,.003138917,"
+       "1.7E-08,.005668065,2.075304,.02197242,.06774307,.001608156,2700,2.8E-08,"
+       "1.715554E+08,0,.4212653,.01,.5,199,1E-20",
+       0xf08dc81f30bfbbd5u, 0xeff366163effdf40u},
+      {"\"R30\",\"x\",8624.968,46.13517,.003729738,.03088121,27,.04498066,.005392252,"
+       "1.7E-08,.00275261,3.225235,.0230124,.04995767,.001333581,7800,7E-07,"
+       "2.045955E+08,0,.4712495,.005,.2,51.6,1E-20",
+       0x709a66662bcbbd12u, 0x543e66a2ebafe1bbu},
+      {"\"R39\",\"x\",8359.578,28.31665,.004914091,.09727129,14,.04147132,.004306302,"
+       "1.7E-08,.01308655,1.414425,.0591925,.05246578,.00195946,7800,7E-07,3.56266E+08,"
+       "0,.2342689,.005,.2,63.2,1E-20",
+       0x13b6d046c9519421u, 0x7ada6fa74a82efc0u},
+      {"\"R48\",\"x\",2825.646,21.42838,.00348474,.2539629,13,.03289625,.006898722,"
+       "1.7E-08,.01041839,2.947577,.04598238,.03873682,.001486492,2700,2.8E-08,"
+       "1.202835E+08,0,.376944,.01,.5,119,1E-20",
+       0x1240e0734c9bb877u, 0x6dfd93bd82c41fb4u},
+  };
+  for (const auto& c : cases) {
+    const ParameterSet set = ParameterSetFromText(c.line);
+    SCOPED_TRACE(set.SetName);
+    for (const int DisplayOption : {3, 2}) {
+      out = RecordingOutput();
+      const RunResult result = RunSet(set, Settings(DisplayOption, -1, 5));
+      EXPECT_GE(result.NPTS, 3);
+      EXPECT_NE(result.ending, RunEnding::kNoConvergence);
+      EXPECT_EQ(RunHash(workspace, set.SetName, out), DisplayOption == 3 ? c.display : c.bar);
+    }
+  }
 }
 
 TEST_F(SimulationTest, VerificationListOnScreenAndPrinter) {
