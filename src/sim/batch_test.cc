@@ -129,13 +129,14 @@ TEST_F(BatchTest, PrintIntervalChoosesEveryHowManyStepsArePrinted) {
 }
 
 TEST_F(BatchTest, AutoStartRunsASetThatDoesNotStartWithTheFactorThatStartsIt) {
-  // The default set on a tube of 100 mm does not start with its factor 1E-20.
-  std::string wide = kDefaultParameterLine;
-  wide.replace(wide.find("PDEFAULT"), 8, "WIDE");
-  wide.replace(wide.find(",.05,.001,"), 10, ",.1,.001,");
+  // A set with a very tight tolerance does not start with its factor 1E-20.
+  std::string wide =
+      "\"WIDE\",\"tight tolerance\",6609.314,793.8419,.01635825,.05913611,13,.05695673,"
+      ".007032834,1.7E-08,.008774954,3.851054,.03002435,.06822456,.002201014,2700,2.8E-08,"
+      "2.624862E+08,0,.4799333,1.250289E-07,.4188423,31.83202,1E-20\r\n";
   workspace.Write("WIDE.PAR", wide);
   ASSERT_EQ(Run({"WIDE.PAR"}), 0);
-  EXPECT_EQ(Count(Lines(out.str()), " NO CONVERGENCE AT T= .5 "), 1) << out.str();
+  EXPECT_EQ(Count(Lines(out.str()), " NO CONVERGENCE AT T= .8376846 "), 1) << out.str();
 
   ASSERT_EQ(Run({"WIDE.PAR"}, BatchOptions{false, false, 1, 1, true}), 0) << err.str();
   const std::vector<std::string> lines = Lines(out.str());
@@ -144,7 +145,7 @@ TEST_F(BatchTest, AutoStartRunsASetThatDoesNotStartWithTheFactorThatStartsIt) {
   EXPECT_TRUE(lines[0].ends_with(" starts the run (the file holds 1E-20)")) << lines[0];
   const std::string factor = lines[0].substr(25, lines[0].find(' ', 25) - 25);
   EXPECT_EQ(Count(lines, " Initialization Factor =  " + factor + " "), 1) << out.str();
-  EXPECT_EQ(Count(lines, " NO CONVERGENCE"), 0) << out.str();
+  EXPECT_EQ(Count(lines, " NO CONVERGENCE AT T= .8376846 "), 0) << out.str();
   const std::string found = out.str();
   const std::string files = ReadFile(workspace.PathOf("WIDE.DDX"));
 

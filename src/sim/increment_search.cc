@@ -145,30 +145,57 @@ BalanceResult SearchBalance(const Run& r) {
 
 namespace {
 
-// The search has reached its slow-convergence limit: the 99 % rule, then from the fourth step
-// on the balance search, else no convergence.
+// The 99 % rule's ending: the step being solved is dropped.
+SearchEnd NinetyNinePercent(Run& r, RunOutput& out) {
+  out.Print("\n SOLUTION > 99% COMPLETE\n");
+  r.NPTS -= 1;
+  r.T = r.TLAST;
+  return SearchEnd::kNinetyNine;
+}
+
+// Whether the wall slows down: the velocity of the last accepted step is below that of the step
+// before it by more than the tolerance. An increment that meets the energy balance within the
+// tolerance gives the step's velocity only to about that fraction; while the tube creeps at its
+// yield pressure two steps can differ by that much either way.
+bool WallSlowsDown(const Run& r) {
+  return double(r.VLPREV) < double(r.vlBeforeLast) * (1 - double(r.Tolerance));
+}
+
+// The search has reached its slow-convergence limit. With 99 % of the pressure work done (after
+// the second step) while the wall slows down, the run is complete. Otherwise the balance search:
+// its increment is accepted, a wall found at rest ends the run as complete; without a result the 99
+// % rule still ends the run as complete where it holds, else there is no convergence. (A wall that
+// still speeds up has only crept so far: its plastic work matches the pressure work step by
+// step, so the 99 % rule holds without the deformation being done.)
 SearchEnd SlowConvergenceLimit(Run& r, int N, RunOutput& out) {
-  if (double(r.WPMT) * 0.99f < r.WDXT && N > 2) {
-    out.Print("\n SOLUTION > 99% COMPLETE\n");
-    r.NPTS -= 1;
-    r.T = r.TLAST;
-    return SearchEnd::kNinetyNine;
+  const bool ninetyNine = double(r.WPMT) * 0.99f < r.WDXT && N > 2;
+  if (ninetyNine && WallSlowsDown(r)) return NinetyNinePercent(r, out);
+  const BalanceResult balance = SearchBalance(r);
+  if (balance.kind == BalanceResult::kStopped) return SearchEnd::kWallStopped;
+  if (balance.kind == BalanceResult::kFound) {
+    // Evaluated once more as an ordinary trial, which meets the tolerance as it did above.
+    r.RDEL = balance.RDEL;
+    if (!EvaluateTrial(r)) return SearchEnd::kWallStopped;
+    TestTrial(r);
+    return SearchEnd::kAccepted;
   }
-  if (N >= 4) {
-    const BalanceResult balance = SearchBalance(r);
-    if (balance.kind == BalanceResult::kStopped) return SearchEnd::kWallStopped;
-    if (balance.kind == BalanceResult::kFound) {
-      // Evaluated once more as an ordinary trial, which meets the tolerance as it did above.
-      r.RDEL = balance.RDEL;
-      if (!EvaluateTrial(r)) return SearchEnd::kWallStopped;
-      TestTrial(r);
-      return SearchEnd::kAccepted;
-    }
-  }
+  if (ninetyNine) return NinetyNinePercent(r, out);
   return SearchEnd::kSlow;
 }
 
 }  // namespace
+
+bool TubeRests(const Run& r, Run& rest) {
+  rest = r;
+  rest.RDEL = kSmallestIncrement;
+  if (!EvaluateTrial(rest)) return false;
+  const float WPK = Store(double(rest.WPM) - rest.WKIN, "WPK");
+  const float residual = Store(double(WPK) - rest.WDX, "the energy residual");
+  if (!(residual < 0)) return false;
+  if (WPK > 0 && !(Store(std::fabs(double(residual) / WPK), "RELERR") > r.Tolerance)) return false;
+  rest.RDEL = rest.Strain = rest.WPM = rest.WKIN = rest.WPK = rest.WDX = rest.VL = rest.WKINT = 0;
+  return true;
+}
 
 SearchEnd SearchIncrement(Run& r, int N, bool display, RunOutput& out) {
   RepeatCheck repeat;

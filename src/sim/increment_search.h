@@ -3,10 +3,12 @@
 //
 // Each trial moves RDEL by DIR x SGN x DAMP x RPS x FF x RATIO, evaluates it (run_model.h) and
 // tests its energy balance; failed trials adjust the step, and the slow-convergence count ends
-// a search that does not converge. At that limit, from the fourth step on and unless 99 % of
-// the pressure work is done, a balance search (SearchBalance) looks for an increment that
-// meets the tolerance before the run ends with no convergence. Every search ends: accepted,
-// or one of the endings below.
+// a search that does not converge. At that limit a balance search (SearchBalance) looks for an
+// increment that meets the tolerance before the run ends with no convergence, and before the
+// 99 % rule ends it as complete while the wall is not slowing down. Every search ends:
+// accepted, or one of the endings below.
+// Before the run's first accepted step the tube may rest (TubeRests): the pressure cannot move
+// it yet, and the step is taken without a search.
 // The messages of an ending that the search itself shows ("RDEL=", the underflow and the 99 %
 // lines) go to `out` here; the run's ending messages are the caller's.
 #pragma once
@@ -38,6 +40,19 @@ struct BalanceResult {
   float RDEL;  // the increment found (kFound)
 };
 BalanceResult SearchBalance(const Run& run);
+
+// The smallest increment a single holds, 1.1754944E-38 m.
+inline constexpr float kSmallestIncrement = 1.17549435e-38f;
+
+// Whether the tube rests in the current step (T set) of a run that has not accepted a step yet:
+// the trial of kSmallestIncrement, evaluated on a copy with the state as it stands, falls short
+// of the plastic work beyond the tolerance (its pressure work less kinetic energy is not
+// positive, or its residual is negative with a relative error above the tolerance), so no
+// positive increment balances. An evaluation that finds the wall at rest after the first 20 us
+// is no rest. On true, `rest` is that copy as the step is shown and recorded: VT, IC, PR and LX
+// of the evaluation, the increment, its energies, strain and velocity 0, the totals as they
+// stand. REQUIRES: run.NOTFIRST == 0 and run.DEFX == 0.
+bool TubeRests(const Run& run, Run& rest);
 
 // Searches the increment of step N (T set). On kAccepted the accepted trial's results are in
 // `run`. `display`: the display flag (the first step's "STILL SEARCHING" lines).

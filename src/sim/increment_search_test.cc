@@ -209,9 +209,80 @@ TEST(IncrementSearch, SlowConvergenceLimitTriesTheBalanceSearch) {
   }
 }
 
+// A 3000 uF bank at 1291 V on a 10-turn coil in a 50 mm tube with a 2 mm wall.
+constexpr const char* kEarlyCreepLine =
+    "\"PREMAT\",\"early creep\",1291,3000,.001,.1,10,.041,.005,1.7E-08,.001,.78,.05,.05,.002,"
+    "2680,2E-07,2.1E+08,0,.13,.01,.5,400,1E-20";
+
+// Its first increment, near 4E-29 m, lies two dozen decades below the start scale (1E-5 m for
+// 0.5 us steps): the balance search at the slow-convergence limit finds it in step 1.
+TEST(IncrementSearch, ARootFarBelowTheStartScaleIsFoundInTheFirstStep) {
+  RunState r;
+  SetUpRun(r, ParameterSetFromText(kEarlyCreepLine));
+  ComputeGeometry(r);
+  SetStartValues(r);
+  r.T = r.DT;
+  RunState rest;
+  ASSERT_FALSE(TubeRests(r, rest));
+  const float startScale = r.RPS;
+  RecordingOutput out;
+  ASSERT_EQ(SearchIncrement(r, 1, false, out), SearchEnd::kAccepted);
+  EXPECT_LE(r.RELERR, r.Tolerance);
+  EXPECT_LT(r.RDEL, startScale * 1e-20f);
+  EXPECT_GT(r.RDEL, 0);
+}
+
+// The set creeps by nanometres a step with its pressure just above the yield pressure, where
+// the 99 % rule holds at every step; the run goes on past the creep while the wall speeds up
+// and forms the tube by about 8.5 mm.
+TEST(IncrementSearch, AnEarlyCreepDoesNotEndTheRun) {
+  TempDir dir;
+  const Workspace workspace(dir.path());
+  RunData data;
+  const RunResult result = RunStored(workspace, ParameterSetFromText(kEarlyCreepLine), data);
+  EXPECT_EQ(result.ending, RunEnding::kDeformationComplete);
+  EXPECT_GT(result.NPTS, 400);  // past 200 us
+  EXPECT_NEAR(data.DX[result.NPTS] * 1000, 8.53, 0.01);
+}
+
+// At the slow-convergence limit with 99 % of the pressure work done: a wall that slows down
+// ends the run as complete; one that does not slow down by more than the tolerance gets the
+// balance search first.
+TEST(IncrementSearch, TheNinetyNinePercentRuleWaitsForTheWallToSlowDown) {
+  const struct {
+    const char* name;
+    float VLBefore;  // velocity of the accepted step before the last, as a multiple of the last
+    SearchEnd end;
+  } cases[] = {
+      {"slowing down", 1.5f, SearchEnd::kNinetyNine},
+      {"within the tolerance", 1.005f, SearchEnd::kAccepted},
+      {"speeding up", 0.5f, SearchEnd::kAccepted},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunState r = StateAfter(60);
+    r.vlBeforeLast = Store(double(r.VLPREV) * c.VLBefore, "VL");
+    r.DIR = -1;
+    r.RPS = std::fabs(r.RPS);
+    r.SLOWCNT = 49;
+    r.PREVERR = 1e-30f;
+    r.WDXT = r.WPMT;
+    RecordingOutput out;
+    EXPECT_EQ(SearchIncrement(r, 61, true, out), c.end);
+    if (c.end == SearchEnd::kNinetyNine) {
+      EXPECT_EQ(out.screen, "\n SOLUTION > 99% COMPLETE\n");
+      EXPECT_EQ(r.NPTS, 59);
+      EXPECT_EQ(r.T, r.TLAST);
+    } else {
+      EXPECT_EQ(out.screen, "");
+      EXPECT_LE(r.RELERR, r.Tolerance);
+    }
+  }
+}
+
 // Every search ends. With a tolerance of 1 a failed trial never counts towards the limit; a
-// search whose passes repeat exactly reaches the limit at once: before the fourth step that is
-// no convergence, later the balance search.
+// search whose passes repeat exactly reaches the limit at once, where the balance search takes
+// over.
 TEST(IncrementSearch, ASearchThatRepeatsEnds) {
   TempDir dir;
   const Workspace workspace(dir.path());
@@ -230,7 +301,9 @@ TEST(IncrementSearch, ASearchThatRepeatsEnds) {
   r.DIR = 1;
   r.RDEL = Store(double(r.RDEL) * 1e3, "RDEL");
   RecordingOutput out;
-  EXPECT_EQ(SearchIncrement(r, 2, true, out), SearchEnd::kSlow);
+  EXPECT_EQ(SearchIncrement(r, 2, true, out), SearchEnd::kAccepted);
+  EXPECT_LE(r.RELERR, r.Tolerance);
+  EXPECT_LT(r.RDEL, r.RDELP * 1e3f);
 }
 
 }  // namespace

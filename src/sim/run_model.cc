@@ -137,6 +137,7 @@ void SetStartValues(Run& r) {
   r.T = 0;
   r.DEFX = 0;
   r.VLPREV = 0;
+  r.vlBeforeLast = 0;
   r.PRPREV = 0;
   r.EPSPREV = 0;
   r.WPMT = 0;

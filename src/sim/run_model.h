@@ -31,13 +31,14 @@ struct Run {
         DT = 0;
 
   // Run state carried from step to step.
-  float T = 0;        // time of the current step, s
-  float DEFX = 0;     // accumulated radial deformation, m
-  float VLPREV = 0;   // wall velocity of the last accepted step
-  float PRPREV = 0;   // magnetic pressure of the previous evaluation
-  float EPSPREV = 0;  // true strain at the end of the last accepted step
-  float WPMT = 0;     // pressure work over the accepted steps, J
-  float WDXT = 0;     // plastic work over the accepted steps, J
+  float T = 0;             // time of the current step, s
+  float DEFX = 0;          // accumulated radial deformation, m
+  float VLPREV = 0;        // wall velocity of the last accepted step
+  float vlBeforeLast = 0;  // wall velocity of the accepted step before the last (0 before it)
+  float PRPREV = 0;        // magnetic pressure of the previous evaluation
+  float EPSPREV = 0;       // true strain at the end of the last accepted step
+  float WPMT = 0;          // pressure work over the accepted steps, J
+  float WDXT = 0;          // plastic work over the accepted steps, J
 
   // Results of the latest evaluation of a trial increment.
   float AGAP = 0, LEFF = 0, LGAP = 0, LX = 0, IC = 0, VT = 0, PR = 0, VL = 0, WKIN = 0, WKINT = 0,

@@ -15,6 +15,7 @@ void Accept(Run& r) {
   r.DEFX = Store(double(r.DEFX) + r.RDEL, "DEFX");
   r.WPMT = Store(double(r.WPMT) + r.WPM, "WPMT");
   r.WDXT = Store(double(r.WDXT) + r.WDX, "WDXT");
+  r.vlBeforeLast = r.VLPREV;
   r.VLPREV = r.VL;
   r.FF = 1;
 }
@@ -36,6 +37,16 @@ RunEnding RunSteps(Run& r, const RunFlags& flags, RunOutput& out, RunData& data)
   for (int N = 1; N <= r.DataPoints; ++N) {
     r.NPTS += 1;
     r.T = Store(double(N) * r.DT, "T");
+    if (r.NOTFIRST == 0 && r.DEFX == 0) {
+      Run rest;
+      if (TubeRests(r, rest)) {
+        if (flags.save) Record(rest, N, data);
+        if (display.ShowStep(rest)) return RunEnding::kNotCompleteAtFullTimeSpan;
+        r.PRPREV = rest.PR;
+        r.TLAST = r.T;
+        continue;
+      }
+    }
     switch (SearchIncrement(r, N, flags.display, out)) {
       case SearchEnd::kAccepted:
         break;

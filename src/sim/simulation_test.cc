@@ -247,6 +247,56 @@ TEST_F(SimulationTest, StepReportShowsTheAcceptedStep) {
             lines.end());
 }
 
+// A nearly ideally plastic tube (hardening exponent .05) in steps of 0.1 us: in the first steps
+// the current has barely risen and the pressure stays below the yield pressure even for the
+// smallest increment. The tube rests there, then the run goes on to a normal ending.
+TEST_F(SimulationTest, ATubeThatCannotMoveYetRests) {
+  ParameterSet set = DefaultSet();
+  set.SetName = "REST";
+  set.HardeningExponent = 0.05f;
+  set.TimeStep = 0.1f;
+  const RunResult result = RunSet(set, Settings(3));
+  EXPECT_EQ(result.ending, RunEnding::kDeformationComplete);
+  EXPECT_GT(result.NPTS, 400);
+  EXPECT_GT(data.DX[result.NPTS] * 1000, 0.5f);
+
+  constexpr int kRests = 7;
+  for (int N = 1; N <= kRests + 1; ++N) {
+    SCOPED_TRACE(N);
+    // The circuit of a rest step is that of the tube as it stands.
+    vortanx::Run circuit;
+    SetUpRun(circuit, set);
+    ComputeGeometry(circuit);
+    SetStartValues(circuit);
+    circuit.T = Store(double(N) * circuit.DT, "T");
+    EvaluateCircuit(circuit);
+    EXPECT_EQ(data.IC[N], circuit.IC);
+    EXPECT_EQ(data.PR[N], circuit.PR);
+    EXPECT_EQ(data.VT[N], circuit.VT);
+    EXPECT_EQ(data.LX[N], circuit.LX);
+    if (N <= kRests) {
+      EXPECT_EQ(data.DX[N], 0);
+      EXPECT_EQ(data.VL[N], 0);
+    } else {
+      EXPECT_GT(data.DX[N], 0);
+      EXPECT_GT(data.VL[N], 0);
+    }
+  }
+  // Each rest step is shown as an accepted step with nothing moved.
+  const std::vector<std::string> lines = out.ScreenLines();
+  EXPECT_EQ(CountStarting(lines, "     RDEL= 0  Strain= 0 "), kRests);
+  EXPECT_EQ(CountStarting(lines, " T = .1  WPM= 0  WKIN= 0  WPK= 0  WDX= 0 "), 1);
+  EXPECT_EQ(CountStarting(lines, " T ="), result.NPTS);
+
+  // The progress bar gets a block for every step, rest steps too, and the same series.
+  const RunData shown = data;
+  out = RecordingOutput();
+  const RunResult barred = RunSet(set, Settings(2));
+  EXPECT_EQ(barred.NPTS, result.NPTS);
+  EXPECT_EQ(out.blocks.size(), static_cast<std::size_t>(result.NPTS));
+  EXPECT_EQ(data.DX, shown.DX);
+}
+
 TEST_F(SimulationTest, EndingsOfCraftedSets) {
   struct Case {
     const char* name;
@@ -278,12 +328,21 @@ TEST_F(SimulationTest, EndingsOfCraftedSets) {
        RunEnding::kDeformationComplete,
        204,
        {" DEFORMATION COMPLETE AT 102.5  MICROSEC - RECORD DATA"}},
+      // A bank too weak to form the tube: it rests, creeps by nanometres as the current peaks,
+      // and the wall comes to rest.
       {"WEAK",
        {{1, 500}},
        3,
+       RunEnding::kDeformationComplete,
+       33,
+       {"", " SOLUTION > 99% COMPLETE", " DEFORMATION COMPLETE AT 16.5  MICROSEC - RECORD DATA"}},
+      // A tolerance that single precision cannot meet.
+      {"TIGHT",
+       {{19, 1e-7f}, {20, 1}},
+       3,
        RunEnding::kNoConvergence,
-       0,
-       {"", " NO CONVERGENCE AT T= .5  TRY CHANGING TOL. or PARAMETER VALUE SLIGHTLY"}},
+       2,
+       {"", " NO CONVERGENCE AT T= 3  TRY CHANGING TOL. or PARAMETER VALUE SLIGHTLY"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

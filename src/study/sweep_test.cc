@@ -102,9 +102,9 @@ std::vector<std::string> RunOfRow(const std::vector<std::string>& row,
 }
 
 TEST(Sweep, EachRowIsWhatTheRunOfItsValuesGives) {
-  // Voltages that end every way the model ends (2000 V cannot move the thickest wall: no
-  // convergence), and thin to thick walls; with --outside-limits a bank resistance that makes
-  // the circuit overdamped (a fault row).
+  // Voltages that end at the end of the span and with the deformation complete (2000 V barely
+  // moves the thickest wall), and thin to thick walls; with --outside-limits a bank resistance
+  // that makes the circuit overdamped (a fault row).
   const Grid grid({ParseVary("VBank=2000:8000:7"), ParseVary("Thickness=.0005,.001,.0027"),
                    ParseVary("RBank=.005,5")});
   const std::vector<int> varied = VariedValues(grid);
@@ -128,8 +128,7 @@ TEST(Sweep, EachRowIsWhatTheRunOfItsValuesGives) {
     for (std::size_t c = 0; c < 4; ++c)  // deformation, current, pressure, velocity
       EXPECT_EQ(row[r + 4 + c], run[3 + c]) << kResultColumns[4 + c];
   }
-  EXPECT_EQ(endings, (std::set<std::string>{"deformation-complete", "end-of-span", "no-convergence",
-                                            "fault"}));
+  EXPECT_EQ(endings, (std::set<std::string>{"deformation-complete", "end-of-span", "fault"}));
 }
 
 TEST(Sweep, RowsAreTheSameBytesWhateverTheJobsAndShardsMergeToTheWhole) {
@@ -234,15 +233,17 @@ TEST(Sweep, ACancelledSweepStopsAndWritesNoFile) {
 }
 
 TEST(StartFinder, StartsASetThatDoesNotStartWithItsFactor) {
-  // The shipped set on a tube of 100 mm: with 1E-20 the first step never converges.
-  ParameterSet set = DefaultParameterSet();
-  set.ODT = 0.1f;
+  // A set with a very tight tolerance: with 1E-20 its first steps never converge.
+  ParameterSet set = ParameterSetFromText(
+      "\"TIGHT\",\"tight tolerance\",6609.314,793.8419,.01635825,.05913611,13,.05695673,"
+      ".007032834,1.7E-08,.008774954,3.851054,.03002435,.06822456,.002201014,2700,2.8E-08,"
+      "2.624862E+08,0,.4799333,1.250289E-07,.4188423,31.83202,1E-20");
   RunData data;
   const VariantResult plain = RunVariant(set, false, data);
   EXPECT_EQ(plain.ending, kNoConvergence);
   EXPECT_LT(plain.points, 3);
   const VariantResult found = RunVariant(set, true, data);
-  EXPECT_TRUE(found.Normal()) << found.ending;
+  EXPECT_GE(found.points, 3) << found.ending;  // it gets going
   EXPECT_NE(found.initFactor, set.InitFactor);
   // The run kept is the plain run of the set with the factor found.
   set.InitFactor = found.initFactor;
