@@ -219,6 +219,10 @@ std::pair<std::string, double> ParseTarget(std::string_view text) {
   const std::optional<double> value = ParseNumberArgument(text.substr(equals + 1));
   if (!value || !std::isfinite(*value))
     throw StudyUsageError("--target " + std::string(text) + ": the value is not a number");
+  // The results are single-precision numbers: a target beyond them can never be reached.
+  if (std::fabs(*value) > std::numeric_limits<float>::max())
+    throw StudyUsageError("--target " + std::string(text) +
+                          ": the value does not fit a single-precision number");
   return {std::string(column), *value};
 }
 

@@ -275,6 +275,7 @@ TEST_F(SolveCommandTest, BadUsageIsExitStatusTwo) {
       {"deformation_mm=2", "VBank=1000:90000", "", "outside the limits"},
       {"deformation_mm=2", "VBank=1000:2000", "0", "--tol"},
       {"", "VBank=1000:2000", "", "no --target"},
+      {"deformation_mm=1e40", "VBank=1000:2000", "", "does not fit a single-precision number"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.words);
@@ -286,6 +287,13 @@ TEST_F(SolveCommandTest, BadUsageIsExitStatusTwo) {
     EXPECT_NE(err_.str().find(c.words), std::string::npos) << err_.str();
     EXPECT_EQ(out_.str(), "");
   }
+  // An empty new set name is refused before any run, as every name that is no set name.
+  SolveRequest r;
+  r.target = "deformation_mm=2";
+  r.vary = "VBank=1000:2000";
+  r.write = "";
+  EXPECT_EQ(Run(r), 2);
+  EXPECT_NE(err_.str().find("the set name '' is empty"), std::string::npos) << err_.str();
 }
 
 }  // namespace

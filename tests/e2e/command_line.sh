@@ -50,6 +50,8 @@ vortanx report: --size takes WxH, each from 200 to 10000 (e.g. 1400x1000)|report
 vortanx sweep: no --vary PARAM=VALUES given|sweep PDEFAULT
 vortanx sweep: --vary does not go with --merge|sweep --merge a.csv --vary VBank=1,2
 vortanx solve: --target is given more than once|solve PDEFAULT --target deformation_mm=1 --target=points=3 --vary VBank=1:2
+vortanx solve: --vary is given more than once|solve PDEFAULT --target deformation_mm=1 --vary VBank=1:2 --vary=CBank=1:2
+vortanx solve: --write needs a value|solve PDEFAULT --target deformation_mm=1 --vary VBank=1:2 --write=
 vortanx sensitivity: no --output COLUMN[,COLUMN...] given|sensitivity PDEFAULT
 vortanx set: no --from BASE|set A
 vortanx export: --units takes SI, MKS or English|export A --units=metric

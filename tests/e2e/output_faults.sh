@@ -70,6 +70,8 @@ name=$(printf 'A\033[2J%0400d' 0)
 e2e_expect 1 'vortanx run: A\x1B[2J000' "$bin" run "$name" --dir "$ws"
 line=$(head -1 "$out/stderr")
 [[ ${#line} -lt 400 && $line == *"more characters)" ]] || { echo "not cut: $line"; exit 1; }
+e2e_expect 1 "vortanx sweep: /dev/zero: line 1 is longer than 65536 characters" \
+  "$bin" sweep --merge /dev/zero --dir "$ws"
 e2e_expect 2 "vortanx: /dev/zero: a line is longer than 65536 characters" \
   "$bin" --headless --script /dev/zero --dir "$ws"
 echo ok
