@@ -11,7 +11,8 @@ e2e_workspace "$bin"
 ws=$E2E_WS
 
 E2E_COLS=60 E2E_ROWS=20 e2e_start "$bin" --dir "$ws"
-e2e_wait_for "60x20. Please enlarge it."
+e2e_wait_for "Please enlarge it, or start Vortanx"
+e2e_wait_for "60x20."
 # Longer than the title's 3-second pause: it must not run out behind the notice.
 sleep 3.5
 e2e_resize 160 50
@@ -29,7 +30,8 @@ pos=$(e2e_screen | awk '/MENU<Alt\/Arrows>/ { print NR "," index($0, "  MENU<Alt
 
 # Too small again: Ctrl+X and Alt+U typed now are thrown away.
 e2e_resize 60 20
-e2e_wait_for "60x20. Please enlarge it."
+e2e_wait_for "Please enlarge it, or start Vortanx"
+e2e_wait_for "60x20."
 e2e_keys C-x M-u
 sleep 0.5
 e2e_resize 80 25

@@ -41,6 +41,8 @@ constexpr int kCols = TextScreen::kCols;
 constexpr int kEscapeDelayMs = 25;
 // How long the terminal may take to answer the graphics queries.
 constexpr int kQueryTimeoutMs = 400;
+// How often the size is looked at while the small-terminal notice shows.
+constexpr int kNoticeCheckMs = 250;
 
 constexpr const char* kMouseOn = "\x1b[?1000h\x1b[?1006h";
 constexpr const char* kMouseOff = "\x1b[?1006l\x1b[?1000l";
@@ -295,6 +297,7 @@ struct TerminalBackend::State {
   bool drawnOnce = false;
   bool redrawAll = true;  // the next showing draws everything (resize, mode change)
   bool showingNotice = false;
+  bool growAsked = false;  // a too small terminal was asked to grow
   std::uint64_t textVersion = 0;
   int cursorRow = -1, cursorCol = -1;
   bool cursorVisible = false;
@@ -369,7 +372,8 @@ struct TerminalBackend::State {
     ::wattrset(stdscr, A_NORMAL);
     ::werase(stdscr);
     const int rows = ::getmaxy(stdscr), cols = ::getmaxx(stdscr);
-    const std::vector<std::string> lines = SmallTerminalNotice(cols, rows);
+    const std::vector<std::string> lines =
+        SmallTerminalNotice(cols, rows, LargeTerminalCommand(std::getenv("TERM")));
     const int top = std::max(0, (rows - static_cast<int>(lines.size())) / 2);
     for (std::size_t i = 0; i < lines.size() && top + static_cast<int>(i) < rows; ++i) {
       const int left = std::max(0, (cols - static_cast<int>(lines[i].size())) / 2);
@@ -642,6 +646,12 @@ struct TerminalBackend::State {
   void Present(const Display& d) {
     if (!active) return;
     if (TooSmall()) {
+      if (!growAsked) {
+        // Once: a terminal that obeys sends a resize, and the program goes on.
+        growAsked = true;
+        WriteAll(STDOUT_FILENO, "\x1b[8;" + std::to_string(std::max(::getmaxy(stdscr), kRows)) +
+                                    ";" + std::to_string(std::max(::getmaxx(stdscr), kCols)) + "t");
+      }
       if (!showingNotice) ShowNotice();
       return;
     }
@@ -678,6 +688,18 @@ struct TerminalBackend::State {
     showingNotice = false;
     geometryStale = true;
     Show(d);
+  }
+
+  // True when the kernel's window-size record differs from the screen ncurses has, which is
+  // then resized to it; or when the notice shows for a screen that is large enough now.
+  bool SizeChanged() {
+    struct winsize ws {};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0 &&
+        (ws.ws_row != ::getmaxy(stdscr) || ws.ws_col != ::getmaxx(stdscr))) {
+      ::resizeterm(ws.ws_row, ws.ws_col);
+      return true;
+    }
+    return showingNotice && !TooSmall();
   }
 
   // Reads one input within `ms` milliseconds (negative: no limit, 0: only what is waiting).
@@ -721,32 +743,41 @@ extern "C" void RestoreAtExit() {
 
 }  // namespace
 
-std::vector<std::string> SmallTerminalNotice(int cols, int rows) {
-  const std::string text = "Vortanx needs a terminal of at least 80x25; this one is " +
-                           std::to_string(cols) + "x" + std::to_string(rows) +
-                           ". Please enlarge it.";
+std::string LargeTerminalCommand(const char* term) {
+  if (term != nullptr && std::string_view(term).substr(0, 6) == "mlterm")
+    return "mlterm -g 80x25 -e vortanx";
+  return "xterm -ti vt340 -geometry 80x25 -e vortanx";
+}
+
+std::vector<std::string> SmallTerminalNotice(int cols, int rows, const std::string& command) {
+  const std::string paragraphs[] = {
+      "Vortanx needs a terminal of at least 80x25; this one is " + std::to_string(cols) + "x" +
+          std::to_string(rows) + ".",
+      "Please enlarge it, or start Vortanx in a large enough one:", command};
   const std::size_t width = static_cast<std::size_t>(std::max(cols, 1));
   std::vector<std::string> lines;
-  std::string line;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t end = text.find(' ', at);
-    if (end == std::string::npos) end = text.size();
-    std::string word = text.substr(at, end - at);
-    at = end + 1;
-    if (!line.empty() && line.size() + 1 + word.size() <= width) {
-      line += ' ' + word;
-      continue;
+  for (const std::string& text : paragraphs) {
+    std::string line;
+    std::size_t at = 0;
+    while (at < text.size()) {
+      std::size_t end = text.find(' ', at);
+      if (end == std::string::npos) end = text.size();
+      std::string word = text.substr(at, end - at);
+      at = end + 1;
+      if (!line.empty() && line.size() + 1 + word.size() <= width) {
+        line += ' ' + word;
+        continue;
+      }
+      if (!line.empty()) lines.push_back(line);
+      // Only a word longer than the whole width is cut.
+      while (word.size() > width) {
+        lines.push_back(word.substr(0, width));
+        word.erase(0, width);
+      }
+      line = word;
     }
     if (!line.empty()) lines.push_back(line);
-    // Only a word longer than the whole width is cut.
-    while (word.size() > width) {
-      lines.push_back(word.substr(0, width));
-      word.erase(0, width);
-    }
-    line = word;
   }
-  if (!line.empty()) lines.push_back(line);
   return lines;
 }
 
@@ -861,7 +892,11 @@ std::optional<InputEvent> TerminalBackend::NextEvent(const Display& display,
     int ms = -1;
     if (timeoutSeconds == 0) {
       ms = 0;
-    } else if (timeoutSeconds > 0 && !s.showingNotice) {
+    } else if (s.showingNotice) {
+      // A resize that came while the notice was drawn may give no resize event: the size is
+      // looked at again now and then.
+      ms = kNoticeCheckMs;
+    } else if (timeoutSeconds > 0) {
       const double left = std::chrono::duration<double>(deadline - Clock::now()).count();
       if (left <= 0) return std::nullopt;
       ms = static_cast<int>(std::ceil(left * 1000));
@@ -871,7 +906,7 @@ std::optional<InputEvent> TerminalBackend::NextEvent(const Display& display,
     RawInput in;
     const auto r = s.ReadRaw(ms, in);
     if (underNotice) deadline += Clock::now() - before;
-    if (r == State::Read::kResize) {
+    if (r == State::Read::kResize || (underNotice && s.SizeChanged())) {
       s.OnResize(display);
       continue;
     }

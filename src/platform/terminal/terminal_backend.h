@@ -7,9 +7,11 @@
 // with a letter arrives as Escape and the letter; mouse clicks are SGR mouse reports (mode
 // 1006), counted only on the text screen and given in its own rows and columns.
 //
-// A terminal smaller than 80x25 shows a notice with its size (SmallTerminalNotice) until it is
-// enlarged. Meanwhile every key and click is thrown away, a wait with a time limit does not
-// count the time, and a wait that only polls returns at once; a resize redraws.
+// A terminal smaller than 80x25 is asked once to grow to 80x25 (XTWINOPS 8, which xterm obeys
+// only where its window operations are allowed, mlterm always); until it is that large it
+// shows a notice with its size and a command that opens a large enough terminal
+// (SmallTerminalNotice). Meanwhile every key and click is thrown away, a wait with a time limit
+// does not count the time, and a wait that only polls returns at once; a resize redraws.
 //
 // The graphics screen is shown as a sixel or kitty image, or as coloured cells, as
 // ChooseGraphicsProtocol decides from VORTANX_GRAPHICS and the terminal's answers (asked when
@@ -39,9 +41,15 @@
 
 namespace vortanx {
 
+// A command that opens a terminal large enough for the program: mlterm's where TERM names
+// mlterm, else xterm's (with sixel pictures).
+std::string LargeTerminalCommand(const char* term);
+
 // The notice shown while the terminal is smaller than 80x25: lines of at most `cols`
-// characters, broken between words, saying the size needed and the terminal's own.
-std::vector<std::string> SmallTerminalNotice(int cols, int rows);
+// characters saying the size needed and the terminal's own, then `command`, which opens a
+// large enough terminal. Each sentence and the command start a line of their own; a line too
+// long is broken between words.
+std::vector<std::string> SmallTerminalNotice(int cols, int rows, const std::string& command);
 
 class TerminalBackend : public Backend {
  public:

@@ -540,11 +540,17 @@ TEST(TerminalBackend, KittyPictureAtTheReportedPixelSize) {
 }
 
 TEST(TerminalBackend, SmallTerminalNoticeBreaksBetweenWordsAndSaysTheSize) {
-  const std::string words =
-      "Vortanx needs a terminal of at least 80x25; this one is 60x20. Please enlarge it.";
+  const std::string command = LargeTerminalCommand("xterm");
+  EXPECT_EQ(command, "xterm -ti vt340 -geometry 80x25 -e vortanx");
+  EXPECT_EQ(LargeTerminalCommand("mlterm"), "mlterm -g 80x25 -e vortanx");
+  const std::vector<std::string> sentences = {
+      "Vortanx needs a terminal of at least 80x25; this one is 80x24.",
+      "Please enlarge it, or start Vortanx in a large enough one:", command};
+  // Wide enough: a line each.
+  EXPECT_EQ(SmallTerminalNotice(80, 24, command), sentences);
   for (int cols : {79, 60, 40, 25, 12}) {
     SCOPED_TRACE(cols);
-    const std::vector<std::string> lines = SmallTerminalNotice(cols, 20);
+    const std::vector<std::string> lines = SmallTerminalNotice(cols, 24, command);
     std::string joined;
     for (const std::string& line : lines) {
       EXPECT_LE(line.size(), static_cast<std::size_t>(cols));
@@ -552,11 +558,35 @@ TEST(TerminalBackend, SmallTerminalNoticeBreaksBetweenWordsAndSaysTheSize) {
       EXPECT_NE(line.back(), ' ');
       joined += (joined.empty() ? "" : " ") + line;
     }
-    std::string want = words;
-    want.replace(want.find("60x20"), 5, std::to_string(cols) + "x20");
+    std::string want = sentences[0] + " " + sentences[1] + " " + command;
+    want.replace(want.find("80x24"), 5, std::to_string(cols) + "x24");
     EXPECT_EQ(joined, want);  // every word whole, in order
+    // The command starts a line of its own.
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                           [](const std::string& l) { return l.rfind("xterm ", 0) == 0; }),
+              lines.end());
   }
-  EXPECT_EQ(SmallTerminalNotice(79, 24).size(), 2u);
+}
+
+TEST(TerminalBackend, SmallTerminalIsAskedToGrowAndGoesOnWhenItDoes) {
+  Script script;
+  // This terminal obeys: it grows to the size asked.
+  script.steps = {ResizeStep("\x1b[8;25;80t", 80, 25)};
+  const PtyRun run = RunInPty(
+      [](int report) {
+        TerminalBackend backend;
+        TextScreen text;
+        text.Print("MAIN SCREEN");
+        Report(report, Describe(backend.NextEvent(Display{&text, nullptr}, 1.0)));
+        backend.Shutdown();
+      },
+      script, 24, 80);
+  ASSERT_TRUE(WIFEXITED(run.status));
+  EXPECT_EQ(run.report, "none;");
+  const std::size_t asked = run.output.find("\x1b[8;25;80t");
+  ASSERT_NE(asked, std::string::npos);
+  EXPECT_EQ(Count(run.output, "\x1b[8;"), 1u);
+  EXPECT_NE(run.output.find("MAIN SCREEN", asked), std::string::npos);
 }
 
 // Keys typed while the notice shows are thrown away; a pause does not run out behind it.
@@ -585,7 +615,8 @@ TEST(TerminalBackend, SmallTerminalThrowsKeysAwayAndHoldsThePause) {
   z.ch = 'z';
   EXPECT_EQ(run.report, Describe(z) + "80x25;");
   EXPECT_NE(run.output.find("this one is"), std::string::npos);
-  EXPECT_NE(run.output.find("60x20. Please enlarge it."), std::string::npos);
+  EXPECT_NE(run.output.find("60x20."), std::string::npos);
+  EXPECT_NE(run.output.find("Please enlarge it, or start Vortanx"), std::string::npos);
 }
 
 // A larger terminal: the text screen in the middle, clicks in its own rows and columns.
