@@ -16,7 +16,7 @@ void PlotComparison(Program& p) {
   Platform& platform = p.platform;
   RunComparison comparison = ReadRunComparison(p.workspace());
   p.setup.CompareVariable = comparison.CompareVariable;
-  const UnitSystem units = PlotUnitSystem(p.setup.PlotUnits);
+  const UnitSystem units = p.setup.PlotUnits.ValueOr(UnitSystem::kSI);
   auto series = std::make_unique<ComparisonSeries>();
   ComparisonScreen screen;
   try {

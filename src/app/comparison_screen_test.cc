@@ -45,7 +45,7 @@ class ComparisonScreenTest : public testing::Test {
   // A session plotting the comparison of RUNCOMP.SET in SI units.
   std::unique_ptr<Session> Start(const std::string& script) {
     auto s = std::make_unique<Session>(script, dir_.path());
-    s->program.setup.PlotUnits = "SI";
+    s->program.setup.PlotUnits = UnitSystem::kSI;
     s->program.setup.DisplayOption = 4;
     return s;
   }

@@ -210,7 +210,7 @@ void StartUp(Program& p) {
   } else {
     ShowGraphicTitle(p);
   }
-  p.entryUnits = EntryUnitsFor(p.startup.Units);
+  p.entryUnits = EntryUnitsFor(p.startup.Units.ValueOr(UnitSystem::kSI));
 }
 
 void DrawMainScreen(Program& p) {
@@ -252,7 +252,7 @@ void MainScreenSetUp(Program& p) {
 }
 
 void UseUnits(Program& p, UnitSystem units) {
-  p.startup.Units = UnitSystemText(units);
+  p.startup.Units = units;
   if (p.startupRead) WriteStartupSettings(p.workspace(), p.startup);
   p.entryUnits = EntryUnitsFor(units);
   if (p.haveCurrentSet) LoadCurrentSet(p);
@@ -268,7 +268,7 @@ int RunInteractive(Program& p, std::string* fatal) {
   } catch (const ProgramError& e) {
     // A fault after the settings were read (a screen mode the title cannot use, say) keeps
     // them; when the file could not be read the defaults stand in, never to be written back.
-    p.entryUnits = EntryUnitsFor(p.startup.Units);
+    p.entryUnits = EntryUnitsFor(p.startup.Units.ValueOr(UnitSystem::kSI));
     if (HandleError(p, e) == ErrorOutcome::kFatal) return Fatal(e, fatal);
   }
   for (;;) {

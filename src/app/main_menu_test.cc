@@ -93,6 +93,17 @@ TEST_F(ShellTest, UnitCommandsRewriteStartUpSetOnly) {
   }
 }
 
+TEST_F(ShellTest, UnitsThatNameNoUnitSystemEnterInSIAndAreStoredAsRead) {
+  WriteFile("StartUp.set", "\"ENGLISH\",9,640,350,\"LPT1\",\"Skip\",\"128K\"\r\n");
+  ASSERT_EQ(Run("Space\nAlt+M\ntype p\nsnap form\nEscape\nCtrl+X\n"), 0);
+  const std::string form = Snap("form");
+  EXPECT_NE(form.find(" PARAMETER FILE "), std::string::npos) << form;
+  EXPECT_NE(form.find("Nt/m^2"), std::string::npos) << form;  // the SI labels
+  EXPECT_EQ(form.find("inch"), std::string::npos) << form;
+  EXPECT_EQ(Read("DEFAULT.SET"), "\"ENGLISH\",0,0,-1,-1,-1,-1,-1\r\n");
+  EXPECT_EQ(Read("StartUp.set"), "\"ENGLISH\",9,640,350,\"LPT1\",\"Skip\",\"128K\"\r\n");
+}
+
 TEST_F(ShellTest, MenusWorkWithTheMouse) {
   // Click the UNITS title, then its third item ("Use English Units", row 2 + 3).
   ASSERT_EQ(Run("Space\nsnap bar\nclick 1 30\nsnap open\nclick 5 32\nCtrl+X\n"), 0);

@@ -53,7 +53,7 @@ TEST_F(PlotPrintoutTest, PPrintsTheScreenAndTheNextSetFollows) {
   // graphics screen still shows it when the plots end.
   test::Session s("wait 3\nEnter\nwait 1\ntype p\nwait 1\nsnap second\ntype P\n", dir_);
   s.program.ParameterFileName = "PDEFAULT.PAR";
-  s.program.setup.PlotUnits = "SI";
+  s.program.setup.PlotUnits = UnitSystem::kSI;
   s.program.setup.DisplayOption = 3;
   s.program.setup.PlotSetOn = {-1, 0, 0, -1};
   PlotResults(s.program);

@@ -83,7 +83,8 @@ void PlotResults(Program& p) {
     p.setup.DisplayOption = 2;
     p.setup.PlotSetOn = {-1, -1, -1, -1};
   }
-  const UnitSystem units = PlotUnitSystem(p.setup.PlotUnits);
+  // A setting that names no unit system is drawn in SI.
+  const UnitSystem units = p.setup.PlotUnits.ValueOr(UnitSystem::kSI);
   if (p.setup.DisplayOption == 1) {
     p.PlotActive = 0;
     return;

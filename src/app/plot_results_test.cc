@@ -27,7 +27,7 @@ class PlotResultsTest : public testing::Test {
   void SetUp() override { CopyDefaultRun(dir_.path()); }
   // A session plotting PDEFAULT with the given sets on.
   std::unique_ptr<Session> Start(const std::string& script, std::array<int, 4> sets = {-1, 0, 0, 0},
-                                 const char* units = "SI") {
+                                 UnitsSetting units = UnitSystem::kSI) {
     auto s = std::make_unique<Session>(script, dir_.path());
     s->program.ParameterFileName = "PDEFAULT.PAR";
     s->program.setup.PlotUnits = units;
@@ -39,12 +39,12 @@ class PlotResultsTest : public testing::Test {
 };
 
 // Set 1 of the stored default run drawn as the plot command draws it.
-GraphicsScreen HeadlessSetOne(const fs::path& dir, const char* units) {
+GraphicsScreen HeadlessSetOne(const fs::path& dir, UnitSystem units) {
   const Workspace ws(dir);
   const ParameterSet header = ReadParameterFile(ws, "PDEFAULT.PAR");
   RunData data;
-  PlotScreen set = LoadPlotSet(ws, header.SetName, 1, PlotUnitSystem(units), header.TimeStep,
-                               header.TimeSpan, data);
+  PlotScreen set =
+      LoadPlotSet(ws, header.SetName, 1, units, header.TimeStep, header.TimeSpan, data);
   GraphicsScreen g;
   set.PlotText = {BankLine(header.CBank, header.VBank), header.Description, ""};
   DrawPlotScreen(g, FrameSettings{}, set);
@@ -70,12 +70,12 @@ TEST_F(PlotResultsTest, DisplayOptionOneReadsAndDrawsNothing) {
 }
 
 TEST_F(PlotResultsTest, EmptyPlotUnitsTakeTheUnitsAndAllFourSets) {
-  auto s = Start(Script(4), {0, 0, 0, 0}, "");
-  s->program.startup.Units = "English";
+  auto s = Start(Script(4), {0, 0, 0, 0}, UnitsSetting());
+  s->program.startup.Units = UnitSystem::kEnglish;
   s->program.setup.DisplayOption = 3;
   PlotResults(s->program);
   EXPECT_EQ(s->backend.StepsLeft(), 0u);
-  EXPECT_EQ(s->program.setup.PlotUnits, "English");
+  EXPECT_EQ(s->program.setup.PlotUnits.system(), UnitSystem::kEnglish);
   EXPECT_EQ(s->program.setup.DisplayOption, 2);
   EXPECT_EQ(s->program.PlotActive, 0);
   EXPECT_EQ(s->program.PlotTitle, "WORKPIECE VELOCITY, DEFORMATION AND COIL INDUCTANCE");
@@ -129,7 +129,7 @@ TEST_F(PlotResultsTest, SSavesTheScreenAsPngAndSaysWhere) {
   EXPECT_EQ(row.substr(1, 17), "{Press X to Exit}");
   EXPECT_EQ(row.substr(32, 23), "Saved as PDEFAULT-1.PNG");
   // The picture is the screen as drawn, before the message.
-  EXPECT_EQ(png, EncodePng(HeadlessSetOne(dir_.path(), "SI")));
+  EXPECT_EQ(png, EncodePng(HeadlessSetOne(dir_.path(), UnitSystem::kSI)));
 }
 
 TEST_F(PlotResultsTest, APictureThatCannotBeWrittenIsSaidAndTheScreenStays) {
@@ -185,7 +185,7 @@ TEST_F(PlotResultsTest, SSavesThePictureThePlotCommandWrites) {
 }
 
 TEST_F(PlotResultsTest, GoldenDefaultRunSetOne) {
-  const GraphicsScreen g = HeadlessSetOne(dir_.path(), "SI");
+  const GraphicsScreen g = HeadlessSetOne(dir_.path(), UnitSystem::kSI);
   char hash[32];
   std::snprintf(hash, sizeof hash, "%016llx\n", static_cast<unsigned long long>(ScreenHash(g)));
   const fs::path stored = FixtureDir() / "PDEFAULT-1.hash";

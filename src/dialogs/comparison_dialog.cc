@@ -228,14 +228,16 @@ ComparedRun ReadComparedRun(Program& p, const std::string& name) {
 // What the dialog shows when "GOTO PLOT" is pressed.
 struct Choice {
   std::array<std::string, kNameFields> names;
-  std::string units;
+  UnitSystem units = UnitSystem::kSI;
   int variable = kDefaultCompareVariable;
 };
 
 Choice ChoiceOf(const WindowToolkit& tk) {
   Choice c;
   for (int k = 1; k <= kNameFields; ++k) c.names[k - 1] = tk.EditFieldText(k);
-  c.units = tk.ButtonState(kSI) == 2 ? "SI" : tk.ButtonState(kMKS) == 2 ? "MKS" : "English";
+  c.units = tk.ButtonState(kSI) == 2    ? UnitSystem::kSI
+            : tk.ButtonState(kMKS) == 2 ? UnitSystem::kMKS
+                                        : UnitSystem::kEnglish;
   for (int b = kCoilInductance; b >= kBankVoltage; --b)
     if (tk.ButtonState(b) == 2) c.variable = b - kBankVoltage + 1;  // the first selected
   return c;

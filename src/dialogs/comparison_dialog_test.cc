@@ -39,7 +39,7 @@ class ComparisonDialogTest : public testing::Test {
   std::unique_ptr<Session> Start(const std::string& script) {
     auto s = std::make_unique<Session>(script, dir_.path());
     s->program.ParameterFileName = "PDEFAULT.PAR";
-    s->program.setup.PlotUnits = "English";
+    s->program.setup.PlotUnits = UnitSystem::kEnglish;
     s->program.setup.DisplayOption = 3;
     s->program.setup.CompareVariable = 2;
     return s;
@@ -54,7 +54,7 @@ struct KeyPath {
   std::string script;  // up to GOTO PLOT or EXIT
   bool plots;          // false: left with EXIT
   std::array<const char*, 3> names;
-  const char* units;
+  UnitSystem units;
   int variable;
 };
 
@@ -65,82 +65,82 @@ TEST_F(ComparisonDialogTest, KeyPaths) {
        second + kClickGotoPlot,
        true,
        {"PDEFAULT", "SHORT", "DUMMY.PAR"},
-       "SI",
+       UnitSystem::kSI,
        5},
       {"a third name of blanks counts as empty",
        second + "Enter\ntype    \n" + kClickGotoPlot,
        true,
        {"PDEFAULT", "SHORT", "DUMMY.PAR"},
-       "SI",
+       UnitSystem::kSI,
        5},
       {"Tab from field 1, Enter, a chosen run fills field 1 and activates field 2",
        "Tab\nEnter\nDown\nDown\nEnter\ntype LONG\n" + kClickGotoPlot,
        true,
        {"SHORT", "LONG", "DUMMY.PAR"},
-       "SI",
+       UnitSystem::kSI,
        5},
       {"the same from field 2 fills field 2 and activates field 3",
        "Enter\nTab\nEnter\nDown\nDown\nEnter\ntype LONG\n" + kClickGotoPlot,
        true,
        {"PDEFAULT", "SHORT", "LONG"},
-       "SI",
+       UnitSystem::kSI,
        5},
       {"from field 3 it fills field 3 and the focus goes to SI; Enter down the groups",
        second + "Enter\nTab\nEnter\nEnter\nEnter\nEnter\nEnter\n",
        true,
        {"PDEFAULT", "SHORT", "LONG"},
-       "SI",
+       UnitSystem::kSI,
        1},
       {"Enter in field 1, Shift+Tab in field 2: the list fills field 1 again",
        "Enter\nShiftTab\nEnter\nDown\nDown\nEnter\ntype LONG\n" + kClickGotoPlot,
        true,
        {"SHORT", "LONG", "DUMMY.PAR"},
-       "SI",
+       UnitSystem::kSI,
        5},
       {"a click on the list button while field 3 is active fills field 3",
        second + "Enter\n" + kClickFileNames + "Enter\n" + kClickGotoPlot,
        true,
        {"PDEFAULT", "SHORT", "LONG"},
-       "SI",
+       UnitSystem::kSI,
        5},
       {"Tab from field 1 to the list button, Tab again to field 2",
        "Tab\nTab\ntype SHORT\n" + kClickGotoPlot,
        true,
        {"PDEFAULT", "SHORT", "DUMMY.PAR"},
-       "SI",
+       UnitSystem::kSI,
        5},
       {"Tab from field 3 to the list button, Tab to SI, Tab to MKS",
        second + "Enter\nTab\nTab\nTab\nEnter\nTab\nTab\nEnter\nEnter\n",
        true,
        {"PDEFAULT", "SHORT", "DUMMY.PAR"},
-       "MKS",
+       UnitSystem::kMKS,
        3},
       {"Escape and a click into a name field change nothing",
        "Enter\nEsc\n" + kClickField2 + "type SHORT\nEsc\n" + kClickGotoPlot,
        true,
        {"PDEFAULT", "SHORT", "DUMMY.PAR"},
-       "SI",
+       UnitSystem::kSI,
        5},
       {"mouse selections",
        second + kClickMKS + kClickPressure + "Enter\n",
        true,
        {"PDEFAULT", "SHORT", "DUMMY.PAR"},
-       "MKS",
+       UnitSystem::kMKS,
        3},
-      {"Shift+Tab from field 1 reaches EXIT", "ShiftTab\nEnter\n", false, {}, "", 0},
+      {"Shift+Tab from field 1 reaches EXIT", "ShiftTab\nEnter\n", false, {}, {}, 0},
       {"Shift+Tab from SI goes to field 3, from field 3 to field 2",
        "ShiftTab\nShiftTab\nShiftTab\nShiftTab\nShiftTab\nShiftTab\nShiftTab\nShiftTab\n"
        "ShiftTab\nShiftTab\nShiftTab\nShiftTab\ntype LONG\nShiftTab\ntype SHORT\n" +
            kClickGotoPlot,
        true,
        {"PDEFAULT", "SHORT", "LONG"},
-       "SI",
+       UnitSystem::kSI,
        5},
       {"after the list with nothing focused, Shift+Tab goes to EXIT",
        kClickMKS + kClickFileNames + "Esc\nShiftTab\nEnter\n",
        false,
        {},
-       "",
+       {},
        0},
   };
   for (const KeyPath& path : paths) {
@@ -153,7 +153,7 @@ TEST_F(ComparisonDialogTest, KeyPaths) {
     if (!path.plots) {
       EXPECT_FALSE(Stored());
       EXPECT_EQ(setup.DisplayOption, 3);
-      EXPECT_EQ(setup.PlotUnits, "English");
+      EXPECT_EQ(setup.PlotUnits.system(), UnitSystem::kEnglish);
       EXPECT_EQ(setup.CompareVariable, 2);
       continue;
     }
@@ -162,7 +162,7 @@ TEST_F(ComparisonDialogTest, KeyPaths) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(c.runs[i].CompareName, path.names[i]) << i;
     EXPECT_EQ(c.CompareVariable, path.variable);
     EXPECT_EQ(setup.DisplayOption, 4);
-    EXPECT_EQ(setup.PlotUnits, path.units);
+    EXPECT_EQ(setup.PlotUnits.system(), path.units);
     EXPECT_EQ(setup.CompareVariable, path.variable);
   }
 }
@@ -210,7 +210,7 @@ TEST_F(ComparisonDialogTest, AMissingParameterFileWritesNothingAndChangesNoSetti
     }
     EXPECT_EQ(ReadFile(dir_.path() / kRunComparisonFile), "old");
     EXPECT_EQ(s->program.setup.DisplayOption, 3);
-    EXPECT_EQ(s->program.setup.PlotUnits, "English");
+    EXPECT_EQ(s->program.setup.PlotUnits.system(), UnitSystem::kEnglish);
     EXPECT_EQ(s->program.toolkit.CurrentWindow(), 0);  // the dialog closed first
   }
 }

@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 class EntryFormTest : public DialogTest {
  protected:
-  bool RunForm(const std::string& script, const char* units = "SI") {
+  bool RunForm(const std::string& script, UnitSystem units = UnitSystem::kSI) {
     return Run(
         script, [](Program& p) { ParameterEntryForm(p); }, units);
   }
@@ -45,7 +45,7 @@ class EntryFormTest : public DialogTest {
 };
 
 TEST_F(EntryFormTest, OpensWithTheCurrentSetInTheEntryUnits) {
-  ASSERT_TRUE(RunForm("", "English"));
+  ASSERT_TRUE(RunForm("", UnitSystem::kEnglish));
   EXPECT_TRUE(ScreenHas(" PARAMETER FILE "));
   // Window row 4 is screen row 6 from column 2; the length label follows at window column 71.
   const std::string row4 = screen().RowText(6);
@@ -120,16 +120,16 @@ TEST_F(EntryFormTest, EscapeOnTheLimitsAlertBacksOutAsOops) {
 TEST_F(EntryFormTest, AValueTooLargeToStoreIsRefusedWithTheCursorInItsField) {
   const struct {
     int field;
-    const char* units;
+    UnitSystem units;
     const char* typed;
     const char* name;  // the value's name text in the alert
   } cases[] = {
-      {2, "SI", "1E+39", "Capacitor Charging Voltage"},
-      {2, "SI", "-1E+39", "Capacitor Charging Voltage"},
-      {15, "SI", "1E+99", "Tube Density"},
-      {17, "English", "1E+36", "Tube Material Strength"},  // 6.9E+39 N/m^2
-      {18, "SI", "1D+39", "Material Initial State"},
-      {19, "SI", "1E+39", "Strain Hardening Exponent"},
+      {2, UnitSystem::kSI, "1E+39", "Capacitor Charging Voltage"},
+      {2, UnitSystem::kSI, "-1E+39", "Capacitor Charging Voltage"},
+      {15, UnitSystem::kSI, "1E+99", "Tube Density"},
+      {17, UnitSystem::kEnglish, "1E+36", "Tube Material Strength"},  // 6.9E+39 N/m^2
+      {18, UnitSystem::kSI, "1D+39", "Material Initial State"},
+      {19, UnitSystem::kSI, "1E+39", "Strain Hardening Exponent"},
   };
   for (const auto& c : cases) {
     for (const std::string& button : {kClickSave, kClickGotoSetup}) {
@@ -237,7 +237,7 @@ TEST_F(EntryFormTest, GotoSetupWritesTheTempFileOnlyAfterAChange) {
   // In English units the default set's pitch (.005 m, shown as .19685 inch) comes back as
   // .004999999 m: the comparison of stored values sees a change although nothing was typed.
   fs::remove(dir_ / "TEMP.PAR");
-  ASSERT_TRUE(RunForm(kClickGotoSetup, "English"));
+  ASSERT_TRUE(RunForm(kClickGotoSetup, UnitSystem::kEnglish));
   EXPECT_TRUE(InSetupDialog());
   EXPECT_EQ(program().ParameterFileName, "TEMP.PAR");
   EXPECT_TRUE(Exists("TEMP.PAR"));
@@ -245,12 +245,13 @@ TEST_F(EntryFormTest, GotoSetupWritesTheTempFileOnlyAfterAChange) {
 
 TEST_F(EntryFormTest, EnglishEntriesAreStoredInMetres) {
   // 20 inches of tube length are beyond .4 m: the alert shows the limit in metres.
-  ASSERT_TRUE(RunForm(FormField(12) + Retype("20") + SaveAs("ENG") + kClickSave, "English"));
+  ASSERT_TRUE(
+      RunForm(FormField(12) + Retype("20") + SaveAs("ENG") + kClickSave, UnitSystem::kEnglish));
   EXPECT_TRUE(ScreenHas("Upper Limit:  .4 m"));
 
   ASSERT_TRUE(RunForm(
       FormField(12) + Retype("10") + FormField(13) + Retype("2.5") + SaveAs("ENG") + kClickSave,
-      "English"));
+      UnitSystem::kEnglish));
   EXPECT_TRUE(InSetupDialog());
   const ParameterSet eng = ReadParameterFile(Workspace(dir_), "ENG.PAR");
   EXPECT_NEAR(eng.TubeLength, 0.254, 1e-6);

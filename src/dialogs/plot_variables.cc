@@ -131,9 +131,9 @@ void PlotVariablesDialog(Program& p) {
   }
   if (outcome == Outcome::kPlot) {
     p.ParameterFileName = tk.EditFieldText(kNameField.id) + ".PAR";
-    if (tk.ButtonState(kSI) == 2) p.setup.PlotUnits = "SI";
-    if (tk.ButtonState(kMKS) == 2) p.setup.PlotUnits = "MKS";
-    if (tk.ButtonState(kEnglish) == 2) p.setup.PlotUnits = "English";
+    if (tk.ButtonState(kSI) == 2) p.setup.PlotUnits = UnitSystem::kSI;
+    if (tk.ButtonState(kMKS) == 2) p.setup.PlotUnits = UnitSystem::kMKS;
+    if (tk.ButtonState(kEnglish) == 2) p.setup.PlotUnits = UnitSystem::kEnglish;
     for (int s = 1; s <= 4; ++s) p.setup.PlotSetOn[s - 1] = tk.ButtonState(SetYes(s)) == 2 ? -1 : 0;
   }
   CloseDialog(p);

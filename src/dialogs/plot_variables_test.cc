@@ -34,7 +34,7 @@ class PlotVariablesTest : public testing::Test {
   std::unique_ptr<Session> Start(const std::string& script, const char* file = "PDEFAULT.PAR") {
     auto s = std::make_unique<Session>(script, dir_.path());
     s->program.ParameterFileName = file;
-    s->program.setup.PlotUnits = "English";
+    s->program.setup.PlotUnits = UnitSystem::kEnglish;
     s->program.setup.DisplayOption = 3;
     s->program.setup.PlotSetOn = {0, 0, 0, 0};
     return s;
@@ -50,7 +50,7 @@ TEST_F(PlotVariablesTest, EnterMovesThroughTheGroupsToGotoPlot) {
   PlotVariablesDialog(s->program);
   EXPECT_EQ(s->backend.StepsLeft(), 0u);
   EXPECT_EQ(s->program.ParameterFileName, "PDEFAULT.PAR");
-  EXPECT_EQ(s->program.setup.PlotUnits, "MKS");
+  EXPECT_EQ(s->program.setup.PlotUnits.system(), UnitSystem::kMKS);
   EXPECT_EQ(s->program.setup.PlotSetOn, (std::array<int, 4>{0, -1, 0, -1}));
   EXPECT_EQ(s->program.PlotTitle, "WORKPIECE VELOCITY, DEFORMATION AND COIL INDUCTANCE");
   const std::string open = s->Snap("open");
@@ -70,7 +70,8 @@ TEST_F(PlotVariablesTest, TabAndShiftTabWrapBetweenNameFieldAndExit) {
   PlotVariablesDialog(s->program);
   EXPECT_EQ(s->backend.StepsLeft(), 0u);
   EXPECT_EQ(s->program.ParameterFileName, "SHORT.PAR");
-  EXPECT_EQ(s->program.setup.PlotUnits, "SI");  // every opening starts with SI, all sets on
+  EXPECT_EQ(s->program.setup.PlotUnits.system(),
+            UnitSystem::kSI);  // every opening starts with SI, all sets on
   EXPECT_EQ(s->program.setup.PlotSetOn, (std::array<int, 4>{-1, -1, -1, -1}));
   EXPECT_EQ(s->program.current.SetName, "SHORT");
 }
@@ -93,7 +94,7 @@ TEST_F(PlotVariablesTest, AllSetsNoPassesFourZeroFlags) {
       Start("Enter\nEnter\nTab\nEnter\nTab\nEnter\nTab\nEnter\nTab\nEnter\nEnter\n" + Plots(0));
   PlotVariablesDialog(s->program);
   EXPECT_EQ(s->backend.StepsLeft(), 0u);
-  EXPECT_EQ(s->program.setup.PlotUnits, "SI");
+  EXPECT_EQ(s->program.setup.PlotUnits.system(), UnitSystem::kSI);
   EXPECT_EQ(s->program.setup.PlotSetOn, (std::array<int, 4>{0, 0, 0, 0}));
   EXPECT_FALSE(s->platform.InGraphicsMode());
 }
@@ -125,7 +126,7 @@ TEST_F(PlotVariablesTest, EscapeAndExitChangeNothing) {
     PlotVariablesDialog(s->program);
     EXPECT_EQ(s->backend.StepsLeft(), 0u) << script;
     EXPECT_EQ(s->program.ParameterFileName, "PDEFAULT.PAR") << script;
-    EXPECT_EQ(s->program.setup.PlotUnits, "English") << script;
+    EXPECT_EQ(s->program.setup.PlotUnits.system(), UnitSystem::kEnglish) << script;
     EXPECT_EQ(s->program.setup.PlotSetOn, (std::array<int, 4>{0, 0, 0, 0})) << script;
     EXPECT_EQ(s->program.PlotActive, 0) << script;
   }

@@ -72,6 +72,22 @@ constexpr OptionGroup kGroups[] = {
     {kPlotSet3Yes, kPlotSet3No}, {kPlotSet4Yes, kPlotSet4No}, {kGraphicsYes, kGraphicsNo},
 };
 static_assert(GroupsOfOptionButtons(kGroups, kButtons));
+// The unit system of each units button, and the DisplayOption of each display button.
+struct ButtonChoice {
+  int button;
+  UnitSystem units;
+};
+constexpr ButtonChoice kUnitButtons[] = {
+    {kUnitsSI, UnitSystem::kSI},
+    {kUnitsMKS, UnitSystem::kMKS},
+    {kUnitsEnglish, UnitSystem::kEnglish},
+};
+struct DisplayButton {
+  int button;
+  int displayOption;
+};
+constexpr DisplayButton kDisplayButtons[] = {{kDisplay2, 2}, {kDisplay3, 3}, {kDisplay1, 1}};
+static_assert(std::size(kDisplayButtons) == kDisplay1 - kDisplay2 + 1);
 // Tab goes round the buttons in id order.
 constexpr auto kCycle = ButtonStops<kButtonCount>(kAcceptYes);
 
@@ -176,26 +192,10 @@ class SetupDialog {
   }
 
   void Preselect() {
-    const std::string& units = p_.startup.Units;
-    if (units == "SI")
-      Select(kUnitsSI);
-    else if (units == "MKS")
-      Select(kUnitsMKS);
-    else if (units == "English")
-      Select(kUnitsEnglish);
-    switch (p_.setup.DisplayOption) {
-      case 1:
-        Select(kDisplay1);
-        break;
-      case 2:
-        Select(kDisplay2);
-        break;
-      case 3:
-        Select(kDisplay3);
-        break;
-      default:
-        break;
-    }
+    for (const ButtonChoice& b : kUnitButtons)
+      if (p_.startup.Units.system() == b.units) Select(b.button);
+    for (const DisplayButton& b : kDisplayButtons)
+      if (p_.setup.DisplayOption == b.displayOption) Select(b.button);
     for (int set = 1; set <= 4; ++set)
       Select(PlotSetYes(set) + (p_.setup.PlotSetOn[set - 1] == -1 ? 0 : 1));
     Select(graphicsPrintout_ == -1 ? kGraphicsYes : kGraphicsNo);
@@ -279,20 +279,12 @@ class SetupDialog {
   }
 
   void GotoRun() {
-    if (Selected(kUnitsSI))
-      p_.setup.PlotUnits = "SI";
-    else if (Selected(kUnitsMKS))
-      p_.setup.PlotUnits = "MKS";
-    else if (Selected(kUnitsEnglish))
-      p_.setup.PlotUnits = "English";
+    for (const ButtonChoice& b : kUnitButtons)
+      if (Selected(b.button)) p_.setup.PlotUnits = b.units;
     if (Selected(kPrinterYes) && !Selected(kPrinterNo)) p_.setup.LinePrinterOn = -1;
     if (Selected(kPrinterNo) && !Selected(kPrinterYes)) p_.setup.LinePrinterOn = 0;
-    if (Selected(kDisplay2))
-      p_.setup.DisplayOption = 2;
-    else if (Selected(kDisplay3))
-      p_.setup.DisplayOption = 3;
-    else if (Selected(kDisplay1))
-      p_.setup.DisplayOption = 1;
+    for (const DisplayButton& b : kDisplayButtons)
+      if (Selected(b.button)) p_.setup.DisplayOption = b.displayOption;
     for (int set = 1; set <= 4; ++set)
       p_.setup.PlotSetOn[set - 1] = Selected(PlotSetYes(set)) ? -1 : 0;
     if (Selected(kGraphicsYes) && !Selected(kGraphicsNo)) graphicsPrintout_ = -1;

@@ -68,7 +68,7 @@ TEST_F(SetupDialogTest, StoredSetupIsPreselected) {
   // The stored items are loaded into the setup options; the dialog's window and lines.
   WriteFile("DEFAULT.SET", "\"MKS\",-1,1,-1,0,-1,0,-1\r\n");
   ASSERT_TRUE(RunSetup(""));
-  EXPECT_EQ(program().startup.Units, "MKS");
+  EXPECT_EQ(program().startup.Units.system(), UnitSystem::kMKS);
   EXPECT_EQ(program().setup.LinePrinterOn, -1);
   EXPECT_EQ(program().setup.DisplayOption, 1);
   EXPECT_EQ(program().setup.PlotSetOn, (std::array<int, 4>{-1, 0, -1, 0}));
@@ -174,7 +174,7 @@ TEST_F(SetupDialogTest, GotoRunStoresTheSetupAndRunsTheCurrentSet) {
   }));
   // "DEFAULT.SET" always stores 0 for line printing; the options for the run hold the choice.
   EXPECT_EQ(ReadFile("DEFAULT.SET"), "\"MKS\",0,3,0,-1,-1,-1,-1\r\n");
-  EXPECT_EQ(program().setup.PlotUnits, "MKS");
+  EXPECT_EQ(program().setup.PlotUnits.system(), UnitSystem::kMKS);
   EXPECT_EQ(program().setup.LinePrinterOn, -1);
   EXPECT_EQ(program().setup.PrintInterval, 5);
   EXPECT_EQ(program().setup.DisplayOption, 3);
@@ -201,7 +201,7 @@ TEST_F(SetupDialogTest, ExitAndEscapeStoreNothing) {
       ProgramSetupDialog(p);
     }));
     EXPECT_EQ(ReadFile("DEFAULT.SET"), before);
-    EXPECT_EQ(program().setup.PlotUnits, "");
+    EXPECT_TRUE(program().setup.PlotUnits.empty());
     EXPECT_EQ(program().setup.LinePrinterOn, 0);  // as loaded from the stored setup
     EXPECT_EQ(program().toolkit.CurrentWindow(), 0);
   }

@@ -43,10 +43,6 @@ EntryUnits EntryUnitsFor(UnitSystem units) {
   return u;
 }
 
-EntryUnits EntryUnitsFor(std::string_view unitsText) {
-  return EntryUnitsFor(UnitSystemFromText(unitsText).value_or(UnitSystem::kSI));
-}
-
 ConversionClass ClassOfValue(int k) {
   switch (k) {
     case 6:

@@ -32,8 +32,6 @@ struct EntryUnits {
 };
 
 EntryUnits EntryUnitsFor(UnitSystem units);
-// The units for a Units setting; a text that names no unit system is treated as SI.
-EntryUnits EntryUnitsFor(std::string_view unitsText);
 
 // The conversion class of value k (1 to 22).
 ConversionClass ClassOfValue(int k);

@@ -39,7 +39,6 @@ TEST(EntryUnits, OnlyTheExactTextsNameAUnitSystem) {
   EXPECT_EQ(UnitSystemFromText("English"), UnitSystem::kEnglish);
   EXPECT_FALSE(UnitSystemFromText("english"));
   EXPECT_FALSE(UnitSystemFromText("ENGLISH"));
-  EXPECT_EQ(EntryUnitsFor("ENGLISH").LengthFactor, 1.0f);  // unknown text: SI
 }
 
 TEST(ParameterSet, DataPointsRoundHalfToEven) {

@@ -7,6 +7,15 @@
 
 namespace vortanx {
 
+UnitsSetting UnitsSetting::FromText(std::string_view text) {
+  UnitsSetting setting;
+  setting.system_ = UnitSystemFromText(text);
+  if (!setting.system_) setting.other_ = text;
+  return setting;
+}
+
+std::string UnitsSetting::Text() const { return system_ ? UnitSystemText(*system_) : other_; }
+
 int GraphicsModeOf(const StartupSettings& startup) {
   if (!FindGraphicsMode(startup.ScreenMode))
     throw ProgramError::FileFault(kIllegalFunctionCall,
@@ -18,7 +27,7 @@ int GraphicsModeOf(const StartupSettings& startup) {
 StartupSettings ReadStartupSettings(const Workspace& ws) {
   ItemReader r(ws.Read(kStartUpFile));
   StartupSettings s;
-  s.Units = r.ReadText();
+  s.Units = UnitsSetting::FromText(r.ReadText());
   s.ScreenMode = r.ReadInteger();
   s.ScreenWidth = r.ReadInteger();
   s.ScreenHeight = r.ReadInteger();
@@ -32,7 +41,7 @@ namespace {
 
 std::string StartupLine(const StartupSettings& s) {
   ItemWriter w;
-  w.Text(s.Units).Integer(s.ScreenMode).Integer(s.ScreenWidth).Integer(s.ScreenHeight);
+  w.Text(s.Units.Text()).Integer(s.ScreenMode).Integer(s.ScreenWidth).Integer(s.ScreenHeight);
   w.Text(s.LinePrinterName).Text(s.TitleSetting).Text(s.VideoMemory);
   return w.Line();
 }
@@ -45,7 +54,7 @@ void WriteStartupSettings(const Workspace& ws, const StartupSettings& s) {
 
 void WriteStoredSetup(const Workspace& ws, const StoredSetup& s) {
   ItemWriter w;
-  w.Text(s.Units).Integer(s.LinePrinterOn).Integer(s.DisplayOption);
+  w.Text(s.Units.Text()).Integer(s.LinePrinterOn).Integer(s.DisplayOption);
   for (int on : s.PlotSetOn) w.Integer(on);
   w.Integer(s.GraphicsPrintoutOn);
   ws.Write(kDefaultSetFile, w.Line());
@@ -54,7 +63,7 @@ void WriteStoredSetup(const Workspace& ws, const StoredSetup& s) {
 StoredSetup ReadStoredSetup(const Workspace& ws) {
   ItemReader r(ws.Read(kDefaultSetFile));
   StoredSetup s;
-  s.Units = r.ReadText();
+  s.Units = UnitsSetting::FromText(r.ReadText());
   s.LinePrinterOn = r.ReadInteger();
   s.DisplayOption = r.ReadInteger();
   for (int& on : s.PlotSetOn) on = r.ReadInteger();
@@ -69,7 +78,7 @@ std::string ReadParameterFileName(const Workspace& ws) {
 
 std::vector<std::string> InitWorkspace(const Workspace& ws) {
   StartupSettings startup;
-  startup.Units = "SI";
+  startup.Units = UnitSystem::kSI;
   startup.ScreenMode = 9;
   startup.ScreenWidth = 640;
   startup.ScreenHeight = 350;

@@ -3,8 +3,12 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "params/entry_units.h"
 #include "platform/workspace.h"
 
 namespace vortanx {
@@ -13,9 +17,33 @@ inline constexpr const char* kStartUpFile = "StartUp.set";
 inline constexpr const char* kDefaultSetFile = "DEFAULT.SET";
 inline constexpr const char* kPNamDflt = "PNamDflt";
 
+// A unit system as the settings hold it: one of the three, or none. A settings file may name
+// none ("" for plot units not chosen yet, or a text such as "ENGLISH" that matches no unit
+// system exactly); such a text is kept as read, so a file written from it holds the same bytes.
+class UnitsSetting {
+ public:
+  UnitsSetting() = default;                           // none: ""
+  UnitsSetting(UnitSystem units) : system_(units) {}  // implicit: each system is a setting
+  // The setting of an item read from a file.
+  static UnitsSetting FromText(std::string_view text);
+
+  const std::optional<UnitSystem>& system() const { return system_; }
+  UnitSystem ValueOr(UnitSystem otherwise) const { return system_.value_or(otherwise); }
+  // True for the setting "": none chosen.
+  bool empty() const { return !system_ && other_.empty(); }
+  // The item to write: "SI", "MKS", "English", or the text that named none.
+  std::string Text() const;
+
+  bool operator==(const UnitsSetting&) const = default;
+
+ private:
+  std::optional<UnitSystem> system_;
+  std::string other_;  // the text read, when it names no unit system
+};
+
 // How the machine is set up: read from "StartUp.set" at start; the unit commands change Units.
 struct StartupSettings {
-  std::string Units = "SI";
+  UnitsSetting Units = UnitSystem::kSI;
   int ScreenMode = 9;
   int ScreenWidth = 640;
   int ScreenHeight = 350;
@@ -29,7 +57,7 @@ struct StartupSettings {
 
 // How a run is shown, printed and plotted. Flags are -1 for on, 0 for off.
 struct SetupOptions {
-  std::string PlotUnits;  // "" until chosen
+  UnitsSetting PlotUnits;  // empty until chosen
   int LinePrinterOn = 0;
   int PrintInterval = 0;
   int DisplayOption = 0;
@@ -39,7 +67,7 @@ struct SetupOptions {
 
 // The eight items of "DEFAULT.SET" as the setup dialog reads them back.
 struct StoredSetup {
-  std::string Units;
+  UnitsSetting Units;
   int LinePrinterOn = 0;
   int DisplayOption = 0;
   std::array<int, 4> PlotSetOn{};

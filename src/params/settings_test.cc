@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include "platform/program_error.h"
 #include "testing/temp_dir.h"
@@ -36,7 +38,7 @@ TEST_F(SettingsTest, StartUpSetReadsAndWritesItsSevenItems) {
   for (const auto& c : cases) {
     ws.Write(kStartUpFile, c.line);
     const StartupSettings s = ReadStartupSettings(ws);
-    EXPECT_EQ(s.Units, c.units);
+    EXPECT_EQ(s.Units.Text(), c.units);
     EXPECT_EQ(s.ScreenMode, c.mode);
     EXPECT_EQ(s.LinePrinterName, c.printer);
     EXPECT_EQ(s.TitleSetting, c.title);
@@ -47,10 +49,34 @@ TEST_F(SettingsTest, StartUpSetReadsAndWritesItsSevenItems) {
   EXPECT_EQ(ws.Read(kStartUpFile), "\"MKS\",10,640,350,\"none\",\"skip\",\"256K\"\r\n");
 }
 
+TEST_F(SettingsTest, UnitsAreReadAsAUnitSystemAndAForeignTextIsWrittenBackAsRead) {
+  Workspace ws(dir_);
+  const struct {
+    const char* item;
+    std::optional<UnitSystem> units;
+  } cases[] = {
+      {"SI", UnitSystem::kSI},   {"MKS", UnitSystem::kMKS}, {"English", UnitSystem::kEnglish},
+      {"ENGLISH", std::nullopt},  // names no unit system: matched exactly
+      {"metric", std::nullopt},  {"", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const std::string line = "\"" + std::string(c.item) + "\",0,3,-1,-1,0,-1,0\r\n";
+    ws.Write(kDefaultSetFile, line);
+    const StoredSetup stored = ReadStoredSetup(ws);
+    EXPECT_EQ(stored.Units.system(), c.units) << c.item;
+    EXPECT_EQ(stored.Units.empty(), std::string(c.item).empty()) << c.item;
+    WriteStoredSetup(ws, stored);
+    EXPECT_EQ(ws.Read(kDefaultSetFile), line);
+  }
+  EXPECT_EQ(UnitsSetting().Text(), "");
+  EXPECT_EQ(UnitsSetting(UnitSystem::kMKS), UnitsSetting::FromText("MKS"));
+  EXPECT_NE(UnitsSetting::FromText("metric"), UnitsSetting::FromText("imperial"));
+}
+
 TEST_F(SettingsTest, StoredSetupAndParameterFileName) {
   Workspace ws(dir_);
   StoredSetup s;
-  s.Units = "English";
+  s.Units = UnitSystem::kEnglish;
   s.DisplayOption = 2;
   s.PlotSetOn = {-1, 0, -1, 0};
   s.GraphicsPrintoutOn = -1;

@@ -44,7 +44,7 @@ ParameterSet ReadNamedParameterFile(const Workspace& workspace, const std::strin
 int WritePlotPictures(const Workspace& workspace, const std::string& fileName,
                       const PlotPictureOptions& options, std::ostream& out, std::ostream& err) {
   StartupSettings startup = PictureStartupSettings(workspace);
-  const UnitSystem units = options.units.value_or(PlotUnitSystem(startup.Units));
+  const UnitSystem units = options.units.value_or(startup.Units.ValueOr(UnitSystem::kSI));
   try {
     const ParameterSet header = ReadNamedParameterFile(workspace, fileName);
     auto data = std::make_unique<RunData>();

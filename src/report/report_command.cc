@@ -55,7 +55,7 @@ UnitSystem UnitsOf(const Workspace& workspace, const std::string& option) {
   if (!option.empty()) return *UnitSystemFromText(option);
   if (!workspace.Exists(kStartUpFile)) return UnitSystem::kSI;
   try {
-    return UnitSystemFromText(ReadStartupSettings(workspace).Units).value_or(UnitSystem::kSI);
+    return ReadStartupSettings(workspace).Units.ValueOr(UnitSystem::kSI);
   } catch (const ProgramError&) {
     return UnitSystem::kSI;  // an unreadable file: the settings of a fresh workspace
   }

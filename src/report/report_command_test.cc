@@ -92,7 +92,7 @@ TEST_F(ReportCommandTest, WritesTheFigureInTheFormatOfItsExtension) {
 
 TEST_F(ReportCommandTest, UnitsDefaultToThoseOfTheWorkspace) {
   StartupSettings startup;
-  startup.Units = "English";
+  startup.Units = UnitSystem::kEnglish;
   WriteStartupSettings(workspace, startup);
   ASSERT_EQ(Report(Runs("PDEFAULT", "e.svg")), 0) << err.str();
   EXPECT_NE(test::ReadFile(dir.path() / "e.svg").find(">Deformation (mils)<"), std::string::npos);

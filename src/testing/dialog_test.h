@@ -29,7 +29,7 @@ class DialogTest : public ::testing::Test {
     dir_ = ::mkdtemp(templ.data());
     InitWorkspace(Workspace(dir_));
     StoredSetup first;
-    first.Units = "SI";
+    first.Units = UnitSystem::kSI;
     first.PlotSetOn = {-1, -1, -1, -1};
     first.GraphicsPrintoutOn = -1;
     WriteStoredSetup(Workspace(dir_), first);
@@ -45,7 +45,7 @@ class DialogTest : public ::testing::Test {
   // Runs `body` on a fresh program over `script`, the current set loaded through PNamDflt in
   // the units `units`. True when the script ran out (the program still waited for input).
   bool Run(const std::string& script, const std::function<void(Program&)>& body,
-           const char* units = "SI") {
+           UnitSystem units = UnitSystem::kSI) {
     program_.reset();
     platform_.reset();
     backend_ = std::make_unique<HeadlessBackend>(script, dir_);
