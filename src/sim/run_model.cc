@@ -38,7 +38,18 @@ void ThrowDivisionByZero(std::string_view what) {
   throw ProgramError::CalculationFault(kDivisionByZero, "Division by zero in " + Named(what));
 }
 
+std::string CoilFitFault(const ParameterSet& p) {
+  const float bore = Store(p.ODT - double(p.Thickness) * 2, "IDT");
+  if (p.ODC < bore) return {};
+  const auto mm = [](float m) { return NumberItem(Store(double(m) * 1000, "a diameter")); };
+  return "The coil does not fit in the tube: its outside diameter ODC of " + mm(p.ODC) +
+         " mm is not less than the tube's inside diameter ODT - 2 x Thickness of " + mm(bore) +
+         " mm";
+}
+
 void SetUpRun(Run& r, const ParameterSet& p) {
+  if (std::string fault = CoilFitFault(p); !fault.empty())
+    throw ProgramError::CalculationFault(kIllegalFunctionCall, std::move(fault));
   r.PI = 3.14159f;
   r.MU0 = Store(kMu0Factor * r.PI, "MU0");
 
@@ -71,7 +82,10 @@ void SetUpRun(Run& r, const ParameterSet& p) {
   r.LBank = Store(r.LBank * kMicro, "LBank");
   r.LCoil = Store(r.LCoil * kMicro, "LCoil");
   r.LTOT = Store(double(r.LBank) + r.LCoil, "LTOT");
+  // The tube covers at most the coil's turns: a tube longer than its coil leaves no part of
+  // the coil uncovered.
   r.NTUBE = Store(Div(r.TubeLength, r.Pitch, "NTUBE (the coil pitch is 0)"), "NTUBE");
+  if (r.NTUBE > r.CoilTurns) r.NTUBE = r.CoilTurns;
   r.LFREE =
       Store((1 - Div(r.NTUBE, r.CoilTurns, "LFREE (the coil has 0 turns)")) * r.LCoil, "LFREE");
   r.CF = Store(r.CBank * kMicro, "CF");

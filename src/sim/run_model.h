@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cmath>
+#include <string>
 #include <string_view>
 
 #include "params/parameter_set.h"
@@ -82,9 +83,15 @@ inline double Div(double a, double b, std::string_view what) {
   return a / b;
 }
 
-// Takes the parameter values, then computes DataPoints, V0, RTOT, the inductances in henries,
-// LTOT, NTUBE, LFREE, CF, OMEGA, FREQ, DELC and DELT, in this order (the constants the
-// verification list shows). PI and MU0 come first.
+// "" when the coil fits inside the tube (ODC less than ODT - 2 x Thickness), else the one-line
+// message that refuses the set, naming both diameters in millimetres.
+std::string CoilFitFault(const ParameterSet& set);
+
+// Refuses a set whose coil does not fit inside its tube (CoilFitFault) with a calculation
+// fault, code 5, before anything is computed. Then takes the parameter values and computes
+// DataPoints, V0, RTOT, the inductances in henries, LTOT, NTUBE (at most CoilTurns), LFREE, CF,
+// OMEGA, FREQ, DELC and DELT, in this order (the constants the verification list shows). PI
+// and MU0 come first.
 void SetUpRun(Run& run, const ParameterSet& set);
 // DCOIL, IDT, RIN, DMEAN, VOLW and MASS (computed after the verification list).
 void ComputeGeometry(Run& run);

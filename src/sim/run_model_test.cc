@@ -225,6 +225,64 @@ TEST(RunModelTest, ExtremesSearch) {
   }
 }
 
+// A coil at least as wide as the tube's bore is refused before anything is computed.
+TEST(RunModelTest, ACoilThatDoesNotFitInTheTubeIsRefused) {
+  const struct {
+    float ODC, ODT, Thickness;
+    const char* fault;
+  } cases[] = {
+      {.04f, .05f, .001f, ""},
+      {.041f, .038f, .001f,
+       "The coil does not fit in the tube: its outside diameter ODC of 41 mm is not less than "
+       "the tube's inside diameter ODT - 2 x Thickness of 36 mm"},
+      {.048f, .05f, .001f,  // touching the bore
+       "The coil does not fit in the tube: its outside diameter ODC of 48 mm is not less than "
+       "the tube's inside diameter ODT - 2 x Thickness of 48 mm"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ODC);
+    ParameterSet set = DefaultSet();
+    set.ODC = c.ODC;
+    set.ODT = c.ODT;
+    set.Thickness = c.Thickness;
+    EXPECT_EQ(CoilFitFault(set), c.fault);
+    vortanx::Run r;
+    if (*c.fault == 0) {
+      EXPECT_NO_THROW(SetUpRun(r, set));
+      continue;
+    }
+    try {
+      SetUpRun(r, set);
+      ADD_FAILURE() << "not refused";
+    } catch (const ProgramError& e) {
+      EXPECT_TRUE(e.isCalculationFault());
+      EXPECT_EQ(e.code(), kIllegalFunctionCall);
+      EXPECT_EQ(e.detail(), c.fault);
+    }
+    EXPECT_EQ(r.LFREE, 0);  // nothing was computed
+  }
+}
+
+// The tube covers at most the coil's turns: a tube longer than its coil leaves no free part of
+// the coil, and its circuit is that of a tube exactly as long as the coil.
+TEST(RunModelTest, ATubeLongerThanItsCoilCoversAllItsTurns) {
+  for (const float TubeLength : {.05f, .08f, .5f}) {
+    SCOPED_TRACE(TubeLength);
+    ParameterSet set = DefaultSet();
+    set.TubeLength = TubeLength;
+    vortanx::Run r;
+    SetUpRun(r, set);
+    EXPECT_EQ(r.NTUBE, 10);
+    EXPECT_EQ(r.LFREE, 0);
+  }
+  ParameterSet shorter = DefaultSet();
+  shorter.TubeLength = .03f;
+  vortanx::Run r;
+  SetUpRun(r, shorter);
+  ExpectClose(6, r.NTUBE, "NTUBE");
+  ExpectClose(0.4 * 2e-6, r.LFREE, "LFREE");
+}
+
 TEST(RunModelTest, ArithmeticFaultsOfTheSetUp) {
   struct Case {
     int value;  // parameter number

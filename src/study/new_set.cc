@@ -9,6 +9,7 @@
 #include "platform/item_file.h"
 #include "platform/number_text.h"
 #include "platform/program_error.h"
+#include "sim/run_model.h"
 #include "study/grid.h"
 
 namespace vortanx {
@@ -99,6 +100,7 @@ void CheckSetValues(const ParameterSet& set, bool outsideLimits) {
                             "); --outside-limits takes it");
     }
   }
+  if (std::string fault = CoilFitFault(set); !fault.empty()) throw StudyUsageError(fault);
   if (!DataPointsAccepted(set.TimeSpan, set.TimeStep)) {
     const std::optional<int> points = EntryDataPoints(set.TimeSpan, set.TimeStep);
     throw StudyUsageError("TimeSpan=" + NumberItem(set.TimeSpan) +

@@ -106,7 +106,7 @@ TEST(SensitivityTest, RowsSortedByTheFirstColumnsElasticity) {
 TEST(SensitivityTest, OneSidedAtALimitAndFailedRunsMarked) {
   ParameterSet base = DefaultParameterSet();
   base.RBank = LimitsOfField(K("RBank") + 1).lower;
-  base.CoilTurns = 7.5f;  // ten per cent fewer turns overdamp the circuit
+  base.ODC = .044f;  // ten per cent wider, the coil does not fit in the tube
   const SensitivityStudy study = RunSensitivity(base, {"deformation_mm"}, 0.10, true, 3);
   ASSERT_TRUE(study.base.Normal());
 
@@ -120,22 +120,22 @@ TEST(SensitivityTest, OneSidedAtALimitAndFailedRunsMarked) {
               ((bank.high.result.deformationMm - y0) / y0) / ((bank.high.value - x0) / x0), 1e-9);
   EXPECT_NE(bank.Note().find("low: at a limit"), std::string::npos);
 
-  const SensitivityRow& turns = RowOf(study, "CoilTurns");
-  EXPECT_EQ(turns.low.result.ending, "fault");
-  EXPECT_FALSE(turns.Result(turns.low, "deformation_mm"));
-  ASSERT_TRUE(turns.elasticity[0]);
-  EXPECT_FALSE(turns.central[0]);
-  EXPECT_NE(turns.Note().find("low run: stopped by a fault"), std::string::npos);
+  const SensitivityRow& coil = RowOf(study, "ODC");
+  EXPECT_EQ(coil.high.result.ending, "fault");
+  EXPECT_FALSE(coil.Result(coil.high, "deformation_mm"));
+  ASSERT_TRUE(coil.elasticity[0]);
+  EXPECT_FALSE(coil.central[0]);
+  EXPECT_NE(coil.Note().find("high run: stopped by a fault"), std::string::npos);
 
   const std::string csv = SensitivityCsv(study);
   EXPECT_EQ(csv.substr(0, csv.find('\n')),
             "value,base,low,high,low_ending,high_ending,deformation_mm_elasticity,"
             "deformation_mm_low,deformation_mm_high,note");
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), kSensitivityValues + 1);
-  EXPECT_NE(csv.find("\nCoilTurns,7.5,6.75,8.25,fault,"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("\nODC,.044,.0396,.0484,end-of-span,fault,"), std::string::npos) << csv;
   EXPECT_NE(csv.find(",limit,"), std::string::npos);
   const std::string text = SensitivityText(study);
-  EXPECT_NE(text.find("low run: stopped by a fault"), std::string::npos);
+  EXPECT_NE(text.find("high run: stopped by a fault"), std::string::npos);
   EXPECT_NE(text.find("* one-sided"), std::string::npos);
 }
 
@@ -254,7 +254,7 @@ TEST_F(SensitivityCommandTest, BadUsageAndFailures) {
   EXPECT_FALSE(workspace_.Exists("SENS.CSV"));
   // A base set whose own run faults has nothing to measure against.
   ParameterSet overdamped = DefaultParameterSet();
-  overdamped.CoilTurns = 6;
+  overdamped.RBank = 0.5f;  // the circuit does not ring
   WriteParameterFile(workspace_, "OVER.PAR", overdamped);
   EXPECT_EQ(Run(r, "OVER.PAR"), 1);
   EXPECT_NE(err_.str().find("the base set's own run gives no result (stopped by a fault: "),

@@ -83,10 +83,10 @@ TEST(SolveTest, NoBracketSamplesTheRangeAndNamesTheClosest) {
   EXPECT_FALSE(o.found);
 }
 
-// Coils of few turns make an overdamped circuit: those runs are faults, listed among the
-// evaluations and never taken as an end of the bracket.
+// Coils as wide as the tube's bore (48 mm) or wider do not fit: those runs are faults, listed
+// among the evaluations and never taken as an end of the bracket.
 TEST(SolveTest, FailedRunsInTheRangeAreListedAndLeftOutOfTheBracket) {
-  const SolveOutcome o = Solve(ProblemOf("CoilTurns", 5, 40, "deformation_mm", 1));
+  const SolveOutcome o = Solve(ProblemOf("ODC", .03, .05, "deformation_mm", 5));
   ASSERT_EQ(o.status, SolveStatus::kFound);
   std::size_t faults = 0;
   for (const SolveEvaluation& e : o.evaluations) {
@@ -101,7 +101,7 @@ TEST(SolveTest, FailedRunsInTheRangeAreListedAndLeftOutOfTheBracket) {
     if (e.value == o.bracket->first || e.value == o.bracket->second) {
       EXPECT_TRUE(e.reached);
     }
-  EXPECT_TRUE(MeetsTarget(*o.evaluations[*o.found].reached, 1, 0.005));
+  EXPECT_TRUE(MeetsTarget(*o.evaluations[*o.found].reached, 5, 0.005));
 }
 
 // The efficiency rises and falls again with the bank voltage: the search takes the crossing
@@ -256,7 +256,7 @@ TEST_F(SolveCommandTest, FailuresAreOneLineAndExitStatusOne) {
   EXPECT_FALSE(workspace_.Exists("NEVER.PAR"));
 
   r = Voltage(1);
-  r.vary = "CoilTurns=5:40";
+  r.vary = "ODC=.03:.05";
   EXPECT_EQ(Run(r), 0) << err_.str();
   EXPECT_NE(out_.str().find(" fault "), std::string::npos);
 }

@@ -68,6 +68,10 @@ TEST_F(StudyFiles, SetRefusesWhatTheEntryFormRefuses) {
        2,
        "VBank=50001 is outside the limits of Capacitor Charging Voltage (Upper Limit: 50,000 "
        "volts, Lower Limit: 100 volts); --outside-limits takes it"},
+      {{"N", "PDEFAULT.PAR", {"ODC=.048"}, {}, false, true},
+       2,
+       "its outside diameter ODC of 48 mm is not less than the tube's inside diameter ODT - 2 x "
+       "Thickness of 48 mm"},
       {{"N", "PDEFAULT.PAR", {"TimeStep=.05"}, {}, false, true},
        2,
        "TimeSpan=100 and TimeStep=.05 give 2000 data points, more than 1000"},

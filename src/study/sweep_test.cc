@@ -232,6 +232,22 @@ TEST(Sweep, ACancelledSweepStopsAndWritesNoFile) {
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 4);  // the header and three rows
 }
 
+// A variant whose coil does not fit in its tube is a row that says so, naming both diameters.
+TEST(Sweep, ACoilThatDoesNotFitInTheTubeIsAFaultRow) {
+  ParameterSet set = DefaultParameterSet();
+  set.ODC = .041f;
+  set.ODT = .038f;
+  RunData data;
+  for (const bool autoStart : {false, true}) {
+    const VariantResult row = RunVariant(set, autoStart, data);
+    EXPECT_EQ(row.ending, "fault");
+    EXPECT_NE(row.message.find("ODC of 41 mm is not less than the tube's inside diameter ODT - 2 "
+                               "x Thickness of 36 mm"),
+              std::string::npos)
+        << row.message;
+  }
+}
+
 TEST(StartFinder, StartsASetThatDoesNotStartWithItsFactor) {
   // A set with a very tight tolerance: with 1E-20 its first steps never converge.
   ParameterSet set = ParameterSetFromText(
