@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "app/session.h"
+#include "figures/figures.h"
 #include "params/entry_units.h"
 #include "params/parameter_set.h"
 #include "params/settings.h"
@@ -46,9 +47,6 @@
 #include "plot/comparison_picture.h"
 #include "plot/plot_pictures.h"
 #include "printout/printout_viewer.h"
-#include "report/report_command.h"
-#include "report/tolerance_chart.h"
-#include "report/tornado_chart.h"
 #include "sim/batch.h"
 #include "sim/output_file.h"
 #include "sim/worker_pool.h"
@@ -456,7 +454,7 @@ CommandCall DefineReport(CLI::App& app) {
       ->type_name("FILE");
   app.add_option("--size", r->size, "the figure's size in pixels (default 1400x1000)")
       ->type_name("WxH")
-      ->check(Check([](const std::string& t) { return ParseFigureSize(t).has_value(); },
+      ->check(Check([](const std::string& t) { return IsFigureSize(t); },
                     [](const std::string&) {
                       return "--size takes WxH, each from 200 to 10000 (e.g. 1400x1000)";
                     }));
@@ -470,8 +468,8 @@ CommandCall DefineReport(CLI::App& app) {
     if (names->size() > 1)
       throw UsageError("one list of run names only (join them with commas: '" + (*names)[1] +
                        "' is a second)");
-    if (!names->empty()) r->names = SplitRunNames(names->front());
-    return ReportCommand(*r, out, err);
+    if (!names->empty()) r->names = RunNamesOf(names->front());
+    return ReportFigures(*r, out, err);
   };
 }
 
@@ -568,7 +566,7 @@ CommandCall DefineSensitivity(CLI::App& app) {
   DirOption(app, a->dir);
   return [a](std::ostream& out, std::ostream& err) {
     a->request.parameterFile = ParameterFileNameOf(OneName(a->names, "parameter file"));
-    a->request.drawChart = DrawSensitivityChartFile;
+    a->request.drawChart = SensitivityChartFile;
     return SensitivityCommand(CommandWorkspace(a->dir), a->request, out, err);
   };
 }
@@ -635,7 +633,7 @@ CommandCall DefineTolerance(CLI::App& app) {
       merge.target = request.target;
       merge.csv = request.csv;
       merge.chart = request.chart;
-      merge.drawChart = DrawToleranceChartFile;
+      merge.drawChart = ToleranceChartFile;
       return ToleranceMergeCommand(CommandWorkspace(a->dir), merge, out, err);
     }
     request.parameterFile = ParameterFileNameOf(OneName(a->names, "parameter file"));
@@ -643,7 +641,7 @@ CommandCall DefineTolerance(CLI::App& app) {
     request.samples = *a->samples;
     if (!a->shard.empty()) std::tie(request.shardK, request.shardN) = ParseShard(a->shard);
     request.progress = ::isatty(STDERR_FILENO);
-    request.drawChart = DrawToleranceChartFile;
+    request.drawChart = ToleranceChartFile;
     return ToleranceCommand(CommandWorkspace(a->dir), request, out, err);
   };
 }
@@ -1033,7 +1031,17 @@ int EndOutput(StandardOutput& output, const std::string& who, int status) {
   return status == 0 ? 1 : status;
 }
 
+// True when the command draws a figure: report, or any --chart among its words. (A word that
+// only looks like one hands the command over needlessly, never wrongly.)
+bool DrawsFigure(const Command& command, const std::vector<std::string>& words) {
+  return std::string_view(command.name) == "report" ||
+         std::any_of(words.begin(), words.end(), [](const std::string& w) {
+           return w == "--chart" || w.starts_with("--chart=");
+         });
+}
+
 int Main(std::vector<std::string> args) {
+  const std::vector<std::string> given = args;
   const Command& command = FindCommand(args);
   const bool named = *command.name && command.name[0] != '-';
   const std::string who = named ? std::string("vortanx ") + command.name : "vortanx";
@@ -1044,8 +1052,14 @@ int Main(std::vector<std::string> args) {
   std::ostream out(&standardOutput);
   // A closed pipe on standard output is said as a failure of the command, not a silent end.
   if (!session) std::signal(SIGPIPE, SIG_IGN);
+  // The terminal's character set is the environment's; nothing else follows the locale (the
+  // program's numbers and files are the same everywhere).
+  if (session) std::setlocale(LC_CTYPE, "");
   int status = 0;
   try {
+    // A figure is drawn by the program that has the drawing libraries: the whole command runs
+    // there, with the same words.
+    if (!ProgramDrawsFigures() && DrawsFigure(command, args)) HandToFigureProgram(given);
     CLI::App app(command.summary, who);
     app.allow_extras();
     app.set_help_flag(named ? "-h,--help" : "", "show this help");
@@ -1079,6 +1093,5 @@ int Main(std::vector<std::string> args) {
 }  // namespace vortanx
 
 int main(int argc, char** argv) {
-  std::setlocale(LC_ALL, "");
   return vortanx::Main(std::vector<std::string>(argv + 1, argv + argc));
 }

@@ -1,0 +1,159 @@
+// The program as whole processes: what a command costs from exec to exit, start-up included.
+//
+// - BM_Version: `vortanx --version` against the hello beside this benchmark (bench/hello.cc),
+//   in pairs, so "ratio" (the program's processor time over hello's) holds while the machine's
+//   speed drifts. Goal: at most 1.5.
+// - BM_Run1000: `vortanx run` of a 1000-step set in a workspace in /dev/shm (tmpfs), its
+//   processor time in "cpu_ms" ("over_hello": over hello's, paired the same way). Goal: at
+//   most 3 ms where hello takes 1.8 ms.
+// - BM_PrintoutPages/N: `vortanx printout` of a file of N form feeds (N pages): "peak_MiB" the
+//   largest resident size of the process, "ms_per_page". Goal: the peak the same for any N,
+//   within 100 MB for 4,000 pages.
+//
+// The processor time of a child is the kernel's account of it (wait4), in whole processes;
+// quote the medians of the repetitions. Runs here are not timed tests: nothing fails on a
+// figure.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "params/default_set.h"
+#include "params/parameter_set.h"
+#include "platform/workspace.h"
+
+extern char** environ;
+
+namespace vortanx {
+namespace {
+
+struct Usage {
+  double cpuMs = 0;  // user + system
+  double wallMs = 0;
+  double peakMiB = 0;
+};
+
+// Runs `args` (the program first) with its output thrown away; throws unless it exits with 0.
+Usage Spawn(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  const int failed = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (failed) throw std::runtime_error("cannot start " + args[0]);
+  int status = 0;
+  rusage usage{};
+  ::wait4(pid, &status, 0, &usage);
+  const auto end = std::chrono::steady_clock::now();
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    throw std::runtime_error(args[0] + " " + (args.size() > 1 ? args[1] : "") + " failed");
+  auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+  return {ms(usage.ru_utime) + ms(usage.ru_stime),
+          std::chrono::duration<double, std::milli>(end - start).count(), usage.ru_maxrss / 1024.0};
+}
+
+// A fresh folder in /dev/shm (tmpfs) where there is one, removed when the benchmark ends.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    std::error_code ec;
+    const bool shm = std::filesystem::is_directory("/dev/shm", ec);
+    std::string pattern =
+        ((shm ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path()) /
+         "vortanx-bench-XXXXXX")
+            .string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a scratch folder");
+    path_ = pattern;
+  }
+  ~ScratchFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+void BM_Version(benchmark::State& state) {
+  double program = 0, hello = 0;
+  for (auto _ : state) {
+    hello += Spawn({VORTANX_HELLO}).cpuMs;
+    const Usage u = Spawn({VORTANX_BINARY, "--version"});
+    program += u.cpuMs;
+    state.SetIterationTime(u.cpuMs / 1e3);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["cpu_ms"] = program / n;
+  state.counters["hello_cpu_ms"] = hello / n;
+  state.counters["ratio"] = hello > 0 ? program / hello : 0;
+}
+BENCHMARK(BM_Version)->UseManualTime()->Iterations(100)->Repetitions(9)->ReportAggregatesOnly();
+
+void BM_Run1000(benchmark::State& state) {
+  const ScratchFolder folder;
+  const std::string dir = folder.path().string();
+  Spawn({VORTANX_BINARY, "init", dir});
+  ParameterSet set = DefaultParameterSet();
+  set.TimeStep = 0.1f;  // 1000 steps
+  WriteParameterFile(Workspace(folder.path()), "P1000.PAR", set);
+  double cpu = 0, wall = 0, hello = 0;
+  for (auto _ : state) {
+    hello += Spawn({VORTANX_HELLO}).cpuMs;
+    const Usage u = Spawn({VORTANX_BINARY, "run", "P1000", "--dir", dir});
+    cpu += u.cpuMs;
+    wall += u.wallMs;
+    state.SetIterationTime(u.cpuMs / 1e3);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["cpu_ms"] = cpu / n;
+  state.counters["wall_ms"] = wall / n;
+  state.counters["hello_cpu_ms"] = hello / n;
+  state.counters["over_hello"] = hello > 0 ? cpu / hello : 0;
+}
+BENCHMARK(BM_Run1000)->UseManualTime()->Iterations(50)->Repetitions(9)->ReportAggregatesOnly();
+
+void BM_PrintoutPages(benchmark::State& state) {
+  const ScratchFolder folder;
+  const auto pages = static_cast<std::size_t>(state.range(0));
+  const std::string file = (folder.path() / "FEEDS.PRN").string();
+  std::ofstream(file, std::ios::binary) << std::string(pages, '\f');
+  const std::string prefix = (folder.path() / "page").string();
+  double peak = 0, wall = 0;
+  for (auto _ : state) {
+    const Usage u = Spawn({VORTANX_BINARY, "printout", file, "--png", prefix});
+    peak = std::max(peak, u.peakMiB);
+    wall += u.wallMs;
+    state.SetIterationTime(u.wallMs / 1e3);
+  }
+  state.counters["peak_MiB"] = peak;
+  state.counters["ms_per_page"] = wall / static_cast<double>(state.iterations() * pages);
+}
+BENCHMARK(BM_PrintoutPages)
+    ->Arg(40)
+    ->Arg(4000)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace vortanx
+
+BENCHMARK_MAIN();
