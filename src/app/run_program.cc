@@ -1,5 +1,7 @@
 #include "app/run_program.h"
 
+#include <iterator>
+
 #include "app/plot_results.h"
 #include "dialogs/dialog.h"
 #include "dialogs/file_list.h"
@@ -7,17 +9,21 @@
 namespace vortanx {
 namespace {
 
-enum { kFileList = 1, kGotoRun = 2, kExit = 3 };
-constexpr int kNameField = 1;
+enum : int { kFileList = 1, kGotoRun, kExit };
+constexpr DialogButton kButtons[] = {
+    {kFileList, 1, "Display File Descriptions", 4, 23, kPushButton},
+    {kGotoRun, 1, "GOTO RUN", 7, 22, kPushButton},
+    {kExit, 1, "EXIT", 7, 45, kPushButton},
+};
+static_assert(std::size(kButtons) == kExit && NumberedFromOne(kButtons));
+constexpr DialogField kNameField{1, 2, 50, 15, 7, 9, 8};
 constexpr DialogWindow kRunWindow{3, 4, 4, 10, 75, "PROGRAM RUN"};
 constexpr const char* kLines[] = {"", "             Type FileName for Run, Press ENTER", ""};
 // Tab goes from the name field through the buttons and back.
-constexpr FocusStop kCycle[] = {FieldStop(kNameField), ButtonStop(kFileList), ButtonStop(kGotoRun),
-                                ButtonStop(kExit)};
+constexpr FocusStop kCycle[] = {FieldStop(kNameField.id), ButtonStop(kFileList),
+                                ButtonStop(kGotoRun), ButtonStop(kExit)};
 
-void OpenNameField(WindowToolkit& tk, const std::string& text) {
-  tk.OpenEditField(kNameField, text, 2, 50, 15, 7, 9, 8);
-}
+void OpenNameField(WindowToolkit& tk, const std::string& text) { OpenField(tk, kNameField, text); }
 
 }  // namespace
 
@@ -76,11 +82,9 @@ void RunProgramCommand(Program& p) {
   WindowToolkit& tk = p.toolkit;
   OpenDialog(p, kRunWindow, kLines);
   OpenNameField(tk, WithoutParExtension(p.ParameterFileName));
-  tk.OpenButton(kFileList, 1, "Display File Descriptions", 4, 23, kPushButton);
-  tk.OpenButton(kGotoRun, 1, "GOTO RUN", 7, 22, kPushButton);
-  tk.OpenButton(kExit, 1, "EXIT", 7, 45, kPushButton);
+  OpenButtons(tk, kButtons);
 
-  Focus focus{0, kNameField};
+  Focus focus{0, kNameField.id};
   enum class Action { kNone, kFileList, kRun, kLeave } action = Action::kNone;
   while (action != Action::kRun && action != Action::kLeave) {
     action = Action::kNone;
@@ -94,7 +98,7 @@ void RunProgramCommand(Program& p) {
                                         : Action::kNone;
         break;
       case kEventEditField:
-        focus = {0, kNameField};
+        focus = {0, kNameField.id};
         break;
       case kEventEnter:
         if (focus.field)
@@ -115,12 +119,12 @@ void RunProgramCommand(Program& p) {
         OpenNameField(tk, p.current.SetName);
         focus = {kGotoRun};
       } else {
-        focus = {0, kNameField};
+        focus = {0, kNameField.id};
       }
     }
   }
   if (action == Action::kRun) {
-    p.ParameterFileName = tk.EditFieldText(kNameField) + ".PAR";
+    p.ParameterFileName = tk.EditFieldText(kNameField.id) + ".PAR";
     tk.CloseWindow(kRunWindow.id);
     tk.MouseHide();
     RunCurrentSet(p);

@@ -56,8 +56,7 @@ TEST_F(RunProgramTest, RunsTheNamedSetOnTheScreen) {
 }
 
 TEST_F(RunProgramTest, EscapeTabCycleAndExitRunNothing) {
-  // Tab from the field focuses "Display File Descriptions" (nothing happens on Enter yet in
-  // this build), Shift+Tab goes back; Enter on "EXIT" leaves.
+  // Escape leaves; Shift+Tab from the field focuses "EXIT", and Enter on it leaves.
   ASSERT_EQ(Run("Space\nAlt+M\ntype r\nEsc\nAlt+M\ntype r\nShiftTab\nEnter\nCtrl+X\n"), 0);
   EXPECT_FALSE(fs::exists(dir_ / "PDEFAULT.DVT"));
 }

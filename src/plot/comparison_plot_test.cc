@@ -16,7 +16,7 @@ using namespace test;
 
 // One compared run: its RUNCOMP.SET record and the samples of its file of the variable (no
 // file when `samples` is empty).
-struct RunSpec {
+struct ComparedRunFixture {
   const char* name;
   float step, span;
   std::vector<double> samples;  // SI units
@@ -33,11 +33,11 @@ std::vector<double> Ramp(int count, double top) {
 class ComparisonPlotTest : public testing::Test {
  protected:
   // Writes the runs' files of `variable` (1 to 6) and returns their comparison.
-  RunComparison Prepare(int variable, const std::array<RunSpec, 3>& runs) {
+  RunComparison Prepare(int variable, const std::array<ComparedRunFixture, 3>& runs) {
     RunComparison c;
     c.CompareVariable = variable;
     for (int i = 0; i < 3; ++i) {
-      const RunSpec& r = runs[i];
+      const ComparedRunFixture& r = runs[i];
       c.runs[i] = {r.name, r.step, r.span, std::string("run ") + r.name};
       if (!r.samples.empty() || r.peak != 0)
         WriteFile(dir_.path() / (std::string(r.name) + kRunDataExtensions[variable - 1]),
@@ -58,12 +58,12 @@ std::vector<std::string> ScaleNumbers(const GraphicsScreen& g) {
 }
 
 TEST_F(ComparisonPlotTest, EdgeCases) {
-  const RunSpec absent{"DUMMY.PAR", 100, 100, {}};
+  const ComparedRunFixture absent{"DUMMY.PAR", 100, 100, {}};
   const struct Case {
     const char* what;
     int variable;
     const char* units;
-    std::array<RunSpec, 3> runs;
+    std::array<ComparedRunFixture, 3> runs;
     float fullScale, divisor;
     const char* label;
     const char* top;  // the number at the top of the scale
@@ -74,8 +74,8 @@ TEST_F(ComparisonPlotTest, EdgeCases) {
       {"pressure in SI",
        3,
        "SI",
-       {RunSpec{"P1", 1, 100, Ramp(100, 180e6), 180e6},
-        RunSpec{"P2", 1, 100, Ramp(100, 260e6), 260e6}, absent},
+       {ComparedRunFixture{"P1", 1, 100, Ramp(100, 180e6), 180e6},
+        ComparedRunFixture{"P2", 1, 100, Ramp(100, 260e6), 260e6}, absent},
        500,
        1,
        "Pressure MN/m*m",
@@ -86,8 +86,8 @@ TEST_F(ComparisonPlotTest, EdgeCases) {
       {"the same in English units",
        3,
        "English",
-       {RunSpec{"P1", 1, 100, Ramp(100, 180e6), 180e6},
-        RunSpec{"P2", 1, 100, Ramp(100, 260e6), 260e6}, absent},
+       {ComparedRunFixture{"P1", 1, 100, Ramp(100, 180e6), 180e6},
+        ComparedRunFixture{"P2", 1, 100, Ramp(100, 260e6), 260e6}, absent},
        50000,
        1000,
        "Pressure PSI X1000",
@@ -98,8 +98,8 @@ TEST_F(ComparisonPlotTest, EdgeCases) {
       {"spans 40 and 60 with an absent third run: its span of 100 sets the axis",
        5,
        "SI",
-       {RunSpec{"D1", .5f, 40, Ramp(80, .004), .004}, RunSpec{"D2", .5f, 60, Ramp(120, .006), .006},
-        absent},
+       {ComparedRunFixture{"D1", .5f, 40, Ramp(80, .004), .004},
+        ComparedRunFixture{"D2", .5f, 60, Ramp(120, .006), .006}, absent},
        10,
        1,
        "Deformation mm",
@@ -110,9 +110,9 @@ TEST_F(ComparisonPlotTest, EdgeCases) {
       {"voltage: each run starts at its own bank voltage, with the zero line",
        1,
        "SI",
-       {RunSpec{"V1", 1, 100, Ramp(100, -3000), 5000, 5000},
-        RunSpec{"V2", 1, 100, Ramp(100, -4000), 8000, 8000},
-        RunSpec{"V3", 1, 100, Ramp(100, -1000), 12000, 12000}},
+       {ComparedRunFixture{"V1", 1, 100, Ramp(100, -3000), 5000, 5000},
+        ComparedRunFixture{"V2", 1, 100, Ramp(100, -4000), 8000, 8000},
+        ComparedRunFixture{"V3", 1, 100, Ramp(100, -1000), 12000, 12000}},
        20000,
        1000,
        "Voltage X1000",
@@ -123,8 +123,9 @@ TEST_F(ComparisonPlotTest, EdgeCases) {
       {"a third name that merely begins with DUMMY is absent too",
        6,
        "SI",
-       {RunSpec{"L1", 1, 100, Ramp(100, 1.2e-6), 1.2e-6, 1.1e-6},
-        RunSpec{"L2", 1, 100, Ramp(100, 0.8e-6), 0.8e-6, 0.7e-6}, RunSpec{"DUMMYX", 1, 200, {}}},
+       {ComparedRunFixture{"L1", 1, 100, Ramp(100, 1.2e-6), 1.2e-6, 1.1e-6},
+        ComparedRunFixture{"L2", 1, 100, Ramp(100, 0.8e-6), 0.8e-6, 0.7e-6},
+        ComparedRunFixture{"DUMMYX", 1, 200, {}}},
        2,
        1,
        "Active Inductance uH",
@@ -189,9 +190,10 @@ int RightmostPixel(const GraphicsScreen& g) {
 }
 
 TEST_F(ComparisonPlotTest, AShorterRunEndsLeftOfTheRightEdge) {
-  RunComparison comparison = Prepare(
-      5, {RunSpec{"FULL", .5f, 100, Ramp(200, .004), .004},
-          RunSpec{"HALF", .5f, 50, Ramp(100, .003), .003}, RunSpec{"DUMMY.PAR", 100, 100, {}}});
+  RunComparison comparison =
+      Prepare(5, {ComparedRunFixture{"FULL", .5f, 100, Ramp(200, .004), .004},
+                  ComparedRunFixture{"HALF", .5f, 50, Ramp(100, .003), .003},
+                  ComparedRunFixture{"DUMMY.PAR", 100, 100, {}}});
   const ComparisonScreen screen = LoadComparison(workspace(), comparison, UnitSystem::kSI, series_);
   EXPECT_EQ(screen.AxisSpan, 100);
   std::array<int, 2> right{};
@@ -213,9 +215,9 @@ TEST_F(ComparisonPlotTest, EmptyAndFlatRunsDrawWithoutADivisionByZero) {
   for (int variable : {1, 4, 6}) {
     SCOPED_TRACE(variable);
     RunComparison comparison =
-        Prepare(variable, {RunSpec{"NONE", 1, 100, {}, 0},
-                           RunSpec{"FLAT", 1, 100, std::vector<double>(50, 0), 0},
-                           RunSpec{"ZERO", 0, 0, {}, 0}});
+        Prepare(variable, {ComparedRunFixture{"NONE", 1, 100, {}, 0},
+                           ComparedRunFixture{"FLAT", 1, 100, std::vector<double>(50, 0), 0},
+                           ComparedRunFixture{"ZERO", 0, 0, {}, 0}});
     // The run of no samples still has its trailer.
     WriteFile(dir_.path() / (std::string("NONE") + kRunDataExtensions[variable - 1]),
               RunFileText(WithTrailer({}, 0)));
@@ -232,9 +234,9 @@ TEST_F(ComparisonPlotTest, EmptyAndFlatRunsDrawWithoutADivisionByZero) {
 }
 
 TEST_F(ComparisonPlotTest, AMissingOrDamagedRunFileNamesTheFile) {
-  RunComparison comparison =
-      Prepare(5, {RunSpec{"ONE", 1, 100, Ramp(100, .004), .004}, RunSpec{"TWO", 1, 100, {}},
-                  RunSpec{"DUMMY.PAR", 100, 100, {}}});
+  RunComparison comparison = Prepare(
+      5, {ComparedRunFixture{"ONE", 1, 100, Ramp(100, .004), .004},
+          ComparedRunFixture{"TWO", 1, 100, {}}, ComparedRunFixture{"DUMMY.PAR", 100, 100, {}}});
   try {
     LoadComparison(workspace(), comparison, UnitSystem::kSI, series_);
     ADD_FAILURE() << "no error";
