@@ -9,6 +9,8 @@
 // - BM_PrintoutPages/N: `vortanx printout` of a file of N form feeds (N pages): "peak_MiB" the
 //   largest resident size of the process, "ms_per_page". Goal: the peak the same for any N,
 //   within 100 MB for 4,000 pages.
+// - BM_SweepCsv/N: `vortanx sweep --csv` of N rows on 4 threads: "peak_MiB" the same for any N
+//   (the rows go into the file as they come).
 //
 // The processor time of a child is the kernel's account of it (wait4), in whole processes;
 // quote the medians of the repetitions. Runs here are not timed tests: nothing fails on a
@@ -147,6 +149,30 @@ void BM_PrintoutPages(benchmark::State& state) {
 BENCHMARK(BM_PrintoutPages)
     ->Arg(40)
     ->Arg(4000)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_SweepCsv(benchmark::State& state) {
+  const ScratchFolder folder;
+  const std::string dir = folder.path().string();
+  Spawn({VORTANX_BINARY, "init", dir});
+  const std::string values = "VBank=3000:8000:" + std::to_string(state.range(0) / 10);
+  double peak = 0;
+  for (auto _ : state) {
+    const Usage u = Spawn({VORTANX_BINARY, "sweep", "PDEFAULT", "--dir", dir, "--vary", values,
+                           "--vary", "CBank=50:200:10", "--csv", "S.CSV", "--jobs", "4"});
+    peak = std::max(peak, u.peakMiB);
+    state.SetIterationTime(u.wallMs / 1e3);
+  }
+  state.counters["peak_MiB"] = peak;
+  state.counters["rows"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_SweepCsv)
+    ->Arg(2000)
+    ->Arg(20000)
     ->UseManualTime()
     ->Iterations(1)
     ->Repetitions(3)

@@ -4,11 +4,13 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "params/parameter_set.h"
 #include "platform/command_error.h"
 #include "platform/program_error.h"
+#include "platform/streamed_file.h"
 #include "sim/output_file.h"
 #include "sim/worker_pool.h"
 #include "study/shards.h"
@@ -201,16 +203,33 @@ int SweepCommand(const Workspace& workspace, const SweepRequest& request, std::o
     if (watch.Cancelled()) cancel = true;
     if (request.progress) progress.Show(done, total);
   };
-  // The lines go to `out` as they come, or are kept for the file.
+  // The lines go to `out` or into the file's temporary as they come.
   const bool toFile = !request.csv.empty();
-  std::string text;
+  std::optional<StreamedFile> file;
+  std::optional<ProgramError> writeFault;
+  auto csvFault = [&](const ProgramError& e) {
+    return CommandFailure(FileFailure(sweep.csv.filename().string(), e));
+  };
+  try {
+    if (toFile) file.emplace(sweep.csv);
+  } catch (const ProgramError& e) {
+    throw csvFault(e);
+  }
   auto emit = [&](std::string_view line) {
     // A sweep whose output cannot be written stops: its rows would be lost.
-    if (watch.Cancelled() || (!toFile && !out)) cancel = true;
-    if (toFile) {
-      (text += line) += '\n';
-    } else {
+    if (watch.Cancelled() || (!toFile && !out) || writeFault) cancel = true;
+    if (!toFile) {
       out << line << '\n';
+      return;
+    }
+    try {
+      if (!writeFault) {
+        file->Append(line);
+        file->Append("\n");
+      }
+    } catch (const ProgramError& e) {
+      writeFault = e;
+      cancel = true;
     }
   };
   if (request.shardN != 0)
@@ -221,11 +240,19 @@ int SweepCommand(const Workspace& workspace, const SweepRequest& request, std::o
   progress.End();
   out.flush();
   if (!toFile && !out) return 1;  // the program says why standard output failed
+  if (writeFault) throw csvFault(*writeFault);
   if (!complete) {
     err << "interrupted" << (toFile ? ", " + request.csv + " not written" : "") << '\n';
     return 130;
   }
-  if (toFile) WriteCsv(sweep.csv, text, out);
+  if (toFile) {
+    try {
+      file->Commit();
+    } catch (const ProgramError& e) {
+      throw csvFault(e);
+    }
+    out << "wrote " << sweep.csv.string() << '\n';
+  }
   return 0;
 }
 
