@@ -11,6 +11,7 @@
 #include "params/value_names.h"
 #include "platform/command_error.h"
 #include "platform/program_error.h"
+#include "sim/output_file.h"
 #include "sim/worker_pool.h"
 #include "study/grid.h"
 #include "study/shards.h"
@@ -59,17 +60,13 @@ bool ImageFileName(const std::string& name) {
   return ext == ".png" || ext == ".svg" || ext == ".pdf";
 }
 
-// The usage checks of the outputs, shared by the study and the merge.
-void CheckOutputs(const std::string& csv, const std::string& chart) {
-  if (!csv.empty()) {
-    try {
-      Workspace::CheckName(csv);
-    } catch (const ProgramError&) {
-      throw StudyUsageError("--csv needs a plain file name of the workspace, not '" + csv + "'");
-    }
-  }
+// The checks of the outputs before any run (the output rule of sim/output_file.h), shared by
+// the study and the merge.
+void CheckOutputs(const Workspace& workspace, const std::string& csv, const std::string& chart) {
   if (!chart.empty() && !ImageFileName(chart))
     throw StudyUsageError("--chart must end in .png, .svg or .pdf ('" + chart + "')");
+  if (!csv.empty()) OutputPath(workspace, csv, "--csv");
+  if (!chart.empty()) OutputPath(workspace, chart, "--chart");
 }
 
 std::optional<ToleranceTarget> TargetOf(const std::string& text) {
@@ -84,35 +81,23 @@ void Report(const Workspace& workspace, const ToleranceTable& table,
             const std::string& csvText, const std::string& csv, const std::string& chartFile,
             const ToleranceChartWriter& drawChart, std::ostream& out) {
   const ToleranceSummary summary = SummariseTolerance(table, target);
-  std::string chart;
+  std::vector<OutputFile> files;
+  if (!csv.empty()) files.push_back({OutputPath(workspace, csv, "--csv"), csvText});
   if (!chartFile.empty()) {
     try {
       if (!drawChart) throw std::runtime_error("no chart drawing in this program");
-      chart = drawChart(table, summary, heading.substr(0, heading.find('\n')), chartFile);
+      files.push_back(
+          {OutputPath(workspace, chartFile, "--chart"),
+           drawChart(table, summary, heading.substr(0, heading.find('\n')), chartFile)});
+    } catch (const CommandFailure&) {
+      throw;
     } catch (const std::exception& e) {
       throw CommandFailure(FileFailure(chartFile, e));
     }
   }
   out << ToleranceSummaryText(summary, heading);
-  if (!csv.empty()) {
-    try {
-      workspace.Write(csv, csvText);
-    } catch (const ProgramError& e) {
-      throw CommandFailure(FileFailure(csv, e));
-    }
-    out << "wrote " << workspace.PathOf(csv).filename().string() << '\n';
-  }
-  if (!chartFile.empty()) {
-    const std::filesystem::path path = chartFile.find('/') == std::string::npos
-                                           ? workspace.dir() / chartFile
-                                           : std::filesystem::path(chartFile);
-    try {
-      WriteFileAtomically(path, chart);
-    } catch (const std::exception& e) {
-      throw CommandFailure(FileFailure(chartFile, e));
-    }
-    out << "wrote " << path.string() << '\n';
-  }
+  WriteOutputs(files);  // both or neither
+  for (const OutputFile& file : files) out << "wrote " << file.path.string() << '\n';
 }
 
 // What the summary says of the study before its figures.
@@ -144,7 +129,7 @@ int ToleranceCommand(const Workspace& workspace, const ToleranceRequest& request
                      std::ostream& err) {
   TolerancePlan plan = PlanOf(request);
   const std::optional<ToleranceTarget> target = TargetOf(request.target);
-  CheckOutputs(request.csv, request.chart);
+  CheckOutputs(workspace, request.csv, request.chart);
   const bool sharded = request.shardN != 0;
   if (sharded && (target || !request.chart.empty()))
     throw StudyUsageError(
@@ -205,7 +190,7 @@ int ToleranceMergeCommand(const Workspace& workspace, const ToleranceMergeReques
                           std::ostream& out, std::ostream&) {
   if (request.files.empty()) throw StudyUsageError("--merge needs the shard files");
   const std::optional<ToleranceTarget> target = TargetOf(request.target);
-  CheckOutputs(request.csv, request.chart);
+  CheckOutputs(workspace, request.csv, request.chart);
   std::vector<ShardFile> shards;
   for (const std::string& name : request.files) {
     std::ifstream in(name, std::ios::binary);

@@ -58,7 +58,8 @@ TEST_F(ToleranceCommandTest, WholeStudyWritesItsCsvAndSummary) {
             0u)
       << text;
   EXPECT_NE(text.find("target deformation_mm>=3.6: "), std::string::npos) << text;
-  EXPECT_NE(text.find("wrote TOL.CSV\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("wrote " + (dir.path() / "TOL.CSV").string() + "\n"), std::string::npos)
+      << text;
   // The summary is that of the file's rows.
   const ToleranceSummary s =
       SummariseTolerance(ToleranceTable::FromCsv(csv), ParseToleranceTarget("deformation_mm>=3.6"));
@@ -123,7 +124,8 @@ TEST_F(ToleranceCommandTest, BadUsageIsRefusedBeforeAnythingRuns) {
       {[](ToleranceRequest& r) { r.vary.clear(); }, "no --vary PARAM=DIST given"},
       {[](ToleranceRequest& r) { r.samples = 0; }, "--samples needs a number from 1"},
       {[](ToleranceRequest& r) { r.target = "depth>=2"; }, "unknown result column 'depth'"},
-      {[](ToleranceRequest& r) { r.csv = "a/b.csv"; }, "--csv needs a plain file name"},
+      {[](ToleranceRequest& r) { r.csv = "CON.csv"; },
+       "--csv 'CON.csv': not a name a file may have"},
       {[](ToleranceRequest& r) { r.chart = "c.jpg"; }, "--chart must end in .png, .svg or .pdf"},
       {[](ToleranceRequest& r) {
          r.shardK = 1;
@@ -139,7 +141,7 @@ TEST_F(ToleranceCommandTest, BadUsageIsRefusedBeforeAnythingRuns) {
     try {
       Run(r);
       ADD_FAILURE() << c.words;
-    } catch (const StudyUsageError& e) {
+    } catch (const UsageError& e) {
       EXPECT_NE(std::string(e.what()).find(c.words), std::string::npos) << e.what();
     }
   }
