@@ -359,6 +359,42 @@ std::uint8_t FaintColour(std::uint8_t background) { return background == 8 ? 7 :
 // The dots of a faint cell that are kept: a checkerboard, so a line of dots reads as dotted.
 constexpr std::uint8_t kFaintMask = 0x01 | 0x04 | 0x10 | 0x80;
 
+// The first pixel row of each of `rows` cell rows (and h after the last). Where the screen is
+// 25 text rows high, each text row gets its share of cell rows (1 or more), and the middle half
+// of the text row, where its glyphs and the lines drawn through it lie (the legend's sample
+// lines), stays in one cell row, the one its text goes to; the pixel rows above and below that
+// share the other cell rows. Otherwise the pixel rows are shared out evenly.
+std::vector<int> CellRowTops(int h, int rows, int textRowHeight) {
+  std::vector<int> top(static_cast<std::size_t>(rows) + 1);
+  constexpr int kTextRows = TextScreen::kRows;
+  const int chh = textRowHeight;
+  if (h != kTextRows * chh || rows < kTextRows || chh < 4) {
+    for (int r = 0; r <= rows; ++r) top[r] = static_cast<int>(static_cast<long>(r) * h / rows);
+    return top;
+  }
+  for (int t = 0; t < kTextRows; ++t) {
+    const int first = t * rows / kTextRows, n = (t + 1) * rows / kTextRows - first;
+    const int text = n / 2, below = n - 1 - text;
+    const int from = text > 0 ? chh / 4 : 0, to = below > 0 ? chh - chh / 4 : chh;
+    // So many cell rows to a text row that its margins cannot give each a pixel row: evenly.
+    const bool even = text > from || below > chh - to;
+    for (int i = 0; i < n; ++i) {
+      int offset;
+      if (even)
+        offset = i * chh / n;
+      else if (i < text)
+        offset = i * from / text;
+      else if (i == text)
+        offset = from;
+      else
+        offset = to + (i - text - 1) * (chh - to) / below;
+      top[static_cast<std::size_t>(first + i)] = t * chh + offset;
+    }
+  }
+  top[static_cast<std::size_t>(rows)] = h;
+  return top;
+}
+
 }  // namespace
 
 void RenderCells(const GraphicsScreen& screen, int cols, int rows, std::vector<CellGlyph>& out) {
@@ -399,12 +435,15 @@ void RenderCells(const GraphicsScreen& screen, int cols, int rows, std::vector<C
     const int bit = x % cw;
     return bit < 8 && (font.Cp437(text.At(r, c).ch)[y % chh] & (0x80 >> bit)) != 0;
   };
+  const std::vector<int> rowTop = CellRowTops(h, rows, chh);
+  std::vector<int> cellRowOf(static_cast<std::size_t>(h));
   std::vector<Tally> tally(static_cast<std::size_t>(cols));
   for (int r = 0; r < rows; ++r) {
-    const int y0 = static_cast<int>(static_cast<long>(r) * h / rows);
-    const int y1 = static_cast<int>(static_cast<long>(r + 1) * h / rows);
+    const int y0 = rowTop[static_cast<std::size_t>(r)];
+    const int y1 = rowTop[static_cast<std::size_t>(r) + 1];
     std::fill(tally.begin(), tally.end(), Tally{});
     for (int y = y0; y < y1; ++y) {
+      cellRowOf[static_cast<std::size_t>(y)] = r;
       const int sub = (y - y0) * 4 / (y1 - y0);
       const std::size_t rowAt = static_cast<std::size_t>(y) * w;
       for (int x = 0; x < w; ++x) {
@@ -450,8 +489,7 @@ void RenderCells(const GraphicsScreen& screen, int cols, int rows, std::vector<C
     const int y0 = (r - 1) * chh;
     if (y0 >= h) continue;
     // The cell row that holds the middle of the text row.
-    const int tr =
-        static_cast<int>(std::min<long>(static_cast<long>(y0) + chh / 2, h - 1) * rows / h);
+    const int tr = cellRowOf[static_cast<std::size_t>(std::min(y0 + chh / 2, h - 1))];
     CellGlyph* line = &out[static_cast<std::size_t>(tr) * cols];
     for (int c = 1; c <= TextScreen::kCols;) {
       if (!screen.TextCellUsed(r, c) || (c - 1) * cw >= w) {

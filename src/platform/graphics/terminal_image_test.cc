@@ -357,5 +357,47 @@ TEST(TerminalImage, MoreCellsKeepTheTextTogether) {
   EXPECT_EQ(cells[36 * 120 + 1].fg, 14);
 }
 
+TEST(TerminalImage, TextRowsAndTheLinesThroughThemShareCellRows) {
+  // Legend-like rows: a name ending in column 50 on text rows 5, 6 and 7, and its sample line
+  // through the same text row at pixel rows 63, 76 and 91; a text line on row 4 from column 30.
+  GraphicsScreen g;
+  g.Color(1, 7);
+  const int sampleY[3] = {63, 76, 91};
+  for (int k = 0; k < 3; ++k) {
+    g.Locate(5 + k, 49);
+    g.Print("AB");
+    g.Line(410, sampleY[k], 470, sampleY[k]);
+  }
+  g.Locate(4, 30);
+  g.Print("LINE 3");
+  std::vector<CellGlyph> cells;
+  for (int rows = 25; rows <= 80; ++rows) {
+    SCOPED_TRACE(rows);
+    const int cols = rows * 80 / 25;
+    RenderCells(g, cols, rows, cells);
+    // Each name on the row of its sample line, and the names on three rows in order.
+    std::vector<int> nameRows, lineRows;
+    for (int r = 0; r < rows; ++r) {
+      for (int c = 0; c < cols; ++c) {
+        const CellGlyph& cg = cells[static_cast<std::size_t>(r) * cols + c];
+        if (cg.ch == U'B' && (nameRows.empty() || nameRows.back() != r)) nameRows.push_back(r);
+        if (c == cols * 440 / 640 && cg.ch >= U'\u2801' && cg.ch <= U'\u28FF')
+          lineRows.push_back(r);
+      }
+    }
+    ASSERT_EQ(nameRows.size(), 3u);
+    EXPECT_EQ(lineRows, nameRows);
+    EXPECT_LT(nameRows[0], nameRows[1]);
+    EXPECT_LT(nameRows[1], nameRows[2]);
+    // The text on row 4 above the first name, as far above it as the names are apart.
+    int line3 = -1;
+    for (int r = 0; r < rows && line3 < 0; ++r)
+      for (int c = 0; c < cols; ++c)
+        if (cells[static_cast<std::size_t>(r) * cols + c].ch == U'L') line3 = r;
+    EXPECT_LT(line3, nameRows[0]);
+    EXPECT_LE(nameRows[0] - line3, nameRows[1] - nameRows[0] + 1);
+  }
+}
+
 }  // namespace
 }  // namespace vortanx

@@ -587,6 +587,10 @@ struct TerminalBackend::State {
     graphicsDue = false;
     graphicsVersion = g.Version();
     SetCursor(0);
+    // Every cell around the picture in its background colour, now that it is drawn (only the
+    // cells that changed are sent).
+    for (int r = 0; r < termRows; ++r)
+      for (int c = 0; c < termCols; ++c) PutCell(r, c, L' ', 0, g.Shown(0));
     if (protocol == GraphicsProtocol::kCells) {
       const CellArea area = GraphicsCellArea(termCols, termRows);
       RenderCells(g, area.cols, area.rows, cells);
@@ -603,10 +607,6 @@ struct TerminalBackend::State {
       return;
     }
     if (geometryStale) AskGeometry();
-    // Every cell around the picture in its background colour, now that it is drawn (only the
-    // cells that changed are sent).
-    for (int r = 0; r < termRows; ++r)
-      for (int c = 0; c < termCols; ++c) PutCell(r, c, L' ', 0, g.Shown(0));
     ::wmove(stdscr, 0, 0);
     ::wrefresh(stdscr);
     // Written around ncurses: the cursor goes back to the top-left, where ncurses left it, and
