@@ -66,7 +66,14 @@ int WritePlotPictures(const Workspace& workspace, const std::string& fileName,
       DrawPlotScreen(screen, settings, plot);
       if (options.pictures) {
         const std::string png = prefix + "-" + std::to_string(set) + ".png";
-        WritePng(screen, png);
+        try {
+          WritePng(screen, png);
+        } catch (const ProgramError& e) {
+          // A full disk says so without the file's name: the message names it.
+          const std::string what = e.what(), name = std::filesystem::path(png).filename();
+          if (what.find(name) != std::string::npos) throw;
+          throw std::runtime_error(name + ": " + what);
+        }
         out << "wrote " << png << "\n";
       }
       if (options.printer) {
