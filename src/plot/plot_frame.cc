@@ -150,18 +150,13 @@ FrameSettings FrameSettingsOf(const StartupSettings& startup) {
   return s;
 }
 
-void DrawPlotFrame(GraphicsScreen& g, const FrameSettings& settings, const PlotScreen& content) {
-  g.SelectMode(settings.ScreenMode);
-  g.View(0, 0, settings.ScreenWidth - 1, settings.ScreenHeight - 1);
-  const auto [fg, bg] = PlotColours(settings.ScreenMode, settings.VideoMemory);
-  g.Color(fg, bg);
+namespace {
 
-  PrintAt(g, 25, 2, KeyHint(settings.LinePrinterName));
-
-  // The axes, then the dotted grid with its ticks.
+// The axes, then the dotted grid with its ticks. The grid dots are faint in the cell view,
+// where they would merge into solid lines.
+void DrawGrid(GraphicsScreen& g) {
   g.Line(kPlotLeft, kPlotTop, kPlotLeft, kPlotBottom);
   g.LineTo(kPlotRight, kPlotBottom);
-  // The grid dots are faint in the cell view, where they would merge into solid lines.
   for (int x = kPlotLeft; x <= kPlotRight; x += 44) {
     g.Line(x, kPlotBottom - 2, x, kPlotBottom);
     g.PSet(x, kPlotTop);
@@ -176,7 +171,11 @@ void DrawPlotFrame(GraphicsScreen& g, const FrameSettings& settings, const PlotS
     for (int x = kPlotLeft; x <= kPlotRight; x += 4) g.PSet(x, y);
     g.SetCellStyle(CellStyle::kPlain);
   }
+}
 
+// The legend, the title and text rows, the time label and the axis labels, these written
+// downward one character per row.
+void DrawTexts(GraphicsScreen& g, const PlotScreen& content) {
   PrintAt(g, 4, 47, "Legend");
   for (int k = 0; k < 3; ++k)
     PrintAt(g, 5 + k, 51 - static_cast<int>(content.legend[k].size()), content.legend[k]);
@@ -190,15 +189,17 @@ void DrawPlotFrame(GraphicsScreen& g, const FrameSettings& settings, const PlotS
   const std::string time = Cut(content.labels.time, 50);
   PrintAt(g, 24, 54 - static_cast<int>(time.size()) / 2, time);
 
-  // The axis labels, written downward one character per row.
   constexpr int kLabelColumns[3] = {2, 10, 19};
   for (int k = 0; k < 3; ++k) {
     const std::string label = Cut(content.labels.axis[k], 22);
     for (std::size_t i = 0; i < label.size(); ++i)
       PrintAt(g, 3 + static_cast<int>(i), kLabelColumns[k], label.substr(i, 1));
   }
+}
 
-  // The value scales at the eleven grid lines, counted upward from the bottom.
+// The value scales at the eleven grid lines, counted upward from the bottom; the time scale at
+// every second division, then the span itself at the right edge.
+void DrawScales(GraphicsScreen& g, const PlotScreen& content) {
   constexpr int kNumberColumns[3] = {3, 12, 21};
   for (int k = content.PlotSetNumber == kComparisonSet ? 2 : 0; k < 3; ++k) {
     const CurveScale& c = content.curves[k];
@@ -208,13 +209,24 @@ void DrawPlotFrame(GraphicsScreen& g, const FrameSettings& settings, const PlotS
       PrintAt(g, 22 - 2 * y, kNumberColumns[k],
               FormatUsing("###.#", bottom / divisor + y * step / divisor));
   }
-
-  // The time scale: every second division, then the span itself at the right edge.
   for (int y = 0; y <= 8; y += 2)
     PrintAt(g, 23, static_cast<int>(RoundHalfEven(24 + 5.5 * y)),
             FormatUsing("####", y * static_cast<double>(content.AxisSpan) / 10));
   const std::string span = ValueText(content.AxisSpan);
   PrintAt(g, 23, 81 - static_cast<int>(span.size()), span);
+}
+
+}  // namespace
+
+void DrawPlotFrame(GraphicsScreen& g, const FrameSettings& settings, const PlotScreen& content) {
+  g.SelectMode(settings.ScreenMode);
+  g.View(0, 0, settings.ScreenWidth - 1, settings.ScreenHeight - 1);
+  const auto [fg, bg] = PlotColours(settings.ScreenMode, settings.VideoMemory);
+  g.Color(fg, bg);
+  PrintAt(g, 25, 2, KeyHint(settings.LinePrinterName));
+  DrawGrid(g);
+  DrawTexts(g, content);
+  DrawScales(g, content);
 }
 
 }  // namespace vortanx

@@ -10,7 +10,9 @@ constexpr double kPi = std::numbers::pi;
 
 // The drawing of the forming set-up: the coil turns, the tube workpiece inside them, the
 // current and force arrows and their labels Ic, Js, F and H. Coordinates are those of a
-// 640 x 350 screen, relative to the viewport.
+// 640 x 350 screen, relative to the viewport. One function: the drawing is a single sequence
+// of strokes, each starting where the pen of the one before ends, so pieces would only split
+// that chain of pen positions.
 void DrawSetUp(GraphicsScreen& g) {
   const auto lineBy = [&g](double dx, double dy, int colour) {
     g.LineTo(g.PenX() + dx, g.PenY() + dy, colour);

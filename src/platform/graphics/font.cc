@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/cp437.h"
 
@@ -55,6 +57,43 @@ bool ShowsProgramCharacters(const BitmapFont& font) {
   return true;
 }
 
+// Reads the Unicode table from `start`: for each glyph its code points, then (after a
+// separator) sequences that this simple renderer does not use, then a terminator. Returns the
+// glyph of each code point.
+std::unordered_map<char32_t, int> ReadUnicodeTable(const std::vector<std::uint8_t>& d,
+                                                   std::size_t start, int glyphCount, bool psf2) {
+  std::unordered_map<char32_t, int> index;
+  const std::string_view bytes(reinterpret_cast<const char*>(d.data()), d.size());
+  std::size_t i = start;
+  for (int glyph = 0; glyph < glyphCount && i < d.size(); ++glyph) {
+    bool inSequences = false;
+    if (psf2) {
+      while (i < d.size() && d[i] != 0xFF) {
+        if (d[i] == 0xFE) {
+          inSequences = true;
+          ++i;
+          continue;
+        }
+        const std::optional<char32_t> cp = DecodeUtf8(bytes, i);
+        if (!inSequences && cp) index.emplace(*cp, glyph);
+      }
+      ++i;
+    } else {
+      while (i + 1 < d.size()) {
+        const char32_t v = d[i] | d[i + 1] << 8;
+        i += 2;
+        if (v == 0xFFFF) break;
+        if (v == 0xFFFE) {
+          inSequences = true;
+          continue;
+        }
+        if (!inSequences) index.emplace(v, glyph);
+      }
+    }
+  }
+  return index;
+}
+
 }  // namespace
 
 const std::uint8_t* BitmapFont::Find(char32_t cp) const {
@@ -95,36 +134,7 @@ BitmapFont LoadPsfFont(const std::filesystem::path& file) {
   if (tableStart > d.size()) throw FontError(file, "is cut short");
   font.rows_.assign(d.begin() + glyphStart, d.begin() + tableStart);
 
-  // The Unicode table: for each glyph its code points, then (after a separator) sequences
-  // that this simple renderer does not use, then a terminator.
-  const std::string_view bytes(reinterpret_cast<const char*>(d.data()), d.size());
-  std::size_t i = tableStart;
-  for (int glyph = 0; glyph < font.glyphCount_ && i < d.size(); ++glyph) {
-    bool inSequences = false;
-    if (psf2) {
-      while (i < d.size() && d[i] != 0xFF) {
-        if (d[i] == 0xFE) {
-          inSequences = true;
-          ++i;
-          continue;
-        }
-        const std::optional<char32_t> cp = DecodeUtf8(bytes, i);
-        if (!inSequences && cp) font.index_.emplace(*cp, glyph);
-      }
-      ++i;
-    } else {
-      while (i + 1 < d.size()) {
-        const char32_t v = d[i] | d[i + 1] << 8;
-        i += 2;
-        if (v == 0xFFFF) break;
-        if (v == 0xFFFE) {
-          inSequences = true;
-          continue;
-        }
-        if (!inSequences) font.index_.emplace(v, glyph);
-      }
-    }
-  }
+  font.index_ = ReadUnicodeTable(d, tableStart, font.glyphCount_, psf2);
   const std::uint8_t* fallback = font.Find(U'?');
   if (!fallback) fallback = font.rows_.data();
   for (int c = 0; c < 256; ++c) {

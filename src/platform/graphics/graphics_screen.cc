@@ -283,6 +283,9 @@ void GraphicsScreen::Circle(double cx, double cy, double radius, int colour,
   Touch();
 }
 
+// One loop over the draw string with a case per command of the pen-movement language: the
+// commands share the cursor into the string, the pen and the pending B and N prefixes, which
+// pieces of their own would have to pass back and forth.
 void GraphicsScreen::Draw(std::string_view commands) {
   std::size_t i = 0;
   const std::size_t n = commands.size();
