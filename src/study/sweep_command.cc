@@ -14,6 +14,7 @@
 #include "sim/output_file.h"
 #include "sim/worker_pool.h"
 #include "study/shards.h"
+#include "study/study_progress.h"
 #include "study/sweep.h"
 #include "study/variant.h"
 
@@ -23,74 +24,6 @@ namespace {
 // The longest line a shard CSV may have: a row of every parameter varied and every result
 // column, with the run's message, is far shorter.
 constexpr std::size_t kMostShardLine = 65536;
-
-std::atomic<bool> interrupted{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
-
-extern "C" void OnInterrupt(int) { interrupted.store(true, std::memory_order_relaxed); }
-
-// SIGINT sets `interrupted` while an object of this class lives.
-class InterruptCatcher {
- public:
-  InterruptCatcher() {
-    interrupted = false;
-    struct sigaction action {};
-    action.sa_handler = OnInterrupt;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, &previous_);
-  }
-  ~InterruptCatcher() { sigaction(SIGINT, &previous_, nullptr); }
-  InterruptCatcher(const InterruptCatcher&) = delete;
-  InterruptCatcher& operator=(const InterruptCatcher&) = delete;
-
- private:
-  struct sigaction previous_ {};
-};
-
-// The progress line: rows done of total, runs per second, time left; at most five a second.
-class ProgressLine {
- public:
-  explicit ProgressLine(std::ostream& err) : err_(err), start_(Clock::now()) {}
-
-  void Show(std::uint64_t done, std::uint64_t total) {
-    const auto now = Clock::now();
-    if (now - last_ < std::chrono::milliseconds(200) && done != total) return;
-    last_ = now;
-    const double seconds = std::chrono::duration<double>(now - start_).count();
-    const double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0;
-    std::ostringstream line;
-    line << "\r" << done << " of " << total << " rows, " << static_cast<long long>(rate + 0.5)
-         << " runs/s";
-    if (rate > 0)
-      line << ", " << static_cast<long long>(static_cast<double>(total - done) / rate + 0.5)
-           << " s left";
-    line << "   ";
-    err_ << line.str() << std::flush;
-    shown_ = true;
-  }
-  void End() {
-    if (shown_) err_ << '\n';
-  }
-
- private:
-  using Clock = std::chrono::steady_clock;
-  std::ostream& err_;
-  Clock::time_point start_, last_{};
-  bool shown_ = false;
-};
-
-// The cancel flag the sweep watches: SIGINT's or the caller's.
-class CancelWatch {
- public:
-  explicit CancelWatch(const std::atomic<bool>* other) : other_(other) {}
-  bool Cancelled() const {
-    return interrupted.load(std::memory_order_relaxed) ||
-           (other_ && other_->load(std::memory_order_relaxed));
-  }
-
- private:
-  const std::atomic<bool>* other_;
-};
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include "sim/worker_pool.h"
 #include "study/grid.h"
 #include "study/shards.h"
+#include "study/study_progress.h"
 #include "study/sweep.h"
 #include "study/tolerance.h"
 
@@ -22,37 +23,6 @@ namespace vortanx {
 namespace {
 
 constexpr const char* kStudy = "tolerance";
-
-// The progress line on a terminal: rows done of total, runs per second, time left; at most
-// five a second.
-class ProgressLine {
- public:
-  ProgressLine(std::ostream& err, bool shown) : err_(err), on_(shown), start_(Clock::now()) {}
-  void Show(std::uint64_t done, std::uint64_t total) {
-    const auto now = Clock::now();
-    if (!on_ || (now - last_ < std::chrono::milliseconds(200) && done != total)) return;
-    last_ = now;
-    const double seconds = std::chrono::duration<double>(now - start_).count();
-    const double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0;
-    std::ostringstream line;
-    line << "\r" << done << " of " << total << " rows, " << static_cast<long long>(rate + 0.5)
-         << " runs/s";
-    if (rate > 0)
-      line << ", " << static_cast<long long>(static_cast<double>(total - done) / rate + 0.5)
-           << " s left";
-    err_ << line.str() << "   " << std::flush;
-    shown_ = true;
-  }
-  void End() {
-    if (shown_) err_ << '\n';
-  }
-
- private:
-  using Clock = std::chrono::steady_clock;
-  std::ostream& err_;
-  bool on_, shown_ = false;
-  Clock::time_point start_, last_{};
-};
 
 bool ImageFileName(const std::string& name) {
   std::string ext = std::filesystem::path(name).extension().string();
@@ -144,9 +114,15 @@ int ToleranceCommand(const Workspace& workspace, const ToleranceRequest& request
   ToleranceRunOptions options;
   options.jobs = request.jobs > 0 ? request.jobs : DefaultJobs();
   if (sharded) std::tie(options.shardK, options.shardN) = std::tie(request.shardK, request.shardN);
-  options.cancel = request.cancel;
-  ProgressLine progress(err, request.progress);
-  options.progress = [&](std::uint64_t done, std::uint64_t total) { progress.Show(done, total); };
+  InterruptCatcher catcher;
+  const CancelWatch watch(request.cancel);
+  std::atomic<bool> cancel{false};
+  options.cancel = &cancel;
+  ProgressLine progress(err);
+  options.progress = [&](std::uint64_t done, std::uint64_t total) {
+    if (watch.Cancelled()) cancel = true;
+    if (request.progress) progress.Show(done, total);
+  };
 
   // A shard's CSV goes out as it runs (without --csv); the whole study's rows go into its
   // table and, with --csv, its text.
@@ -154,6 +130,7 @@ int ToleranceCommand(const Workspace& workspace, const ToleranceRequest& request
   std::string text;
   ToleranceTable table(ToleranceCsvHeader(plan));
   auto emit = [&](std::string_view line, bool row) {
+    if (watch.Cancelled() || (streamed && !out)) cancel = true;
     if (streamed) {
       out << line << '\n';
       return;
@@ -165,7 +142,8 @@ int ToleranceCommand(const Workspace& workspace, const ToleranceRequest& request
     emit(ShardLine(options.shardK, options.shardN, plan.samples, ToleranceIdentity(plan), kStudy),
          false);
   emit(ToleranceCsvHeader(plan), false);
-  const bool complete = RunTolerance(plan, options, [&](std::string_view l) { emit(l, true); });
+  const bool complete =
+      RunTolerance(plan, options, [&](std::string_view l) { emit(l, true); }) && !watch.Cancelled();
   progress.End();
   out.flush();
   if (!complete) {

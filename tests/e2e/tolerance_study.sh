@@ -2,7 +2,7 @@
 # Tolerance studies with the real program: the README's worked example prints exactly the
 # summary the README shows and writes its CSV and chart; the same seed gives the same CSV for
 # any --jobs and for merged shards; bad usage is one line with the usage and exit status 2, a
-# missing set one line and exit status 1.
+# missing set one line and exit status 1; Ctrl+C stops a study with status 130 and no file.
 set -euo pipefail
 bin=$1
 src=$2
@@ -11,7 +11,7 @@ e2e_workspace "$bin"
 ws=$E2E_WS
 out=$(mktemp -d)
 E2E_OUT=$out
-trap 'rm -rf "$ws" "$out"' EXIT
+trap 'e2e_cleanup; rm -rf "$ws" "$out"' EXIT
 mkdir "$out/bin"
 ln -s "$(realpath "$bin")" "$out/bin/vortanx"
 export PATH="$out/bin:$PATH"
@@ -51,4 +51,15 @@ e2e_expect 1 "vortanx tolerance: " \
   "$bin" tolerance NOPE --vary VBank=normal:5000:50 --samples 10 --dir "$ws"
 [[ $(wc -l <"$out/stderr") == 1 ]]
 "$bin" tolerance --help | grep -q -- '--samples N'
+
+# In a terminal the study shows its progress; Ctrl+C stops it with status 130 and no file.
+e2e_start "$bin" tolerance PDEFAULT --vary VBank=normal:5000:50 --samples 1000000 --jobs 2 \
+  --csv BIG.CSV --dir "$ws"
+e2e_wait_for " rows, " 20
+e2e_signal INT
+e2e_wait_exit 130 20
+e2e_wait_for "vortanx tolerance: interrupted, no file written" 5
+if [[ -e "$ws/BIG.CSV" ]] || compgen -G "$ws/.vortanx-*" >/dev/null; then
+  echo "a file was left behind:"; ls -la "$ws"; exit 1
+fi
 echo ok
