@@ -91,8 +91,13 @@ void Mark(Canvas& canvas, const AxisFrame& f, double x, const std::string& label
   if (x < f.xRange.lo || x > f.xRange.hi) return;
   const double px = f.MapX(x);
   canvas.Line(px, f.area.y, px, f.area.bottom(), colour, style.LineWidth(), dash);
-  canvas.Text(px + 0.3 * style.font, f.area.y + (0.3 + 1.2 * row) * style.font, label,
-              {style.font * 0.9, false, colour}, HAlign::kLeft, VAlign::kTop);
+  if (label.empty()) return;
+  // On a white ground, so that a line it crosses does not hide it.
+  const TextStyle text{style.font * 0.9, false, colour};
+  const double tx = px + 0.3 * style.font, ty = f.area.y + (0.3 + 1.2 * row) * style.font;
+  canvas.FillRect(tx - 0.15 * style.font, ty - 0.1 * style.font,
+                  canvas.TextWidth(label, text) + 0.3 * style.font, 1.15 * style.font, kWhite);
+  canvas.Text(tx, ty, label, text, HAlign::kLeft, VAlign::kTop);
 }
 
 void DrawHistogram(Canvas& canvas, const Rect& panel, const ToleranceSummary& summary,

@@ -30,13 +30,17 @@ bool ImageFileName(const std::string& name) {
   return ext == ".png" || ext == ".svg" || ext == ".pdf";
 }
 
-// The checks of the outputs before any run (the output rule of sim/output_file.h), shared by
-// the study and the merge.
-void CheckOutputs(const Workspace& workspace, const std::string& csv, const std::string& chart) {
+// The outputs of a study or a merge, checked before any work (sim/output_file.h).
+struct Outputs {
+  std::filesystem::path csv, chart;  // empty when not asked for
+};
+Outputs CheckOutputs(const Workspace& workspace, const std::string& csv, const std::string& chart) {
   if (!chart.empty() && !ImageFileName(chart))
     throw StudyUsageError("--chart must end in .png, .svg or .pdf ('" + chart + "')");
-  if (!csv.empty()) OutputPath(workspace, csv, "--csv");
-  if (!chart.empty()) OutputPath(workspace, chart, "--chart");
+  Outputs outputs;
+  if (!csv.empty()) outputs.csv = OutputPath(workspace, csv, "--csv");
+  if (!chart.empty()) outputs.chart = OutputPath(workspace, chart, "--chart");
+  return outputs;
 }
 
 std::optional<ToleranceTarget> TargetOf(const std::string& text) {
@@ -44,29 +48,26 @@ std::optional<ToleranceTarget> TargetOf(const std::string& text) {
   return ParseToleranceTarget(text);
 }
 
-// The summary, the chart and the CSV of a whole study: the chart is drawn before any file is
-// written, so a chart that cannot be drawn leaves no CSV behind either.
-void Report(const Workspace& workspace, const ToleranceTable& table,
-            const std::optional<ToleranceTarget>& target, const std::string& heading,
-            const std::string& csvText, const std::string& csv, const std::string& chartFile,
+// The summary, the chart and the CSV of a whole study. The chart is drawn before any file is
+// written, and the files are written both or neither.
+void Report(const ToleranceTable& table, const std::optional<ToleranceTarget>& target,
+            const std::string& heading, std::string csvText, const Outputs& outputs,
             const ToleranceChartWriter& drawChart, std::ostream& out) {
   const ToleranceSummary summary = SummariseTolerance(table, target);
   std::vector<OutputFile> files;
-  if (!csv.empty()) files.push_back({OutputPath(workspace, csv, "--csv"), csvText});
-  if (!chartFile.empty()) {
+  if (!outputs.csv.empty()) files.push_back({outputs.csv, std::move(csvText)});
+  if (!outputs.chart.empty()) {
+    const std::string name = outputs.chart.filename().string();
     try {
       if (!drawChart) throw std::runtime_error("no chart drawing in this program");
       files.push_back(
-          {OutputPath(workspace, chartFile, "--chart"),
-           drawChart(table, summary, heading.substr(0, heading.find('\n')), chartFile)});
-    } catch (const CommandFailure&) {
-      throw;
+          {outputs.chart, drawChart(table, summary, heading.substr(0, heading.find('\n')), name)});
     } catch (const std::exception& e) {
-      throw CommandFailure(FileFailure(chartFile, e));
+      throw CommandFailure(FileFailure(name, e));
     }
   }
   out << ToleranceSummaryText(summary, heading);
-  WriteOutputs(files);  // both or neither
+  WriteOutputs(files);
   for (const OutputFile& file : files) out << "wrote " << file.path.string() << '\n';
 }
 
@@ -99,7 +100,7 @@ int ToleranceCommand(const Workspace& workspace, const ToleranceRequest& request
                      std::ostream& err) {
   TolerancePlan plan = PlanOf(request);
   const std::optional<ToleranceTarget> target = TargetOf(request.target);
-  CheckOutputs(workspace, request.csv, request.chart);
+  const Outputs outputs = CheckOutputs(workspace, request.csv, request.chart);
   const bool sharded = request.shardN != 0;
   if (sharded && (target || !request.chart.empty()))
     throw StudyUsageError(
@@ -151,15 +152,10 @@ int ToleranceCommand(const Workspace& workspace, const ToleranceRequest& request
     return 130;
   }
   if (!sharded) {
-    Report(workspace, table, target, Heading(plan), text, request.csv, request.chart,
-           request.drawChart, out);
-  } else if (!request.csv.empty()) {
-    try {
-      workspace.Write(request.csv, text);
-    } catch (const ProgramError& e) {
-      throw CommandFailure(FileFailure(request.csv, e));
-    }
-    out << "wrote " << workspace.PathOf(request.csv).filename().string() << '\n';
+    Report(table, target, Heading(plan), std::move(text), outputs, request.drawChart, out);
+  } else if (!outputs.csv.empty()) {
+    WriteOutputs({{outputs.csv, std::move(text)}});
+    out << "wrote " << outputs.csv.string() << '\n';
   }
   return 0;
 }
@@ -168,7 +164,7 @@ int ToleranceMergeCommand(const Workspace& workspace, const ToleranceMergeReques
                           std::ostream& out, std::ostream&) {
   if (request.files.empty()) throw StudyUsageError("--merge needs the shard files");
   const std::optional<ToleranceTarget> target = TargetOf(request.target);
-  CheckOutputs(workspace, request.csv, request.chart);
+  const Outputs outputs = CheckOutputs(workspace, request.csv, request.chart);
   std::vector<ShardFile> shards;
   for (const std::string& name : request.files) {
     std::ifstream in(name, std::ios::binary);
@@ -188,8 +184,7 @@ int ToleranceMergeCommand(const Workspace& workspace, const ToleranceMergeReques
   const std::string heading = std::to_string(table.rows()) + " samples merged from " +
                               std::to_string(request.files.size()) +
                               (request.files.size() == 1 ? " file" : " files") + "\n";
-  Report(workspace, table, target, heading, merged, request.csv, request.chart, request.drawChart,
-         out);
+  Report(table, target, heading, std::move(merged), outputs, request.drawChart, out);
   return 0;
 }
 

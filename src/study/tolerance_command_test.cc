@@ -145,6 +145,15 @@ TEST_F(ToleranceCommandTest, BadUsageIsRefusedBeforeAnythingRuns) {
       EXPECT_NE(std::string(e.what()).find(c.words), std::string::npos) << e.what();
     }
   }
+  // An output that cannot be written is refused before anything runs, as a failure.
+  ToleranceRequest noFolder = Request();
+  noFolder.csv = "nowhere/T.CSV";
+  EXPECT_THROW(Run(noFolder), CommandFailure);
+  ToleranceRequest programFile = Request();
+  programFile.csv = "pdefault.par";
+  EXPECT_THROW(Run(programFile), CommandFailure);
+  EXPECT_EQ(Read(kDefaultParameterFileName), kDefaultParameterLine);
+
   ToleranceRequest missing = Request();
   missing.parameterFile = "MISSING.PAR";
   try {
