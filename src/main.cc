@@ -579,6 +579,30 @@ struct ToleranceArgs {
   ToleranceRequest request;
 };
 
+// The tolerance study or the merge of its shards, as the words ask.
+int RunTolerance(ToleranceArgs& args, std::ostream& out, std::ostream& err) {
+  ToleranceRequest& request = args.request;
+  if (!args.merge.empty()) {
+    if (!request.vary.empty() || args.samples || !args.shard.empty())
+      throw UsageError("--vary, --samples and --shard do not go with --merge");
+    ToleranceMergeRequest merge;
+    merge.files = args.merge;
+    merge.files.insert(merge.files.end(), args.names.begin(), args.names.end());
+    merge.target = request.target;
+    merge.csv = request.csv;
+    merge.chart = request.chart;
+    merge.drawChart = ToleranceChartFile;
+    return ToleranceMergeCommand(CommandWorkspace(args.dir), merge, out, err);
+  }
+  request.parameterFile = ParameterFileNameOf(OneName(args.names, "parameter file"));
+  if (!args.samples) throw UsageError("no --samples N given");
+  request.samples = *args.samples;
+  if (!args.shard.empty()) std::tie(request.shardK, request.shardN) = ParseShard(args.shard);
+  request.progress = ::isatty(STDERR_FILENO);
+  request.drawChart = ToleranceChartFile;
+  return ToleranceCommand(CommandWorkspace(args.dir), request, out, err);
+}
+
 CommandCall DefineTolerance(CLI::App& app) {
   auto a = std::make_shared<ToleranceArgs>();
   ToleranceRequest& r = a->request;
@@ -614,7 +638,7 @@ CommandCall DefineTolerance(CLI::App& app) {
       ->type_name("FILE");
   app.add_option("--chart", r.chart, "draw the histogram and scatter plots (.png, .svg or .pdf)")
       ->type_name("FILE");
-  JobsOption(app, r.jobs, "runs at once (default: one per core)");
+  JobsOption(app, r.jobs, "one per core");
   app.add_option("--shard", a->shard, "run the K-th of N equal parts of the rows")
       ->type_name("K/N");
   app.add_flag("--auto-start", r.autoStart, "find a start factor for a run that does not start");
@@ -622,28 +646,7 @@ CommandCall DefineTolerance(CLI::App& app) {
   app.add_option("--merge", a->merge, "join these shard CSVs into the whole study")
       ->type_name("FILE...");
   DirOption(app, a->dir);
-  return [a](std::ostream& out, std::ostream& err) {
-    ToleranceRequest& request = a->request;
-    if (!a->merge.empty()) {
-      if (!request.vary.empty() || a->samples || !a->shard.empty())
-        throw UsageError("--vary, --samples and --shard do not go with --merge");
-      ToleranceMergeRequest merge;
-      merge.files = a->merge;
-      merge.files.insert(merge.files.end(), a->names.begin(), a->names.end());
-      merge.target = request.target;
-      merge.csv = request.csv;
-      merge.chart = request.chart;
-      merge.drawChart = ToleranceChartFile;
-      return ToleranceMergeCommand(CommandWorkspace(a->dir), merge, out, err);
-    }
-    request.parameterFile = ParameterFileNameOf(OneName(a->names, "parameter file"));
-    if (!a->samples) throw UsageError("no --samples N given");
-    request.samples = *a->samples;
-    if (!a->shard.empty()) std::tie(request.shardK, request.shardN) = ParseShard(a->shard);
-    request.progress = ::isatty(STDERR_FILENO);
-    request.drawChart = ToleranceChartFile;
-    return ToleranceCommand(CommandWorkspace(a->dir), request, out, err);
-  };
+  return [a](std::ostream& out, std::ostream& err) { return RunTolerance(*a, out, err); };
 }
 
 struct SetArgs {

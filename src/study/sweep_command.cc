@@ -123,6 +123,67 @@ std::string ReadShard(const std::string& name) {
 
 }  // namespace
 
+namespace {
+
+// Where a sweep's lines go as they come: to standard output, or into the temporary of the
+// --csv file, which becomes the file only when Commit is called.
+class SweepLines {
+ public:
+  SweepLines(const std::filesystem::path& csv, std::ostream& out) : csv_(csv), out_(out) {
+    try {
+      if (!csv_.empty()) file_.emplace(csv_);
+    } catch (const ProgramError& e) {
+      throw Fault(e);
+    }
+  }
+
+  // Adds a line; false once the lines cannot be written (the sweep then stops: its rows would
+  // be lost).
+  bool Add(std::string_view line) {
+    if (!file_) {
+      out_ << line << '\n';
+      return static_cast<bool>(out_);
+    }
+    try {
+      if (!fault_) {
+        file_->Append(line);
+        file_->Append("\n");
+      }
+    } catch (const ProgramError& e) {
+      fault_ = e;
+    }
+    return !fault_;
+  }
+
+  // After the last line: throws CommandFailure when the file could not be written.
+  void Check() const {
+    if (fault_) throw Fault(*fault_);
+  }
+
+  // Makes the file of the lines and says so (nothing for standard output).
+  void Commit() {
+    if (!file_) return;
+    try {
+      file_->Commit();
+    } catch (const ProgramError& e) {
+      throw Fault(e);
+    }
+    out_ << "wrote " << csv_.string() << '\n';
+  }
+
+ private:
+  CommandFailure Fault(const ProgramError& e) const {
+    return CommandFailure(FileFailure(csv_.filename().string(), e));
+  }
+
+  std::filesystem::path csv_;
+  std::ostream& out_;
+  std::optional<StreamedFile> file_;
+  std::optional<ProgramError> fault_;
+};
+
+}  // namespace
+
 int SweepCommand(const Workspace& workspace, const SweepRequest& request, std::ostream& out,
                  std::ostream& err) {
   const CheckedSweep sweep = CheckSweep(workspace, request);
@@ -136,34 +197,9 @@ int SweepCommand(const Workspace& workspace, const SweepRequest& request, std::o
     if (watch.Cancelled()) cancel = true;
     if (request.progress) progress.Show(done, total);
   };
-  // The lines go to `out` or into the file's temporary as they come.
-  const bool toFile = !request.csv.empty();
-  std::optional<StreamedFile> file;
-  std::optional<ProgramError> writeFault;
-  auto csvFault = [&](const ProgramError& e) {
-    return CommandFailure(FileFailure(sweep.csv.filename().string(), e));
-  };
-  try {
-    if (toFile) file.emplace(sweep.csv);
-  } catch (const ProgramError& e) {
-    throw csvFault(e);
-  }
+  SweepLines lines(sweep.csv, out);
   auto emit = [&](std::string_view line) {
-    // A sweep whose output cannot be written stops: its rows would be lost.
-    if (watch.Cancelled() || (!toFile && !out) || writeFault) cancel = true;
-    if (!toFile) {
-      out << line << '\n';
-      return;
-    }
-    try {
-      if (!writeFault) {
-        file->Append(line);
-        file->Append("\n");
-      }
-    } catch (const ProgramError& e) {
-      writeFault = e;
-      cancel = true;
-    }
+    if (!lines.Add(line) || watch.Cancelled()) cancel = true;
   };
   if (request.shardN != 0)
     emit(ShardLine(options.shardK, options.shardN, sweep.grid.Rows(),
@@ -172,20 +208,13 @@ int SweepCommand(const Workspace& workspace, const SweepRequest& request, std::o
   const bool complete = RunSweep(sweep.base, sweep.grid, options, emit) && !watch.Cancelled();
   progress.End();
   out.flush();
-  if (!toFile && !out) return 1;  // the program says why standard output failed
-  if (writeFault) throw csvFault(*writeFault);
+  if (!out) return 1;  // the program says why standard output failed
+  lines.Check();
   if (!complete) {
-    err << "interrupted" << (toFile ? ", " + request.csv + " not written" : "") << '\n';
+    err << "interrupted" << (sweep.csv.empty() ? "" : ", " + request.csv + " not written") << '\n';
     return 130;
   }
-  if (toFile) {
-    try {
-      file->Commit();
-    } catch (const ProgramError& e) {
-      throw csvFault(e);
-    }
-    out << "wrote " << sweep.csv.string() << '\n';
-  }
+  lines.Commit();
   return 0;
 }
 
