@@ -577,14 +577,16 @@ struct ToleranceArgs {
   std::vector<std::string> merge;
   std::optional<std::uint64_t> samples;
   ToleranceRequest request;
+  std::vector<const CLI::Option*> studyOptions;  // refused with --merge
 };
 
 // The tolerance study or the merge of its shards, as the words ask.
 int RunTolerance(ToleranceArgs& args, std::ostream& out, std::ostream& err) {
   ToleranceRequest& request = args.request;
   if (!args.merge.empty()) {
-    if (!request.vary.empty() || args.samples || !args.shard.empty())
-      throw UsageError("--vary, --samples and --shard do not go with --merge");
+    for (const CLI::Option* option : args.studyOptions)
+      if (option->count() > 0)
+        throw UsageError(option->get_name() + " does not go with --merge (the shards hold it)");
     ToleranceMergeRequest merge;
     merge.files = args.merge;
     merge.files.insert(merge.files.end(), args.names.begin(), args.names.end());
@@ -646,6 +648,10 @@ CommandCall DefineTolerance(CLI::App& app) {
   app.add_option("--merge", a->merge, "join these shard CSVs into the whole study")
       ->type_name("FILE...");
   DirOption(app, a->dir);
+  // The options of a study that a merge cannot take (the shards hold what they ran).
+  for (const char* name :
+       {"--vary", "--samples", "--seed", "--jobs", "--shard", "--auto-start", "--outside-limits"})
+    a->studyOptions.push_back(app.get_option(name));
   return [a](std::ostream& out, std::ostream& err) { return RunTolerance(*a, out, err); };
 }
 

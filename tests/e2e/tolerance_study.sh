@@ -37,6 +37,8 @@ for k in 1 2 3; do "$bin" "${study[@]}" --jobs 2 --shard "$k/3" >"$out/shard$k.c
 cmp "$ws/ONE.CSV" "$ws/MERGED.CSV"
 grep -q '^target deformation_mm=between:3:4: [0-9]* of 90 samples meet it' "$out/merged" ||
   { echo "merge summary:"; cat "$out/merged"; exit 1; }
+e2e_expect 2 "vortanx tolerance: --seed does not go with --merge" \
+  "$bin" tolerance --merge "$out/shard3.csv" --seed 3 --dir "$ws"
 e2e_expect 1 "vortanx tolerance: 30 of 90 rows missing" \
   "$bin" tolerance --merge "$out/shard3.csv" "$out/shard1.csv" --dir "$ws"
 
