@@ -27,7 +27,9 @@ enum : int {
   kExit,
 };
 constexpr DialogWindow kWindow{5, 4, 5, 20, 70, "COMPARISON PLOTS"};
-constexpr int kNameFields = 3;
+// The name fields of the first, second and third run.
+enum : int { kName1 = 1, kName2, kName3 };
+constexpr int kNameFields = kName3;
 
 constexpr DialogButton kButtons[] = {
     {kPlotFileNames, 1, "Display Plot FileNames", 4, 38, kPushButton},
@@ -88,8 +90,8 @@ class ComparisonDialogLoop {
   // True when the dialog ended with "GOTO PLOT".
   bool Run() {
     OpenDialog(p_, kWindow, kLines);
-    OpenNameField(tk_, 1, WithoutParExtension(p_.ParameterFileName));
-    for (int k = 2; k <= kNameFields; ++k) OpenNameField(tk_, k, "");
+    OpenNameField(tk_, kName1, WithoutParExtension(p_.ParameterFileName));
+    for (int k = kName2; k <= kNameFields; ++k) OpenNameField(tk_, k, "");
     OpenButtons(tk_, kButtons);
     while (outcome_ == Outcome::kOpen) {
       const WindowEvent e = tk_.DoWindowEvent(focus_.button, focus_.field);
@@ -182,7 +184,7 @@ class ComparisonDialogLoop {
       lastLeft_ = focus_.field;
       FocusOn(kPlotFileNames);
     } else if (focus_.button == kExit) {
-      Field(1);
+      Field(kName1);
     } else {
       FocusOn(focus_.button + 1);
     }
@@ -190,19 +192,19 @@ class ComparisonDialogLoop {
 
   void ShiftTab() {
     switch (focus_.field) {
-      case 1:
+      case kName1:
         return FocusOn(kExit);
-      case 2:
+      case kName2:
         return FocusOn(kPlotFileNames);
-      case 3:
-        return Field(2);
+      case kName3:
+        return Field(kName2);
       default:
         break;
     }
     if (focus_.button == kPlotFileNames)
-      Field(1);
+      Field(kName1);
     else if (focus_.button == kSI)
-      Field(3);
+      Field(kName3);
     else if (focus_.button == 0)
       FocusOn(kExit);  // nothing focused (after the file list): back from the cycle's start
     else
@@ -211,7 +213,7 @@ class ComparisonDialogLoop {
 
   Program& p_;
   WindowToolkit& tk_;
-  Focus focus_{0, 1};
+  Focus focus_{0, kName1};
   int lastLeft_ = 0;  // the name field left last with Enter or Tab (0: none yet)
   Outcome outcome_ = Outcome::kOpen;
 };
