@@ -1,7 +1,7 @@
 // The grid of a parameter sweep: each --vary option gives one axis of values for one value of
 // the parameter set; the rows are the product of the axes, the last axis varying fastest.
 //
-// Specs: "a:b:n" (n values evenly spaced from a to b, both included; n = 1 gives a),
+// VALUES: "a:b:n" (n values evenly spaced from a to b, both included; n = 1 gives a),
 // "a:b:n:log" (geometric spacing, a and b above 0) or a list "v1,v2,...". Every value is
 // rounded as a parameter file holds it (StoredValue), so a row runs exactly like the file
 // written with that row's values.

@@ -8,7 +8,7 @@
 namespace vortanx {
 namespace {
 
-TEST(ParseVary, SpecsGiveTheirValuesOrOneLineErrors) {
+TEST(ParseVary, ValuesGiveTheirNumbersOrOneLineErrors) {
   const struct {
     const char* option;
     std::vector<float> values;  // expected values when `error` is empty

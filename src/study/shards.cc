@@ -8,7 +8,7 @@ namespace vortanx {
 namespace {
 
 struct ShardHeading {
-  std::uint64_t K = 0, N = 0, rows = 0;
+  std::uint64_t shardK = 0, shardN = 0, rows = 0;
   std::string identity;
 };
 
@@ -30,10 +30,10 @@ bool ParseShardLine(std::string_view line, std::string_view study, ShardHeading&
       rows == std::string_view::npos || !(slash < of && of < rows))
     return false;
   h.identity = std::string(line.substr(rows + rowsWord.size()));
-  return ParseUnsigned(line.substr(0, slash), h.K) &&
-         ParseUnsigned(line.substr(slash + 1, of - slash - 1), h.N) &&
+  return ParseUnsigned(line.substr(0, slash), h.shardK) &&
+         ParseUnsigned(line.substr(slash + 1, of - slash - 1), h.shardN) &&
          ParseUnsigned(line.substr(of + 4, rows - of - 4), h.rows) && !h.identity.empty() &&
-         h.K >= 1 && h.K <= h.N;
+         h.shardK >= 1 && h.shardK <= h.shardN;
 }
 
 std::vector<std::string_view> Lines(std::string_view text) {
@@ -66,7 +66,7 @@ std::optional<std::size_t> FieldCount(std::string_view line) {
 
 // The rows of shard K/N of a study of `rows` rows.
 std::uint64_t RowsOfShard(const ShardHeading& h) {
-  return h.rows < h.K ? 0 : (h.rows - h.K) / h.N + 1;
+  return h.rows < h.shardK ? 0 : (h.rows - h.shardK) / h.shardN + 1;
 }
 
 // The missing rows' message: how many, and the first few of them. `rows` holds only rows from
@@ -99,11 +99,15 @@ std::string ShardLine(std::uint64_t shardK, std::uint64_t shardN, std::uint64_t 
          " " + std::string(identity);
 }
 
-std::string MergeShards(const std::vector<ShardFile>& files, std::string_view study) {
+namespace {
+
+// The merged rows by row number: the line and the name of the file it came from.
+using MergedRows = std::map<std::uint64_t, std::pair<std::string_view, const std::string*>>;
+
+// The shards of the files: a file may hold several shards one after another (the outputs of
+// several shards collected into one file); each shard line starts a shard.
+std::vector<ShardFile> SplitShards(const std::vector<ShardFile>& files, std::string_view study) {
   const std::string shardStart = "\n# vortanx " + std::string(study) + " shard ";
-  if (files.empty()) throw MergeRefused("no shard files to merge");
-  // A file may hold several shards one after another (the outputs of several shards collected
-  // into one file): each shard line starts a shard.
   std::vector<ShardFile> shards;
   for (const ShardFile& file : files) {
     std::size_t start = 0;
@@ -115,9 +119,56 @@ std::string MergeShards(const std::vector<ShardFile>& files, std::string_view st
     }
     shards.push_back({file.name, std::string(text.substr(start))});
   }
+  return shards;
+}
+
+// Adds the rows of one shard (its lines from the third on) to `rows`. Every row must be whole,
+// with the header's fields, belong to the shard and appear once; the shard must hold the rows
+// its shard line gives, which refuses a shard line claiming absurdly many rows at once.
+void AddShardRows(const ShardFile& shard, const std::vector<std::string_view>& lines,
+                  const ShardHeading& h, std::string_view study, MergedRows& rows) {
+  const std::string what = std::string(study) + (study == "sweep" ? "" : " study");
+  if (!shard.text.ends_with('\n'))
+    throw MergeRefused(shard.name + ": the last line is not complete (no line end)");
+  const std::optional<std::size_t> columns = FieldCount(lines[1]);
+  std::uint64_t held = 0;
+  for (std::size_t i = 2; i < lines.size(); ++i) {
+    if (lines[i].empty()) continue;
+    const std::string line = shard.name + ": line " + std::to_string(i + 1);
+    const std::optional<std::size_t> fields = FieldCount(lines[i]);
+    if (!fields) throw MergeRefused(line + " is not complete (a quoted field is not closed)");
+    if (fields != columns)
+      throw MergeRefused(line + " has " + std::to_string(*fields) + " fields, the header " +
+                         std::to_string(columns.value_or(0)));
+    std::uint64_t row = 0;
+    const std::string_view number = lines[i].substr(0, lines[i].find(','));
+    if (!ParseUnsigned(number, row) || row < 1 || row > h.rows)
+      throw MergeRefused(line + " is not a row of the " + what);
+    if ((row - 1) % h.shardN != h.shardK - 1)
+      throw MergeRefused(shard.name + ": row " + std::to_string(row) +
+                         " does not belong to shard " + std::to_string(h.shardK) + "/" +
+                         std::to_string(h.shardN));
+    const auto [at, inserted] = rows.emplace(row, std::make_pair(lines[i], &shard.name));
+    if (!inserted)
+      throw MergeRefused("row " + std::to_string(row) + " appears twice (" + *at->second.second +
+                         ", " + shard.name + ")");
+    ++held;
+  }
+  if (held != RowsOfShard(h))
+    throw MergeRefused(shard.name + ": shard " + std::to_string(h.shardK) + "/" +
+                       std::to_string(h.shardN) + " holds " + std::to_string(held) +
+                       " rows, its shard line says " + std::to_string(RowsOfShard(h)) + " (of " +
+                       std::to_string(h.rows) + ")");
+}
+
+}  // namespace
+
+std::string MergeShards(const std::vector<ShardFile>& files, std::string_view study) {
+  if (files.empty()) throw MergeRefused("no shard files to merge");
+  const std::vector<ShardFile> shards = SplitShards(files, study);
   ShardHeading first;
   std::string header;
-  std::map<std::uint64_t, std::pair<std::string_view, const std::string*>> rows;
+  MergedRows rows;
   for (const ShardFile& shard : shards) {
     const std::vector<std::string_view> lines = Lines(shard.text);
     ShardHeading h;
@@ -128,47 +179,12 @@ std::string MergeShards(const std::vector<ShardFile>& files, std::string_view st
     if (&shard == &shards.front()) {
       first = h;
       header = std::string(lines[1]);
-    } else if (h.identity != first.identity || h.rows != first.rows || h.N != first.N ||
+    } else if (h.identity != first.identity || h.rows != first.rows || h.shardN != first.shardN ||
                lines[1] != header) {
       throw MergeRefused(shard.name + " and " + shards.front().name + " are shards of different " +
                          std::string(study) + (study == "sweep" ? "s" : " studies"));
     }
-    const std::optional<std::size_t> columns = FieldCount(lines[1]);
-    if (!shard.text.ends_with('\n'))
-      throw MergeRefused(shard.name + ": the last line is not complete (no line end)");
-    std::uint64_t held = 0;
-    for (std::size_t i = 2; i < lines.size(); ++i) {
-      if (lines[i].empty()) continue;
-      const std::optional<std::size_t> fields = FieldCount(lines[i]);
-      if (!fields)
-        throw MergeRefused(shard.name + ": line " + std::to_string(i + 1) +
-                           " is not complete (a quoted field is not closed)");
-      if (fields != columns)
-        throw MergeRefused(shard.name + ": line " + std::to_string(i + 1) + " has " +
-                           std::to_string(*fields) + " fields, the header " +
-                           std::to_string(columns.value_or(0)));
-      std::uint64_t row = 0;
-      const std::string_view number = lines[i].substr(0, lines[i].find(','));
-      if (!ParseUnsigned(number, row) || row < 1 || row > h.rows)
-        throw MergeRefused(shard.name + ": line " + std::to_string(i + 1) +
-                           " is not a row of the " + std::string(study) +
-                           (study == "sweep" ? "" : " study"));
-      if ((row - 1) % h.N != h.K - 1)
-        throw MergeRefused(shard.name + ": row " + std::to_string(row) +
-                           " does not belong to shard " + std::to_string(h.K) + "/" +
-                           std::to_string(h.N));
-      const auto [at, inserted] = rows.emplace(row, std::make_pair(lines[i], &shard.name));
-      if (!inserted)
-        throw MergeRefused("row " + std::to_string(row) + " appears twice (" + *at->second.second +
-                           ", " + shard.name + ")");
-      ++held;
-    }
-    // Checked per shard, so that a shard line that claims more rows than the shard holds is
-    // refused at once, naming its file.
-    if (held != RowsOfShard(h))
-      throw MergeRefused(shard.name + ": shard " + std::to_string(h.K) + "/" + std::to_string(h.N) +
-                         " holds " + std::to_string(held) + " rows, its shard line says " +
-                         std::to_string(RowsOfShard(h)) + " (of " + std::to_string(h.rows) + ")");
+    AddShardRows(shard, lines, h, study, rows);
   }
   if (rows.size() != first.rows) throw MergeRefused(MissingRows(rows, first.rows));
   std::string merged = header + "\n";
