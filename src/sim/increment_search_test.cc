@@ -27,9 +27,9 @@ RunResult RunStored(const Workspace& workspace, const ParameterSet& set, RunData
   return RunSimulation(workspace, set.SetName + ".PAR", settings, out, data);
 }
 
-// The shipped set with a higher bank voltage used to turn its search away from the root after
-// two equal increments and stop with no convergence after about 110 of 200 points. It now runs
-// to the end of its span, the final deformation rising smoothly with the voltage.
+// The shipped set with a higher bank voltage has two equal increments in a row, after which a
+// collapsed scale taken with its sign would turn the search away from its root. It runs to the
+// end of its span, the final deformation rising smoothly with the voltage.
 TEST(IncrementSearch, HigherBankVoltagesRunToTheEndOfTheSpan) {
   TempDir dir;
   const Workspace workspace(dir.path());

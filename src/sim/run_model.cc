@@ -171,8 +171,8 @@ float TrueStrain(float DEFX, float RDEL, float RIN) {
                "EPS");
 }
 
-// Steps 1 to 14 of an evaluation: the circuit and the magnetic pressure at time T with the
-// deformation DEFX. They do not depend on the trial increment.
+// The circuit part of an evaluation: the circuit and the magnetic pressure at time T with the
+// deformation DEFX, which do not depend on the trial increment.
 void EvaluateCircuit(Run& r) {
   const double T = r.T, PI = r.PI, MU0 = r.MU0, RTOT = r.RTOT, LTOT = r.LTOT, CF = r.CF, V0 = r.V0,
                DEFX = r.DEFX;

@@ -45,7 +45,7 @@ struct Run {
   float AGAP = 0, LEFF = 0, LGAP = 0, LX = 0, IC = 0, VT = 0, PR = 0, VL = 0, WKIN = 0, WKINT = 0,
         WPM = 0, EPS = 0, Strain = 0, PYIELD = 0, WDX = 0;
 
-  // The time and deformation of the latest circuit evaluation (steps 1 to 14), which all
+  // The time and deformation of the latest circuit evaluation (EvaluateCircuit), which all
   // trials of one time step share.
   float circuitT = 0, circuitDEFX = 0;
   bool circuitDone = false;
@@ -110,7 +110,7 @@ void SetStartValues(Run& run);
 // six-term series of ln(1 + x).
 float TrueStrain(float DEFX, float RDEL, float RIN);
 
-// Steps 1 to 14 of an evaluation: inductance, current, voltage and pressure at T and DEFX.
+// The circuit part of an evaluation: inductance, current, voltage and pressure at T and DEFX.
 void EvaluateCircuit(Run& run);
 // Evaluates the trial increment RDEL at time T (the circuit only when T or DEFX changed since
 // the last evaluation, since it does not depend on RDEL). Returns false when the wall has stopped

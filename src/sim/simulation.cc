@@ -37,6 +37,8 @@ RunEnding RunSteps(Run& r, const RunFlags& flags, RunOutput& out, RunData& data)
   for (int N = 1; N <= r.DataPoints; ++N) {
     r.NPTS += 1;
     r.T = Store(double(N) * r.DT, "T");
+    // Until the first step is accepted, a tube that the pressure cannot move yet rests: the
+    // step is recorded and shown without a search.
     if (r.NOTFIRST == 0 && r.DEFX == 0) {
       Run rest;
       if (TubeRests(r, rest)) {
