@@ -2,6 +2,11 @@
 // (200 steps) and of the same set with a time step of .1 us (1000 steps), and the whole run
 // with its parameter file and run data files. The "allocs" counter is the number of heap
 // allocations per iteration.
+//
+// Where the step loop's time goes: BM_RunSteps counts the trial evaluations of a run
+// ("trials_per_step") and gives the loop's time per trial ("time_per_trial"); BM_TrialEvaluation
+// gives one trial alone (/0) and one that also works out the step's circuit (/1), so that
+// trials x /0 + steps x (/1 - /0) is the model's arithmetic and the rest is the search.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -74,6 +79,7 @@ void BM_RunSteps(benchmark::State& state, bool display) {
   flags.display = display;
   long allocs = 0;
   int steps = 0;
+  long trials = 0;
   for (auto _ : state) {
     Run r;
     SetUpRun(r, set);
@@ -84,8 +90,13 @@ void BM_RunSteps(benchmark::State& state, bool display) {
     benchmark::DoNotOptimize(RunSteps(r, flags, output, data));
     allocs = allocations.load() - before;
     steps = r.NPTS;
+    trials = r.evaluations;
   }
   state.counters["steps"] = steps;
+  state.counters["trials_per_step"] = static_cast<double>(trials) / steps;
+  state.counters["time_per_trial"] = benchmark::Counter(
+      static_cast<double>(trials),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.counters["allocs"] = static_cast<double>(allocs);
   state.counters["run_bytes"] = static_cast<double>(sizeof(Run) + sizeof(RunData));
 }

@@ -199,13 +199,15 @@ bool TubeRests(const Run& r, Run& rest) {
 
 SearchEnd SearchIncrement(Run& r, int N, bool display, RunOutput& out) {
   RepeatCheck repeat;
+  // From the fourth step on the trials move by the growth of the last accepted increments,
+  // which stays the same through the step.
+  if (N > 3) r.RATIO = Store(Div(r.RDELP, r.RDELPP, "RATIO"), "RATIO");
   for (;;) {  // passes of up to four trials
     // A pass that starts where an earlier one of this step started repeats it exactly, and so
     // would every pass after it: the search can never converge.
     if (repeat.Repeats(r)) return SlowConvergenceLimit(r, N, out);
     bool cut = false;
     for (int trial = 1; trial <= 4 && !cut; ++trial) {
-      if (N > 3) r.RATIO = Store(Div(r.RDELP, r.RDELPP, "RATIO"), "RATIO");
       for (;;) {
         r.RDEL = Store(double(r.DIR) * r.SGN * r.DAMP * r.RPS * r.FF * r.RATIO + r.RDEL, "RDEL");
         if (r.RDEL < -1e10f && r.T > kSettleTime) {

@@ -166,7 +166,8 @@ void SetStartValues(Run& r) {
 float TrueStrain(float DEFX, float RDEL, float RIN) {
   const double x = Store(Div(double(DEFX) + RDEL, RIN, "the strain (RIN is 0)"), "x");
   if (x >= kSeriesLimit) return Store(std::log(1 + (double(DEFX) + RDEL) / RIN), "EPS");
-  return Store(((x - x * x / 2) + (x * x * x / 3 - x * x * x * x / 4)) +
+  // x / 2 and x / 4 as x * 0.5 and x * 0.25: the same values, without the divisions.
+  return Store(((x - x * x * 0.5) + (x * x * x / 3 - x * x * x * x * 0.25)) +
                    (x * x * x * x * x / 5 - x * x * x * x * x * x / 6),
                "EPS");
 }
@@ -225,6 +226,7 @@ bool EvaluateTrial(Run& r) {
   // The circuit is the same for every trial of a time step: work it out once per step.
   if (!r.circuitDone || r.circuitT != r.T || r.circuitDEFX != r.DEFX) EvaluateCircuit(r);
 
+  r.evaluations += 1;
   const double T = r.T, PI = r.PI, DEFX = r.DEFX, RDEL = r.RDEL;
   r.VL = Store(Div(RDEL, r.DT, "VL (the time step is 0)"), "VL");
   if (r.VL < kStopVelocity && T > kSettleTime) return false;
@@ -234,13 +236,23 @@ bool EvaluateTrial(Run& r) {
   const double VL = r.VL, VLPREV = r.VLPREV, MASS = r.MASS;
   r.WKIN = Store((VL * VL - VLPREV * VLPREV) * MASS * 0.5, "WKIN");
   r.WKINT = Store(MASS * VL * VL * 0.5, "WKINT");
-  const double PRAVG = Store((double(r.PR) + r.PRPREV) / 2, "PRAVG");
-  const double AIN = Store((DEFX * 2 + r.IDT) * PI * r.TubeLength, "AIN");
+  const double PRAVG = Store((double(r.PR) + r.PRPREV) * 0.5, "PRAVG");
+  if (!r.surfaceDone || r.surfaceDEFX != r.DEFX) {
+    r.AIN = Store((DEFX * 2 + r.IDT) * PI * r.TubeLength, "AIN");
+    r.surfaceDEFX = r.DEFX;
+    r.surfaceDone = true;
+  }
+  const double AIN = r.AIN;
   r.WPM = Store(PRAVG * AIN * RDEL, "WPM");
   r.EPS = TrueStrain(r.DEFX, r.RDEL, r.RIN);
-  r.Strain = Store((double(r.EPS) + r.EPSPREV) / 2, "Strain");
-  const double DMX = Store(DEFX * 2 + r.DMEAN, "DMX");
-  const double THKX = Store(Div(r.VOLW, r.TubeLength * DMX * PI, "THKX"), "THKX");
+  r.Strain = Store((double(r.EPS) + r.EPSPREV) * 0.5, "Strain");
+  if (!r.wallDone || r.wallDEFX != r.DEFX) {
+    r.DMX = Store(DEFX * 2 + r.DMEAN, "DMX");
+    r.THKX = Store(Div(r.VOLW, r.TubeLength * double(r.DMX) * PI, "THKX"), "THKX");
+    r.wallDEFX = r.DEFX;
+    r.wallDone = true;
+  }
+  const double DMX = r.DMX, THKX = r.THKX;
   const double n = r.HardeningExponent;
   if (r.Strain < 0 && n != std::floor(n))
     throw ProgramError::CalculationFault(

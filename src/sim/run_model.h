@@ -49,6 +49,12 @@ struct Run {
   // trials of one time step share.
   float circuitT = 0, circuitDEFX = 0;
   bool circuitDone = false;
+  // The inner surface, mean diameter and wall thickness of the tube expanded by DEFX, which
+  // all trials of one time step share too (worked out by the first trial that needs them).
+  float AIN = 0, DMX = 0, THKX = 0;
+  float surfaceDEFX = 0, wallDEFX = 0;
+  bool surfaceDone = false, wallDone = false;
+  long evaluations = 0;  // trial evaluations so far, for the benchmarks
 
   // Test of the latest trial.
   float WPK = 0, RESIDUAL = 0, RELERR = 0;
