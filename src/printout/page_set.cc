@@ -54,7 +54,17 @@ std::string PageSet::NameOf(std::size_t number) const {
 
 void PageSet::Add(std::string_view picture) {
   const fs::path temporary = TemporaryName(folder_);
-  WriteFileAtomically(temporary, picture);
+  try {
+    WriteFileAtomically(temporary, picture);
+  } catch (const ProgramError& e) {
+    // Said of the page, not of its temporary.
+    std::string detail = e.detail();
+    const std::string temporaryName = temporary.filename().string();
+    if (const auto at = detail.find(temporaryName); at != std::string::npos)
+      detail.replace(at, temporaryName.size(), NameOf(staged_.size() + 1));
+    throw e.isFileFault() ? ProgramError::FileFault(e.code(), detail)
+                          : ProgramError(e.code(), detail);
+  }
   staged_.push_back(temporary);
 }
 

@@ -302,6 +302,12 @@ TEST(PrintoutViewer, ReplacesTheOldPagesAsOneSet) {
   EXPECT_NE(err2.str().find("Cannot write " + prefix + "-2.png"), std::string::npos) << err2.str();
   EXPECT_EQ(test::ReadFile(prefix + "-1.png"), "old");
   EXPECT_EQ(Temporaries(dir.path()), 0);
+
+  // A folder that is not there: the page is named.
+  const std::string lost = (dir.path() / "no" / "page").string();
+  std::ostringstream out3, err3;
+  EXPECT_EQ(ViewPrinterFile(file, lost, out3, err3), 1);
+  EXPECT_NE(err3.str().find(lost + "-1.png"), std::string::npos) << err3.str();
 }
 
 }  // namespace
