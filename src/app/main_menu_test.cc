@@ -154,8 +154,12 @@ TEST_F(ShellTest, AnUnusableStartUpSettingGoesToTheHandlerAndLosesNoSetting) {
        "Screen mode 99 in StartUp.set is not a graphics mode"},
       {"\"SI\",abc,640,350,\"Epson\",\"\",\"64K\"\r\n", "Error Code = 5",  // reads as 0
        "Screen mode 0 in StartUp.set is not a graphics mode"},
-      {"\"SI\",1E+9,640,350,\"Epson\",\"Skip\",\"64K\"\r\n", "Error Code = 6", ""},
-      {"\"SI\",9,100000,350,\"Epson\",\"Skip\",\"64K\"\r\n", "Error Code = 6", ""},
+      {"\"SI\",1E+9,640,350,\"Epson\",\"Skip\",\"64K\"\r\n", "Error Code = 6",
+       "Screen mode 1000000000 in StartUp.set is out of range"},
+      {"\"SI\",9,100000,350,\"Epson\",\"Skip\",\"64K\"\r\n", "Error Code = 6",
+       "Screen width 100000 in StartUp.set is out of range"},
+      {"\"SI\",9,640,350,\"Epson\"\r\n", "Error Code = 62",
+       "StartUp.set has too few items (input past end of file)"},
   };
   for (const auto& c : cases) {
     WriteFile("StartUp.set", c.settings);

@@ -3,7 +3,9 @@
 #include "params/default_set.h"
 #include "platform/graphics/graphics_screen.h"
 #include "platform/item_file.h"
+#include "platform/number_text.h"
 #include "platform/program_error.h"
+#include "platform/rounding.h"
 
 namespace vortanx {
 
@@ -24,17 +26,48 @@ int GraphicsModeOf(const StartupSettings& startup) {
   return startup.ScreenMode;
 }
 
+namespace {
+
+// Reads the items of settings file `file` with `read`; reading past its last item names the
+// file.
+template <typename Read>
+auto ReadSettingsFile(const Workspace& ws, const char* file, Read read) {
+  ItemReader r(ws.Read(file));
+  try {
+    return read(r);
+  } catch (const ProgramError& e) {
+    if (e.code() != kInputPastEnd) throw;
+    throw ProgramError::FileFault(
+        kInputPastEnd, std::string(file) + " has too few items (input past end of file)");
+  }
+}
+
+// An integer setting; one beyond a 16-bit integer is an overflow that names the setting, its
+// value and the file.
+int ReadIntegerSetting(ItemReader& r, const char* file, const char* setting) {
+  const double value = r.ReadNumber();
+  try {
+    return RoundToInt16(value);
+  } catch (const ProgramError&) {
+    throw ProgramError::FileFault(kOverflow, std::string(setting) + " " + NumberItem(value) +
+                                                 " in " + file + " is out of range");
+  }
+}
+
+}  // namespace
+
 StartupSettings ReadStartupSettings(const Workspace& ws) {
-  ItemReader r(ws.Read(kStartUpFile));
-  StartupSettings s;
-  s.Units = UnitsSetting::FromText(r.ReadText());
-  s.ScreenMode = r.ReadInteger();
-  s.ScreenWidth = r.ReadInteger();
-  s.ScreenHeight = r.ReadInteger();
-  s.LinePrinterName = r.ReadText();
-  s.TitleSetting = r.ReadText();
-  s.VideoMemory = r.ReadText();
-  return s;
+  return ReadSettingsFile(ws, kStartUpFile, [](ItemReader& r) {
+    StartupSettings s;
+    s.Units = UnitsSetting::FromText(r.ReadText());
+    s.ScreenMode = ReadIntegerSetting(r, kStartUpFile, "Screen mode");
+    s.ScreenWidth = ReadIntegerSetting(r, kStartUpFile, "Screen width");
+    s.ScreenHeight = ReadIntegerSetting(r, kStartUpFile, "Screen height");
+    s.LinePrinterName = r.ReadText();
+    s.TitleSetting = r.ReadText();
+    s.VideoMemory = r.ReadText();
+    return s;
+  });
 }
 
 namespace {
@@ -61,19 +94,19 @@ void WriteStoredSetup(const Workspace& ws, const StoredSetup& s) {
 }
 
 StoredSetup ReadStoredSetup(const Workspace& ws) {
-  ItemReader r(ws.Read(kDefaultSetFile));
-  StoredSetup s;
-  s.Units = UnitsSetting::FromText(r.ReadText());
-  s.LinePrinterOn = r.ReadInteger();
-  s.DisplayOption = r.ReadInteger();
-  for (int& on : s.PlotSetOn) on = r.ReadInteger();
-  s.GraphicsPrintoutOn = r.ReadInteger();
-  return s;
+  return ReadSettingsFile(ws, kDefaultSetFile, [](ItemReader& r) {
+    StoredSetup s;
+    s.Units = UnitsSetting::FromText(r.ReadText());
+    s.LinePrinterOn = ReadIntegerSetting(r, kDefaultSetFile, "The line printer setting");
+    s.DisplayOption = ReadIntegerSetting(r, kDefaultSetFile, "Display option");
+    for (int& on : s.PlotSetOn) on = ReadIntegerSetting(r, kDefaultSetFile, "A plot set setting");
+    s.GraphicsPrintoutOn = ReadIntegerSetting(r, kDefaultSetFile, "The graphics printout setting");
+    return s;
+  });
 }
 
 std::string ReadParameterFileName(const Workspace& ws) {
-  ItemReader r(ws.Read(kPNamDflt));
-  return r.ReadText();
+  return ReadSettingsFile(ws, kPNamDflt, [](ItemReader& r) { return r.ReadText(); });
 }
 
 std::vector<std::string> InitWorkspace(const Workspace& ws) {

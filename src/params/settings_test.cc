@@ -98,6 +98,28 @@ TEST_F(SettingsTest, TooFewItemsAndMissingFiles) {
     FAIL();
   } catch (const ProgramError& e) {
     EXPECT_EQ(e.code(), kInputPastEnd);
+    EXPECT_EQ(e.detail(), "StartUp.set has too few items (input past end of file)");
+  }
+  // A DEFAULT.SET short of an item and one with a flag beyond a 16-bit integer name the file.
+  const struct {
+    const char* content;
+    int code;
+    const char* detail;
+  } stored[] = {
+      {"\"SI\",0,3,-1,-1,-1,-1\r\n", kInputPastEnd,
+       "DEFAULT.SET has too few items (input past end of file)"},
+      {"\"SI\",0,70000,-1,-1,-1,-1,-1\r\n", kOverflow,
+       "Display option 70000 in DEFAULT.SET is out of range"},
+  };
+  for (const auto& c : stored) {
+    ws.Write(kDefaultSetFile, c.content);
+    try {
+      ReadStoredSetup(ws);
+      ADD_FAILURE() << c.content;
+    } catch (const ProgramError& e) {
+      EXPECT_EQ(e.code(), c.code);
+      EXPECT_EQ(e.detail(), c.detail);
+    }
   }
   try {
     ReadParameterFileName(ws);
