@@ -257,7 +257,7 @@ struct CheckedStudy {
   std::vector<std::string> columns;
   double step = 0.05;
   ParameterSet base;
-  std::string stepWarning;  // "" when the step suits the set
+  std::string stepWarning;           // "" when the step suits the set
   std::filesystem::path csv, chart;  // the outputs; empty when not asked for
 };
 
