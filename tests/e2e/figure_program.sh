@@ -45,4 +45,10 @@ set -e
 [[ $status -eq 1 ]] || fail "report without vortanx-figures ended with $status"
 [[ $(wc -l <"$alone/err") -eq 1 ]] && grep -q "figure program is missing" "$alone/err" ||
   fail "report without vortanx-figures said: $(cat "$alone/err")"
+# Laid out as `cmake --install` lays it out: BINDIR/vortanx, LIBEXECDIR/vortanx/vortanx-figures.
+mkdir -p "$ws/inst/bin" "$ws/inst/libexec/vortanx"
+cp "$bin" "$ws/inst/bin/vortanx"
+cp "$(dirname "$bin")/vortanx-figures" "$ws/inst/libexec/vortanx/"
+out=$("$ws/inst/bin/vortanx" report PDEFAULT --dir "$ws" --out i.svg)
+[[ $out == "wrote $ws/i.svg" ]] || fail "the installed program said: $out"
 echo "figure_program: ok"
