@@ -74,6 +74,9 @@ fs::path OutputPath(const Workspace& workspace, const std::string& name,
                          " cannot be written: " + std::strerror(errno));
   if (fs::is_directory(path, ec))
     throw CommandFailure(option + " " + name + ": " + path.string() + " is a folder");
+  // The temporaries that killed writers left in the folder (of this program's naming, their
+  // process ended) go, as they do in the workspace.
+  Workspace(folder).RemoveStaleTemporaries();
   return path;
 }
 

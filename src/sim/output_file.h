@@ -12,6 +12,8 @@
 //   --force.
 // - It is checked before any work: a folder that does not exist or cannot be written, or a
 //   folder in the file's place, is refused with CommandFailure.
+// - The temporaries that killed writers of this program left in its folder are removed (those
+//   whose process has ended), as every command does in the workspace.
 #pragma once
 
 #include <filesystem>

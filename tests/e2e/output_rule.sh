@@ -45,8 +45,14 @@ e2e_expect 2 "vortanx export: --csv 'lpt1.csv': not a name a file may have" "$bi
 echo mine >"$ws/sh2.csv"
 (cd "$out" && "$bin" export PDEFAULT --csv SH2.CSV --dir "$ws" >"$out/said")
 [[ $(cat "$out/said") == "wrote $ws/SH2.CSV" && $(cat "$ws/sh2.csv") == mine && -s "$ws/SH2.CSV" ]]
+sh -c 'exit 0' &
+gone=$!
+wait $gone
+touch "$out/.vortanx-$gone-abc123" "$out/.vortanx-$$-abc123"
 "$bin" export PDEFAULT --csv "$out/x.csv" --dir "$ws" >"$out/said"
 [[ $(cat "$out/said") == "wrote $out/x.csv" && -s "$out/x.csv" ]]
+# The folder of an output loses the temporaries of writers that ended, and keeps a live one's.
+[[ ! -e "$out/.vortanx-$gone-abc123" && -e "$out/.vortanx-$$-abc123" ]] || { ls -a "$out"; exit 1; }
 "$bin" plot PDEFAULT --set 1 --png pic --dir "$ws" >"$out/said"
 [[ $(cat "$out/said") == "wrote $ws/pic-1.png" && -s "$ws/pic-1.png" ]]
 
