@@ -6,11 +6,13 @@
 // Where the step loop's time goes: BM_RunSteps counts the trial evaluations of a run
 // ("trials_per_step") and gives the loop's time per trial ("time_per_trial"); BM_TrialEvaluation
 // gives one trial alone (/0) and one that also works out the step's circuit (/1), so that
-// trials x /0 + steps x (/1 - /0) is the model's arithmetic and the rest is the search.
+// trials x /0 + steps x (/1 - /0) is the model's arithmetic and the rest is the search;
+// BM_StrainFunctions gives the share of the power and the logarithm in a trial.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <new>
@@ -68,6 +70,23 @@ void BM_TrialEvaluation(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TrialEvaluation)->Arg(0)->Arg(1);
+
+// The two library functions of a trial, each waiting for its previous result as a trial's
+// strain waits for its increment: the flow stress's power of the strain (every trial) and the
+// strain's logarithm (trials from 10 % growth on; below it a series).
+void BM_StrainFunctions(benchmark::State& state) {
+  const bool power = state.range(0) == 0;
+  volatile double n = 0.25;  // the hardening exponent, unknown to the compiler
+  double x = 1e-3, sum = 0;
+  for (auto _ : state) {
+    const double y = power ? std::pow(x, n) : std::log(1 + x);
+    sum += y;
+    x = 1e-3 + y * 1e-9;
+  }
+  benchmark::DoNotOptimize(sum);
+  state.SetLabel(power ? "pow" : "log");
+}
+BENCHMARK(BM_StrainFunctions)->Arg(0)->Arg(1);
 
 // The calculation from the start values to the ending, as the progress-bar display runs it
 // (the series are recorded, nothing is formatted). Arg: the number of steps.

@@ -209,7 +209,11 @@ SearchEnd SearchIncrement(Run& r, int N, bool display, RunOutput& out) {
     bool cut = false;
     for (int trial = 1; trial <= 4 && !cut; ++trial) {
       for (;;) {
-        r.RDEL = Store(double(r.DIR) * r.SGN * r.DAMP * r.RPS * r.FF * r.RATIO + r.RDEL, "RDEL");
+        // DIR x SGN x DAMP x RPS x FF x RATIO + RDEL. DIR and SGN are +1 or -1, and a change of
+        // sign commutes with rounding, so their product may come last: the step's size does
+        // not wait for the sign of the latest residual.
+        const double size = double(r.DAMP) * r.RPS * r.FF * r.RATIO;
+        r.RDEL = Store(double(r.DIR) * r.SGN * size + r.RDEL, "RDEL");
         if (r.RDEL < -1e10f && r.T > kSettleTime) {
           ReportLine line;
           line << "RDEL=" << r.RDEL;
