@@ -69,7 +69,10 @@ ctld_port=$(free_port)
 node_port=$(free_port)
 [[ $ctld_port != "$node_port" ]] || node_port=$((ctld_port + 1))
 host=$(hostname -s)
+# The node's CPUs from nproc; at least the two a job of the README's arrays asks for, which
+# slurmd takes as configured (config_overrides) on a machine of one core.
 cpus=$(nproc)
+((cpus >= 2)) || cpus=2
 mkdir -p "$run/state" "$run/spool"
 cat >"$run/slurm.conf" <<EOF
 ClusterName=vortanx-test
@@ -97,6 +100,7 @@ AccountingStorageType=accounting_storage/none
 JobCompType=jobcomp/none
 MpiDefault=none
 ReturnToService=2
+SlurmdParameters=config_overrides
 NodeName=$host NodeAddr=127.0.0.1 CPUs=$cpus State=UNKNOWN
 PartitionName=test Nodes=$host Default=YES MaxTime=INFINITE State=UP
 EOF
