@@ -24,13 +24,18 @@ void WriteRunComparison(const Workspace& workspace, const RunComparison& compari
 RunComparison ReadRunComparison(const Workspace& workspace) {
   ItemReader r(workspace.Read("RunComp.SET"));
   RunComparison c;
-  for (ComparedRun& run : c.runs) {
-    run.CompareName = r.ReadText();
-    run.CompareStep = r.ReadSingle();
-    run.CompareSpan = r.ReadSingle();
-    run.CompareText = r.ReadText();
+  try {
+    for (ComparedRun& run : c.runs) {
+      run.CompareName = r.ReadText();
+      run.CompareStep = r.ReadSingle();
+      run.CompareSpan = r.ReadSingle();
+      run.CompareText = r.ReadText();
+    }
+    c.CompareVariable = r.ReadInteger();
+  } catch (const ProgramError& e) {
+    // Too few items or a number out of range: the words name the file.
+    throw ProgramError::FileFault(e.code(), std::string(kRunComparisonFile) + ": " + e.detail());
   }
-  c.CompareVariable = r.ReadInteger();
   if (c.CompareVariable < 1 || c.CompareVariable > kCompareVariables)
     throw ProgramError(kBadFileName, std::string(kRunComparisonFile) + ": compared variable " +
                                          std::to_string(c.CompareVariable) + " is not 1 to 6");

@@ -34,11 +34,17 @@ TEST(RunComparisonFile, RefusesAMissingShortOrForeignFile) {
   const struct {
     const char* content;  // nullptr: no file
     int code;
+    const char* detail;
   } cases[] = {
-      {nullptr, kFileNotFound},
-      {"\"A\",1,10,\"\",\"B\",1,10,\"\",\"C\",1,10,\"\"\r\n", kInputPastEnd},
-      {"\"A\",1,10,\"\",\"B\",1,10,\"\",\"C\",1,10,\"\",7\r\n", kBadFileName},
-      {"\"A\",1,10,\"\",\"B\",1,10,\"\",\"C\",1,10,\"\",0\r\n", kBadFileName},
+      {nullptr, kFileNotFound, "File not found: RunComp.SET"},
+      {"\"A\",1,10,\"\",\"B\",1,10,\"\",\"C\",1,10,\"\"\r\n", kInputPastEnd,
+       "RUNCOMP.SET: Input past end of file"},
+      {"\"A\",1E+39,10,\"\",\"B\",1,10,\"\",\"C\",1,10,\"\",5\r\n", kOverflow,
+       "RUNCOMP.SET: Overflow: item 2 is too large for a single-precision number"},
+      {"\"A\",1,10,\"\",\"B\",1,10,\"\",\"C\",1,10,\"\",7\r\n", kBadFileName,
+       "RUNCOMP.SET: compared variable 7 is not 1 to 6"},
+      {"\"A\",1,10,\"\",\"B\",1,10,\"\",\"C\",1,10,\"\",0\r\n", kBadFileName,
+       "RUNCOMP.SET: compared variable 0 is not 1 to 6"},
   };
   for (const auto& c : cases) {
     std::filesystem::remove(dir.path() / kRunComparisonFile);
@@ -48,6 +54,7 @@ TEST(RunComparisonFile, RefusesAMissingShortOrForeignFile) {
       ADD_FAILURE() << "read " << (c.content ? c.content : "no file");
     } catch (const ProgramError& e) {
       EXPECT_EQ(e.code(), c.code) << (c.content ? c.content : "no file");
+      EXPECT_EQ(e.detail(), c.detail);
     }
   }
 }
