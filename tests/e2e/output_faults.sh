@@ -53,6 +53,12 @@ status=0
 [[ $status == 1 && $(cat "$out/err") == "vortanx export: cannot write standard output: Bad file descriptor" ]] ||
   { echo "closed descriptor: status $status"; cat "$out/err"; exit 1; }
 
+# set on a full disk: the failure alone, no "wrote" before the file is in place.
+status=0
+(ulimit -f 0 && exec "$bin" set FULL --from PDEFAULT --dir "$ws" >"$out/said" 2>/dev/null) || status=$?
+[[ $status == 1 && ! -s "$out/said" && ! -e "$ws/FULL.PAR" ]] ||
+  { echo "set on a full disk: status $status"; cat "$out/said"; exit 1; }
+
 # init on a full disk: one line, and neither the workspace nor the folders above it are left.
 set +e
 (ulimit -f 0 && exec "$bin" init "$out/new/ws" 2>&1) | cat >"$out/err"
