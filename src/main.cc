@@ -1040,13 +1040,14 @@ int EndOutput(StandardOutput& output, const std::string& who, int status) {
   return status == 0 ? 1 : status;
 }
 
-// True when the command draws a figure: report, or any --chart among its words. (A word that
-// only looks like one hands the command over needlessly, never wrongly.)
+// True when the command draws a figure: report (its help too: its words are the figure
+// program's), or a command given --chart, unless it asks for its help. (A word that only looks
+// like one of these hands the command over needlessly, never wrongly.)
 bool DrawsFigure(const Command& command, const std::vector<std::string>& words) {
-  return std::string_view(command.name) == "report" ||
-         std::any_of(words.begin(), words.end(), [](const std::string& w) {
-           return w == "--chart" || w.starts_with("--chart=");
-         });
+  if (std::string_view(command.name) == "report") return true;
+  auto given = [&](auto pick) { return std::any_of(words.begin(), words.end(), pick); };
+  return !given([](const std::string& w) { return w == "--help" || w == "-h"; }) &&
+         given([](const std::string& w) { return w == "--chart" || w.starts_with("--chart="); });
 }
 
 int Main(std::vector<std::string> args) {
