@@ -78,5 +78,22 @@ TEST_F(RunProgramTest, AnOverdampedCircuitEndsTheRunWithAnAlert) {
   EXPECT_FALSE(fs::exists(dir_ / "OVER.DVT"));
 }
 
+TEST_F(RunProgramTest, ACoilThatDoesNotFitInTheTubeIsRefusedWithAnAlert) {
+  // A 41 mm coil in a tube of 36 mm bore.
+  Workspace(dir_).Write("WIDE.PAR",
+                        "\"WIDE\",\"Coil too wide\",5000,100,.005,.05,10,.041,.005,1.7E-08,.01,2,"
+                        ".05,.038,.001,2700,2.8E-08,2E+08,0,.25,.01,.5,100,1E-20\r\n");
+  ASSERT_EQ(Run("Space\nAlt+M\ntype r\nBackspace\nBackspace\nBackspace\nBackspace\nBackspace\n"
+                "Backspace\nBackspace\nBackspace\ntype WIDE\nEnter\nEnter\nsnap alert\nEnter\n"
+                "snap main\nCtrl+X\n"),
+            0);
+  const std::string alert = Read("alert.txt");
+  EXPECT_NE(alert.find("The coil does not fit in the tube"), std::string::npos) << alert;
+  EXPECT_NE(alert.find("41 mm"), std::string::npos) << alert;
+  EXPECT_NE(alert.find("36 mm"), std::string::npos) << alert;
+  EXPECT_NE(Read("main.txt").find("MAIN MENU"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir_ / "WIDE.DVT"));
+}
+
 }  // namespace
 }  // namespace vortanx
