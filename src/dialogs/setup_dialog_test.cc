@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "testing/dialog_test.h"
 
 namespace vortanx {
@@ -14,11 +16,12 @@ using test::DialogTest;
 struct Place {
   int row, col;
 };
-constexpr Place kPlaces[23] = {
+constexpr Place kPlaces[] = {
     {},       {2, 35},  {2, 45},  {4, 35},  {4, 45},  {4, 55},  {6, 45},  {6, 55},
     {9, 5},   {10, 5},  {11, 5},  {14, 60}, {14, 70}, {15, 60}, {15, 70}, {16, 60},
     {16, 70}, {17, 60}, {17, 70}, {19, 50}, {19, 60}, {21, 15}, {21, 50},
 };
+static_assert(std::size(kPlaces) == 22 + 1);  // by id, from 1
 std::string ClickButton(int id) { return Click(kPlaces[id].row + 3, kPlaces[id].col + 3); }
 std::string Tabs(int n) {
   std::string keys;

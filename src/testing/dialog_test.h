@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -103,11 +104,12 @@ inline std::string Retype(const std::string& text) {
 struct FormPlace {
   int row, col;
 };
-inline constexpr FormPlace kFormFields[26] = {
+inline constexpr FormPlace kFormFields[] = {
     {},       {1, 39},  {4, 18},  {5, 18},  {6, 18},  {7, 18},  {10, 16}, {11, 16}, {12, 16},
     {13, 16}, {14, 16}, {15, 16}, {4, 57},  {5, 57},  {6, 57},  {7, 57},  {8, 57},  {11, 57},
     {12, 57}, {13, 57}, {16, 66}, {17, 66}, {18, 66}, {19, 66}, {18, 21}, {20, 3},
 };
+static_assert(std::size(kFormFields) == 25 + 1);  // by field id, from 1
 inline int FormScreenRow(int field) { return kFormFields[field].row + 2; }
 inline int FormScreenCol(int field) { return kFormFields[field].col + 1; }
 // A click on edit field `field` of the entry form.
