@@ -72,16 +72,18 @@ constexpr OptionGroup kGroups[] = {
     {kPlotSet3Yes, kPlotSet3No}, {kPlotSet4Yes, kPlotSet4No}, {kGraphicsYes, kGraphicsNo},
 };
 static_assert(GroupsOfOptionButtons(kGroups, kButtons));
+
 // The unit system of each units button, and the DisplayOption of each display button.
-struct ButtonChoice {
+struct UnitsButton {
   int button;
   UnitSystem units;
 };
-constexpr ButtonChoice kUnitButtons[] = {
+constexpr UnitsButton kUnitButtons[] = {
     {kUnitsSI, UnitSystem::kSI},
     {kUnitsMKS, UnitSystem::kMKS},
     {kUnitsEnglish, UnitSystem::kEnglish},
 };
+static_assert(std::size(kUnitButtons) == kUnitsEnglish - kUnitsSI + 1);
 struct DisplayButton {
   int button;
   int displayOption;
@@ -192,7 +194,7 @@ class SetupDialog {
   }
 
   void Preselect() {
-    for (const ButtonChoice& b : kUnitButtons)
+    for (const UnitsButton& b : kUnitButtons)
       if (p_.startup.Units.system() == b.units) Select(b.button);
     for (const DisplayButton& b : kDisplayButtons)
       if (p_.setup.DisplayOption == b.displayOption) Select(b.button);
@@ -279,7 +281,7 @@ class SetupDialog {
   }
 
   void GotoRun() {
-    for (const ButtonChoice& b : kUnitButtons)
+    for (const UnitsButton& b : kUnitButtons)
       if (Selected(b.button)) p_.setup.PlotUnits = b.units;
     if (Selected(kPrinterYes) && !Selected(kPrinterNo)) p_.setup.LinePrinterOn = -1;
     if (Selected(kPrinterNo) && !Selected(kPrinterYes)) p_.setup.LinePrinterOn = 0;
