@@ -774,14 +774,6 @@ constexpr Command kCommands[] = {
 
 // ---- Help and usage -----------------------------------------------------------------------
 
-// "vortanx NAME USAGE" of one entry.
-std::string CommandLine(const Command& command) {
-  std::string line = "vortanx";
-  for (const char* part : {command.name, command.usage})
-    if (*part) line += std::string(" ") + part;
-  return line;
-}
-
 // The entries of the command `name` (one per usage line).
 std::vector<const Command*> EntriesOf(std::string_view name) {
   std::vector<const Command*> entries;
@@ -847,12 +839,33 @@ CommandCall DefineHelp(CLI::App&) {
   };
 }
 
+// The usage lines of command `name` ("usage: vortanx NAME ..."), each wrapped as --help wraps
+// it: at kUsageWidth columns, continued under the words after the command's name.
+std::string UsageLines(std::string_view name) {
+  constexpr std::size_t kUsageWidth = 92;
+  std::string lines;
+  for (const Command* entry : EntriesOf(name)) {
+    std::string line = lines.empty() ? "usage: vortanx " : "       vortanx ";
+    line += entry->name;
+    const std::string continued(line.size() + 1, ' ');
+    std::size_t lineStart = 0;
+    for (const std::string& word : UsageGroups(entry->usage)) {
+      if (line.size() - lineStart + 1 + word.size() > kUsageWidth) {
+        line += "\n" + continued + word;
+        lineStart = line.rfind('\n') + 1;
+      } else {
+        line += " " + word;
+      }
+    }
+    lines += line + "\n";
+  }
+  return lines;
+}
+
 // `vortanx CMD --help`: the command's usage lines, what it does, and its options.
 void CommandHelp(std::string_view name, const CLI::App& app, std::ostream& out) {
   const std::vector<const Command*> entries = EntriesOf(name);
-  for (const Command* entry : entries)
-    out << (entry == entries.front() ? "usage: " : "       ") << CommandLine(*entry) << "\n";
-  out << "\n";
+  out << UsageLines(name) << "\n";
   for (const Command* entry : entries) {
     std::string summary = entry->summary;
     std::replace(summary.begin(), summary.end(), '\n', ' ');
@@ -977,10 +990,7 @@ int SayUsage(const Command& command, const std::string& who, const std::string& 
   if (*command.name == '\0' || *command.name == '-') {
     std::cerr << "Try 'vortanx --help' for more information.\n";
   } else {
-    const std::vector<const Command*> entries = EntriesOf(command.name);
-    for (const Command* entry : entries)
-      std::cerr << (entry == entries.front() ? "usage: " : "       ") << CommandLine(*entry)
-                << "\n";
+    std::cerr << UsageLines(command.name);
   }
   return 2;
 }
