@@ -133,12 +133,19 @@ std::optional<PictureLayout> LayoutPicture(const TerminalGeometry& t) {
     l.top = static_cast<int>(top - static_cast<long>(l.row) * ch);
     l.width = l.left + l.pictureWidth;
     l.height = l.top + l.pictureHeight;
+    if (t.sixelBands) {
+      // Whole cells where that fits: a terminal that keeps an image cell by cell (mlterm)
+      // blanks what a cell of it leaves uncovered.
+      const long w = (l.width + cw - 1) / cw * cw, h = (l.height + ch - 1) / ch * ch;
+      if (static_cast<long>(l.col) * cw + w <= areaW && w <= maxW) l.width = static_cast<int>(w);
+      if (static_cast<long>(l.row) * ch + h <= bottom && h <= maxH) l.height = static_cast<int>(h);
+    }
     best = l;
   };
   if (!t.imageMayScroll) {
     // From the top-left cell, margins included: centred across within the largest image.
     long bottom = areaH;
-    if (t.sixelBands) bottom = std::min(bottom, (lastRowTop / 6 + 1) * 6);
+    if (t.sixelBands) bottom = std::min(bottom, (lastRowTop / 6 + 1) * 6) / ch * ch;
     bottom = std::min(bottom, maxH);
     place(FitShape(std::min(areaW, 2 * maxW - areaW), bottom, shapeW, shapeH), bottom, true);
   }

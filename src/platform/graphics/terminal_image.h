@@ -42,7 +42,9 @@ struct TerminalGeometry {
   bool imageMayScroll = false;
   // True for sixel images. A sixel terminal draws the image in bands of six pixel rows and
   // drops every band that starts below the top of the last text row (xterm does), so the
-  // image ends with the band that starts there at the latest.
+  // image ends with the band that starts there at the latest; and it may keep the image cell
+  // by cell (mlterm does), blanking what a cell of it leaves uncovered, so the image covers
+  // whole cells where it can.
   bool sixelBands = false;
 };
 

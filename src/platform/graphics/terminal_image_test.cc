@@ -221,16 +221,16 @@ TEST(TerminalImage, PictureFitsTheTerminalAtTheTextAreasShape) {
       {"xterm's 1000x1000",
        {160, 50, 10, 20, 0, 0, 1000, 1000},
        PictureLayout{995, 629, 4, 10, 991, 619, 9, 30, false}},
-      // Sixel bands: none starts below the top of the last text row.
+      // Sixel bands: none starts below the top of the last text row; whole cells.
       {"xterm 80x25 sixel",
        {80, 25, 6, 13, 484, 329, 480, 325, false, true},
-       PictureLayout{474, 318, 5, 0, 469, 318, 0, 0, true}},
+       PictureLayout{474, 312, 10, 0, 460, 312, 0, 0, true}},
       {"xterm 132x45 sixel",
        {132, 45, 9, 19, 1192, 859, 1000, 855, false, true},
-       PictureLayout{1000, 659, 8, 5, 992, 654, 5, 10, false}},
+       PictureLayout{1000, 665, 8, 5, 992, 654, 5, 10, false}},
       {"mlterm 80x25 sixel",
        {80, 25, 10, 19, 800, 475, 0, 0, false, true},
-       PictureLayout{789, 462, 11, 0, 778, 462, 0, 0, true}},
+       PictureLayout{790, 456, 16, 0, 768, 456, 0, 0, true}},
       // Sixel scrolling that cannot be turned off: at the cursor, a row above the bottom.
       {"may scroll",
        {80, 25, 6, 13, 0, 0, 0, 0, true},

@@ -862,6 +862,8 @@ std::optional<InputEvent> TerminalBackend::NextEvent(const Display& display,
   auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                      std::chrono::duration<double>(std::max(0.0, timeoutSeconds)));
   for (;;) {
+    // Back from Ctrl+Z: everything drawn again, an image too.
+    if (gResumed) s.Show(display);
     // While the too-small notice shows, input is thrown away (it would act on a screen the
     // user cannot see) and a pause does not run: its time starts again once the screen shows.
     if (s.showingNotice) s.pending.clear();

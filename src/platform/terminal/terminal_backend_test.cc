@@ -434,20 +434,20 @@ TEST(TerminalBackend, SixelPictureFitsThePixelSizeTheTerminalReports) {
     const char* start;  // where the image starts and its size
     bool anchored;      // sent with sixel scrolling off
   } cases[] = {
-      // The last band starts at the top of the last text row at the latest.
+      // The last band starts at the top of the last text row at the latest; whole cells.
       {"xterm's default font", 80, 25, "\x1b[4;325;480t\x1b[6;13;6t\x1b[?80;2$y\x1b[?62;4c",
-       "\x1b[1;1H\x1bP0;1;0q\"1;1;474;318", true},
+       "\x1b[1;1H\x1bP0;1;0q\"1;1;474;312", true},
       {"a larger terminal", 120, 40, "\x1b[4;520;720t\x1b[6;13;6t\x1b[?80;2$y\x1b[?62;4c",
-       "\x1b[1;1H\x1bP0;1;0q\"1;1;720;503", true},
+       "\x1b[1;1H\x1bP0;1;0q\"1;1;720;507", true},
       {"the cell size alone", 80, 25, "\x1b[6;20;10t\x1b[?80;2$y\x1b[?62;4c",
-       "\x1b[1;1H\x1bP0;1;0q\"1;1;788;486", true},
+       "\x1b[1;1H\x1bP0;1;0q\"1;1;790;480", true},
       // The largest image is too small for the margins: the image starts where the picture
       // does, with sixel scrolling on.
       {"the largest image", 160, 50, "\x1b[6;20;10t\x1b[?80;2$y\x1b[?2;0;1000;1000S\x1b[?62;4c",
-       "\x1b[10;31H\x1bP0;1;0q\"1;1;995;629", false},
+       "\x1b[10;31H\x1bP0;1;0q\"1;1;1000;640", false},
       // No sixel display mode: the picture ends a row above the bottom, so it cannot scroll.
       {"no DECSDM", 80, 25, "\x1b[6;13;6t\x1b[?80;0$y\x1b[?62;4c",
-       "\x1b[1;2H\x1bP0;1;0q\"1;1;464;312", false},
+       "\x1b[1;2H\x1bP0;1;0q\"1;1;468;312", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -471,7 +471,7 @@ TEST(TerminalBackend, AResizeAsksThePixelSizeAgain) {
   Script script;
   script.queryReplies = {"\x1b[4;325;480t\x1b[6;13;6t\x1b[?80;2$y\x1b[?62;4c",
                          "\x1b[4;650;960t\x1b[6;13;6t\x1b[?62;4c"};
-  script.steps = {ResizeStep("\"1;1;474;318", 160, 50)};
+  script.steps = {ResizeStep("\"1;1;474;312", 160, 50)};
   const PtyRun run = RunInPty(
       [](int report) {
         TerminalBackend backend;
@@ -488,12 +488,12 @@ TEST(TerminalBackend, AResizeAsksThePixelSizeAgain) {
       script);
   ASSERT_TRUE(WIFEXITED(run.status));
   EXPECT_EQ(run.report, "none;");
-  const std::size_t first = run.output.find("\"1;1;474;318");
+  const std::size_t first = run.output.find("\"1;1;474;312");
   ASSERT_NE(first, std::string::npos);
   // The largest image first, then the sizes the kernel's record lacks.
   const std::size_t asked = run.output.find("\x1b[?2;1;0S\x1b[14t\x1b[16t\x1b[c", first);
   ASSERT_NE(asked, std::string::npos);
-  EXPECT_NE(run.output.find("\"1;1;954;642", asked), std::string::npos);
+  EXPECT_NE(run.output.find("\"1;1;954;637", asked), std::string::npos);
 }
 
 TEST(TerminalBackend, PixelSizeFromTheKernelsRecord) {
@@ -504,7 +504,7 @@ TEST(TerminalBackend, PixelSizeFromTheKernelsRecord) {
   script.ypixel = 329;
   script.queryReplies = {"\x1b[?80;2$y\x1b[?2;0;480;325S\x1b[?63;4c",
                          "\x1b[?2;0;1000;855S\x1b[?63;4c"};
-  script.steps = {ResizeStep("\"1;1;474;318", 132, 45, 0, 1192, 859)};
+  script.steps = {ResizeStep("\"1;1;474;312", 132, 45, 0, 1192, 859)};
   const PtyRun run = RunInPty(
       [](int report) {
         TerminalBackend backend;
@@ -520,14 +520,45 @@ TEST(TerminalBackend, PixelSizeFromTheKernelsRecord) {
       script);
   ASSERT_TRUE(WIFEXITED(run.status));
   EXPECT_EQ(run.output.find("\x1b[14t"), std::string::npos);
-  const std::size_t first = run.output.find("\x1b[1;1H\x1bP0;1;0q\"1;1;474;318");
+  const std::size_t first = run.output.find("\x1b[1;1H\x1bP0;1;0q\"1;1;474;312");
   ASSERT_NE(first, std::string::npos);
   const std::size_t asked = run.output.find("\x1b[?2;1;0S\x1b[c", first);
   ASSERT_NE(asked, std::string::npos);
   // 9 x 19 cells: the picture 992 x 654 centred, from cell (6, 11) with sixel scrolling on.
   const std::size_t second = run.output.find("\x1b[?80l", asked);
   ASSERT_NE(second, std::string::npos);
-  EXPECT_EQ(run.output.find("\x1b[6;11H\x1bP0;1;0q\"1;1;1000;659", second), second + 6);
+  EXPECT_EQ(run.output.find("\x1b[6;11H\x1bP0;1;0q\"1;1;1000;665", second), second + 6);
+}
+
+TEST(TerminalBackend, CtrlZGivesTheSixelModeBackAndTheImageComesAgain) {
+  Script script;
+  script.queryReplies = {"\x1b[4;325;480t\x1b[6;13;6t\x1b[?80;2$y\x1b[?62;4c"};
+  // Ctrl+Z once the image is out (this process group is orphaned, so the stop itself is
+  // skipped and the program goes on at once, as after fg).
+  script.steps = {SignalStep("\"1;1;474;312", SIGTSTP)};
+  const PtyRun run = RunInPty(
+      [](int) {
+        TerminalBackend backend;
+        TextScreen text;
+        GraphicsScreen graphics;
+        graphics.SelectMode(9);
+        graphics.Line(0, 0, 639, 349, 14);
+        const Display d{&text, &graphics};
+        backend.NextEvent(d, 1.0);
+        backend.Shutdown();
+      },
+      script);
+  ASSERT_TRUE(WIFEXITED(run.status));
+  const std::size_t image = run.output.find("\x1b[?80h\x1b[1;1H\x1bP0;1;0q");
+  ASSERT_NE(image, std::string::npos);
+  // On the stop: mouse off, meta and the sixel mode as found (reset); on resuming: set again,
+  // and the image sent again.
+  const std::size_t stop = run.output.find(std::string(kMouseOff) + kMetaRestore + "\x1b[?80l");
+  ASSERT_NE(stop, std::string::npos);
+  EXPECT_GT(stop, image);
+  const std::size_t resume = run.output.find(std::string(kMetaOn) + "\x1b[?80h", stop);
+  ASSERT_NE(resume, std::string::npos);
+  EXPECT_NE(run.output.find("\x1bP0;1;0q", resume), std::string::npos);
 }
 
 TEST(TerminalBackend, KittyPictureAtTheReportedPixelSize) {
