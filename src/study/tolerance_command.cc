@@ -94,24 +94,35 @@ TolerancePlan PlanOf(const ToleranceRequest& request) {
   return plan;
 }
 
+// What a study runs on, checked before the first run.
+struct CheckedStudy {
+  TolerancePlan plan;
+  std::optional<ToleranceTarget> target;
+  Outputs outputs;
+};
+
+CheckedStudy CheckStudy(const Workspace& workspace, const ToleranceRequest& request) {
+  CheckedStudy study{PlanOf(request), TargetOf(request.target), {}};
+  study.outputs = CheckOutputs(workspace, request.csv, request.chart);
+  if (request.shardN != 0 && (study.target || !request.chart.empty()))
+    throw StudyUsageError(
+        "--target and --chart go with the whole study or the merge of its shards, not with "
+        "--shard");
+  try {
+    study.plan.base = ReadParameterFile(workspace, request.parameterFile);
+  } catch (const ProgramError& e) {
+    throw CommandFailure(FileFailure(request.parameterFile, e));
+  }
+  return study;
+}
+
 }  // namespace
 
 int ToleranceCommand(const Workspace& workspace, const ToleranceRequest& request, std::ostream& out,
                      std::ostream& err) {
-  TolerancePlan plan = PlanOf(request);
-  const std::optional<ToleranceTarget> target = TargetOf(request.target);
-  const Outputs outputs = CheckOutputs(workspace, request.csv, request.chart);
+  const CheckedStudy study = CheckStudy(workspace, request);
+  const TolerancePlan& plan = study.plan;
   const bool sharded = request.shardN != 0;
-  if (sharded && (target || !request.chart.empty()))
-    throw StudyUsageError(
-        "--target and --chart go with the whole study or the merge of its "
-        "shards, not with --shard");
-  try {
-    plan.base = ReadParameterFile(workspace, request.parameterFile);
-  } catch (const ProgramError& e) {
-    throw CommandFailure(FileFailure(request.parameterFile, e));
-  }
-
   ToleranceRunOptions options;
   options.jobs = request.jobs > 0 ? request.jobs : DefaultJobs();
   if (sharded) std::tie(options.shardK, options.shardN) = std::tie(request.shardK, request.shardN);
@@ -152,10 +163,11 @@ int ToleranceCommand(const Workspace& workspace, const ToleranceRequest& request
     return 130;
   }
   if (!sharded) {
-    Report(table, target, Heading(plan), std::move(text), outputs, request.drawChart, out);
-  } else if (!outputs.csv.empty()) {
-    WriteOutputs({{outputs.csv, std::move(text)}});
-    out << "wrote " << outputs.csv.string() << '\n';
+    Report(table, study.target, Heading(plan), std::move(text), study.outputs, request.drawChart,
+           out);
+  } else if (!study.outputs.csv.empty()) {
+    WriteOutputs({{study.outputs.csv, std::move(text)}});
+    out << "wrote " << study.outputs.csv.string() << '\n';
   }
   return 0;
 }
