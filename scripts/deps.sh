@@ -6,7 +6,7 @@ packages=(g++ cmake ninja-build pkg-config libncurses-dev libpng-dev zlib1g-dev 
           fonts-dejavu-core libcli11-dev
           pybind11-dev python3-dev python3-numpy python3-pytest python3-nbclient python3-nbformat
           python3-ipykernel python3-matplotlib python3-scipy python3-pandas
-          xvfb xterm xfonts-base xdotool imagemagick
+          xvfb xterm mlterm xfonts-base xdotool imagemagick
           slurm-wlm munge parallel)
 missing=()
 for p in "${packages[@]}"; do

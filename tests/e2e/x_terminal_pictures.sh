@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# Pictures in a real xterm (sixel, `-ti vt340`) on a virtual X display, judged from screenshots:
-# at 80x25 with xterm's default font and at 132x45 with a larger one, the graphic title and a
-# plot fill the area the window gives them (centred, in the text area's shape, as wide as the
-# window or xterm's graphics limit allow), the plot's hint line on its bottom row shows, a plot
-# refits when the window grows, and after the end the shell's prompt is back on a clean screen.
+# Pictures in a real xterm (sixel, `-ti vt340`) and mlterm on a virtual X display, judged from
+# screenshots: in xterm at 80x25 with its default font and at 132x45 with a larger one, and in
+# mlterm at 80x25, the graphic title and a plot fill the area the window gives them (centred,
+# in the text area's shape, as wide as the window or xterm's graphics limit allow), the plot's
+# hint line on its bottom row shows, a plot refits when the window grows, and after the end the
+# shell's prompt is back on a clean screen.
 set -euo pipefail
 bin=$(realpath "$1")
-for tool in Xvfb xterm xdotool import convert; do
+for tool in Xvfb xterm mlterm xdotool import convert; do
   command -v "$tool" >/dev/null || {
-    echo "xterm test: $tool is not installed (scripts/deps.sh installs it)"
+    echo "terminal pictures: $tool is not installed (scripts/deps.sh installs it)"
     exit 1
   }
 done
@@ -25,7 +26,7 @@ cleanup() {
 trap cleanup EXIT
 
 fail() {
-  echo "xterm test: $*"
+  echo "terminal pictures: $*"
   [[ ! -f "$dir/shot.png" ]] || echo "(last screenshot: $(identify "$dir/shot.png" 2>/dev/null))"
   exit 1
 }
@@ -60,16 +61,23 @@ EOF
 
 wid=""
 RATIO=0
-# start_xterm COLS ROWS [XTERM OPTION...]
+# start_xterm COLS ROWS [XTERM OPTION...]; start_mlterm COLS ROWS. Both windows have a border
+# of 2 pixels around the text area.
 start_xterm() {
   cols=$1 rows=$2
   shift 2
+  start_terminal xterm -ti vt340 -geometry "${cols}x${rows}" "$@"
+}
+start_mlterm() {
+  cols=$1 rows=$2
+  start_terminal mlterm -g "${cols}x${rows}" --sb=false
+}
+start_terminal() {
   rm -f "$dir/prompts" "$dir/status"
-  xterm -ti vt340 -geometry "${cols}x${rows}" "$@" -e bash --noprofile --rcfile "$dir/rc" -i \
-    2>"$dir/xterm.log" &
+  "$@" -e bash --noprofile --rcfile "$dir/rc" -i 2>"$dir/terminal.log" &
   xterm_pid=$!
   wid=""
-  poll 10 find_window || fail "no xterm window"
+  poll 10 find_window || fail "no $1 window"
   xdotool mousemove --window "$wid" 20 20
 }
 find_window() {
@@ -119,8 +127,9 @@ count() {
 fills() {
   shot && box "$1" || return 1
   local want=$((W < 1000 - CW ? W : 1000 - CW))
-  # The picture's drawing reaches to within a few pixels of its edges.
-  ((BW * 100 >= want * 94 && BW <= W)) || return 1
+  # The picture's drawing reaches to within a few pixels of its edges (a sixel picture ends
+  # above the last text row and on whole cells).
+  ((BW * 100 >= want * 92 && BW <= W)) || return 1
   # The text area's shape: BH / BW = 25 CH / 80 CW, within 4 % (RATIO in thousandths).
   RATIO=$((BH * 80 * CW * 1000 / (BW * 25 * CH)))
   ((RATIO >= 960 && RATIO <= 1040)) || return 1
@@ -207,4 +216,14 @@ check_picture "plot at 132x45" '#0000AA'
 check_hint "plot at 132x45"
 leave_plots
 stop_xterm
-echo "xterm pictures: ok"
+
+# mlterm at 80x25.
+start_mlterm 80 25
+check_picture "title in mlterm" '#AA0000'
+xdotool key space
+to_plot
+check_picture "plot in mlterm" '#0000AA'
+check_hint "plot in mlterm"
+leave_plots
+stop_xterm
+echo "pictures in xterm and mlterm: ok"
