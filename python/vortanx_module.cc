@@ -20,6 +20,7 @@
 #include "params/default_set.h"
 #include "params/parameter_set.h"
 #include "params/value_names.h"
+#include "platform/cp437.h"
 #include "platform/number_text.h"
 #include "platform/program_error.h"
 #include "platform/workspace.h"
@@ -118,8 +119,13 @@ ParameterSet Replaced(const ParameterSet& base, const py::kwargs& values) {
     const std::string name = py::cast<std::string>(key);
     if (name == "set_name") {
       set.SetName = py::cast<std::string>(value);
+      Translated([&] {
+        CheckNewSetName(set.SetName);
+        return 0;
+      });
     } else if (name == "description") {
-      set.Description = py::cast<std::string>(value);
+      // Typed as UTF-8, stored in the parameter file's code page.
+      set.Description = Translated([&] { return StoredDescription(py::cast<std::string>(value)); });
     } else {
       const int k = ValueNumber(name);
       set.Value(k) = Stored(kValueNames[k - 1], py::cast<double>(value));
@@ -189,10 +195,11 @@ kg/m^3, ohm-m, N/m^2, us). Read them as attributes (``s.VBank``) or as a mapping
 (``s["VBank"]``, ``dict(s)``). A set is not changed in place: ``s.replace(VBank=6500)`` gives
 a copy with values replaced, each stored as a parameter file holds it.)doc");
   cls.def_property_readonly(
-      "set_name", [](const ParameterSet& s) { return s.SetName; },
+      "set_name", [](const ParameterSet& s) { return Cp437ToUtf8(s.SetName); },
       "The set name (at most 8 characters).");
   cls.def_property_readonly(
-      "description", [](const ParameterSet& s) { return s.Description; }, "The set's description.");
+      "description", [](const ParameterSet& s) { return Cp437ToUtf8(s.Description); },
+      "The set's description (stored in code page 437).");
   for (int k = 1; k <= kValueCount; ++k) {
     cls.def_property_readonly(
         kValueNames[k - 1], [k](const ParameterSet& s) { return s.Value(k); },

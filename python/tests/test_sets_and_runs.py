@@ -28,6 +28,18 @@ def test_a_set_reads_as_attributes_and_a_mapping_and_replace_stores_as_a_file_do
         s["nope"]
 
 
+def test_names_and_descriptions_are_checked_and_kept_in_the_files_code_page(workspace):
+    s = vortanx.shipped_set().replace(set_name="UMLAUT", description="Rohr für Ümformung")
+    assert s.description == "Rohr für Ümformung"
+    path = s.write(str(workspace))
+    assert b"Rohr f\x81r \x9amformung" in open(path, "rb").read()  # code page 437
+    assert vortanx.read_set(path).description == "Rohr für Ümformung"
+    for bad in ({"description": "line\nbreak"}, {"description": "€"}, {"description": "x" * 51},
+                {"set_name": "a/b"}, {"set_name": "TOOLONGNAME"}):
+        with pytest.raises(vortanx.UsageError):
+            vortanx.shipped_set().replace(**bad)
+
+
 def test_limits_are_checked_as_the_set_command_checks_them():
     s = vortanx.shipped_set().replace(VBank=1e9)
     with pytest.raises(vortanx.UsageError, match=r"VBank=1E\+09 is outside the limits of Capacitor Charging Voltage"):
