@@ -11,6 +11,11 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <mutex>
+#include <random>
+#include <set>
+#include <system_error>
+#include <thread>
 
 #include "platform/program_error.h"
 
@@ -44,7 +49,8 @@ bool IsNameRefusal(int err) { return err == ENAMETOOLONG || err == EINVAL || err
 
 [[noreturn]] void ThrowWriteError(int err, const fs::path& path) {
   const std::string name = path.filename().string();
-  if (err == ENOSPC || err == EDQUOT) throw ProgramError(kDiskFull, "Disk full");
+  if (err == ENOSPC || err == EDQUOT)
+    throw ProgramError::FileFault(kDiskFull, "Cannot write " + name + ": Disk full");
   if (IsNameRefusal(err)) throw ProgramError(kBadFileName, "Bad file name: " + name);
   throw ProgramError::FileFault(kPathAccessError,
                                 "Cannot write " + name + ": " + std::strerror(err));
@@ -66,13 +72,13 @@ pid_t TemporaryWriter(std::string_view name) {
 
 }  // namespace
 
-Workspace::Workspace(fs::path dir) : dir_(std::move(dir)) {}
+Workspace::Workspace(fs::path dir, const FileOps& files) : dir_(std::move(dir)), files_(&files) {}
 
-Workspace Workspace::Open(fs::path dir) {
+Workspace Workspace::Open(fs::path dir, const FileOps& files) {
   std::error_code ec;
   if (!fs::is_directory(dir, ec))
     throw ProgramError(kPathNotFound, "the workspace folder " + dir.string() + " does not exist");
-  Workspace workspace(std::move(dir));
+  Workspace workspace(std::move(dir), files);
   workspace.RemoveStaleTemporaries();
   return workspace;
 }
@@ -119,9 +125,8 @@ std::string Workspace::Read(std::string_view name) const {
   const fs::path path = PathOf(name);
   auto notFound = [&] { return ProgramError::FileNotFound(std::string(name)); };
   // Not blocking: a FIFO in a file's place is refused below instead of waited on.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    const int err = errno;
+  int fd = -1;
+  if (const int err = files_->OpenForReading(path, fd)) {
     if (IsNameRefusal(err)) throw ProgramError(kBadFileName, "Bad file name: " + std::string(name));
     if (err == ENOENT || err == ENOTDIR) throw notFound();
     throw ProgramError::FileFault(
@@ -151,7 +156,7 @@ std::string Workspace::Read(std::string_view name) const {
 }
 
 void Workspace::Write(std::string_view name, std::string_view content) const {
-  WriteFileAtomically(PathOf(name), content);
+  WriteFileAtomically(PathOf(name), content, *files_);
 }
 
 std::vector<std::string> Workspace::List(std::string_view pattern) const {
@@ -168,14 +173,18 @@ std::vector<std::string> Workspace::List(std::string_view pattern) const {
 }
 
 int Workspace::RemoveStaleTemporaries() const {
+  return vortanx::RemoveStaleTemporaries(dir_, *files_);
+}
+
+int RemoveStaleTemporaries(const fs::path& folder, const FileOps& files) {
   int removed = 0;
   std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(dir_, ec)) {
+  for (const auto& entry : fs::directory_iterator(folder.empty() ? fs::path(".") : folder, ec)) {
     const pid_t writer = TemporaryWriter(entry.path().filename().string());
     if (writer <= 0 || writer == ::getpid()) continue;
     // EPERM: the process runs under another user; only "no such process" means it is gone.
     if (::kill(writer, 0) == 0 || errno != ESRCH) continue;
-    if (::unlink(entry.path().c_str()) == 0) ++removed;
+    if (files.Remove(entry.path()) == 0) ++removed;
   }
   return removed;
 }
@@ -188,104 +197,206 @@ std::string TemporaryTemplate(const fs::path& path) {
       .string();
 }
 
-// Writes `content` to a new temporary file beside `path`, synced to the disk. Returns its path;
-// on a failure removes it and throws as ThrowWriteError does.
-std::string WriteTemporary(const fs::path& path, std::string_view content) {
-  std::string tmpl = TemporaryTemplate(path);
-  const int fd = ::mkstemp(tmpl.data());
-  if (fd < 0) ThrowWriteError(errno, path);
-  auto fail = [&](int err) {
-    ::close(fd);
-    ::unlink(tmpl.c_str());
-    ThrowWriteError(err, path);
-  };
-  std::size_t done = 0;
-  while (done < content.size()) {
-    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      fail(errno);
-    }
-    done += static_cast<std::size_t>(n);
+// The first write of this process into a folder removes what writers killed there left.
+void RemoveStaleTemporariesOnce(const fs::path& folder, const FileOps& files) {
+  static std::mutex mutex;
+  static std::set<fs::path> cleaned;
+  {
+    const std::lock_guard lock(mutex);
+    if (!cleaned.insert(folder.empty() ? fs::path(".") : folder).second) return;
   }
-  if (::fsync(fd) != 0 && errno != EINVAL) fail(errno);
-  ::fchmod(fd, 0644);
-  if (::close(fd) != 0) {
-    const int err = errno;
-    ::unlink(tmpl.c_str());
-    ThrowWriteError(err, path);
-  }
-  return tmpl;
+  RemoveStaleTemporaries(folder, files);
 }
 
-// A second name for the existing file at `path` (a hard link, named as a temporary), so that
-// it can be put back after a failed set of renames; "" when the file system cannot link it.
-std::string KeepOldFile(const fs::path& path) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string tmpl = TemporaryTemplate(path);
-    const int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) return "";
-    ::close(fd);
-    ::unlink(tmpl.c_str());
-    if (::link(path.c_str(), tmpl.c_str()) == 0) return tmpl;
-    if (errno != EEXIST) return "";
+// One file of a set on its way: the target, and its temporary while it is written.
+struct Temporary {
+  fs::path target;
+  std::string path;  // "" until created
+  int fd = -1;       // open while written and synced
+};
+
+// How a target was replaced, for putting it back.
+struct Replaced {
+  enum Kind { kCreated, kExchanged, kKept, kUnkept } kind = kCreated;
+  std::string old;  // kExchanged, kKept: the name that holds the old file
+};
+
+class SetWriter {
+ public:
+  SetWriter(const FileOps& files, const std::vector<std::pair<fs::path, std::string_view>>& set)
+      : files_(files) {
+    for (const auto& file : set) temps_.push_back({file.first, "", -1});
   }
-  return "";
-}
+  ~SetWriter() { Discard(); }
+
+  // Creates and writes every temporary, then syncs them together; throws on a failure.
+  void WriteAll(const std::vector<std::pair<fs::path, std::string_view>>& set) {
+    for (std::size_t i = 0; i < set.size(); ++i) {
+      Temporary& t = temps_[i];
+      t.path = TemporaryTemplate(t.target);
+      if (const int err = files_.CreateTemporary(t.path, t.fd)) {
+        t.path.clear();
+        Fail(err, t.target);
+      }
+      if (const int err = files_.Write(t.fd, set[i].second)) Fail(err, t.target);
+    }
+    SyncAll();
+    for (Temporary& t : temps_) {
+      const int err = files_.Close(t.fd);
+      t.fd = -1;
+      if (err) Fail(err, t.target);
+    }
+  }
+
+  // Renames every temporary to its target in order; a failure puts back the files already
+  // replaced and throws. Then syncs the folders, and removes the old files.
+  void ReplaceAll() {
+    std::vector<Replaced> done;
+    for (Temporary& t : temps_) {
+      Replaced r;
+      if (const int err = Replace(t, r)) {
+        if (r.kind == Replaced::kKept) files_.Remove(r.old);  // the target is still the old file
+        PutBack(done);
+        Fail(err, t.target);
+      }
+      t.path = r.old;  // the old file, removed below
+      done.push_back(r);
+    }
+    int syncError = 0;
+    for (const fs::path& folder : Folders())
+      if (const int err = files_.SyncFolder(folder); err && !syncError) syncError = err;
+    Discard();
+    if (syncError) Fail(syncError, temps_.front().target);
+  }
+
+  // The file of a set of one: a plain rename (nothing to put back), then its folder synced.
+  void ReplaceOne() {
+    Temporary& t = temps_.front();
+    if (const int err = files_.Rename(t.path, t.target)) Fail(err, t.target);
+    t.path.clear();
+    if (const int err = files_.SyncFolder(t.target.parent_path())) Fail(err, t.target);
+  }
+
+ private:
+  // Syncs the open temporaries, each but the first in a thread of its own beside this one, so
+  // that their syncs overlap and the file system can commit them together.
+  void SyncAll() {
+    std::vector<int> errors(temps_.size(), 0);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 1; i < temps_.size(); ++i) {
+      try {
+        threads.emplace_back([this, &errors, i] { errors[i] = files_.Sync(temps_[i].fd); });
+      } catch (const std::system_error&) {  // no thread to be had: sync it here
+        errors[i] = files_.Sync(temps_[i].fd);
+      }
+    }
+    if (!temps_.empty()) errors[0] = files_.Sync(temps_[0].fd);
+    for (std::thread& thread : threads) thread.join();
+    for (std::size_t i = 0; i < temps_.size(); ++i)
+      if (errors[i]) Fail(errors[i], temps_[i].target);
+  }
+
+  // Moves one temporary into place. An existing file swaps names with its temporary, so the
+  // old file stays whole under the temporary's name until the set is in place; where the file
+  // system cannot swap, a second name (a hard link) keeps it.
+  int Replace(const Temporary& t, Replaced& r) {
+    struct stat st {};
+    if (::lstat(t.target.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
+      r.kind = Replaced::kCreated;
+      return files_.Rename(t.path, t.target);
+    }
+    const int err = files_.Exchange(t.path, t.target);
+    if (err == 0) {
+      r = {Replaced::kExchanged, t.path};
+      return 0;
+    }
+    if (err != EINVAL && err != ENOSYS && err != EOPNOTSUPP) return err;
+    r = {Replaced::kUnkept, ""};
+    for (int attempt = 0; attempt < 100 && r.kind == Replaced::kUnkept; ++attempt) {
+      std::string name = TemporaryTemplate(t.target);
+      name.replace(name.size() - 6, 6, RandomSuffix());
+      const int linkError = files_.Link(t.target, name);
+      if (linkError == 0) r = {Replaced::kKept, name};
+      if (linkError != EEXIST) break;
+    }
+    return files_.Rename(t.path, t.target);
+  }
+
+  // Puts the files of `done` back as they were before the set was written.
+  void PutBack(const std::vector<Replaced>& done) {
+    for (std::size_t j = done.size(); j-- > 0;) {
+      const Replaced& r = done[j];
+      const fs::path& target = temps_[j].target;
+      if (r.kind == Replaced::kCreated) {
+        files_.Remove(target);
+      } else if (r.kind == Replaced::kExchanged) {
+        if (files_.Exchange(r.old, target) == 0) files_.Remove(r.old);
+      } else if (r.kind == Replaced::kKept) {
+        files_.Rename(r.old, target);
+      }
+      temps_[j].path.clear();
+    }
+    for (const fs::path& folder : Folders()) files_.SyncFolder(folder);
+  }
+
+  std::vector<fs::path> Folders() const {
+    std::vector<fs::path> folders;
+    for (const Temporary& t : temps_)
+      if (std::find(folders.begin(), folders.end(), t.target.parent_path()) == folders.end())
+        folders.push_back(t.target.parent_path());
+    return folders;
+  }
+
+  static std::string RandomSuffix() {
+    static constexpr char kLetters[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::mt19937 random(std::random_device{}());
+    std::string suffix(6, 'a');
+    for (char& c : suffix) c = kLetters[random() % (sizeof kLetters - 1)];
+    return suffix;
+  }
+
+  // Closes and removes every temporary still open or named.
+  void Discard() {
+    for (Temporary& t : temps_) {
+      if (t.fd >= 0) files_.Close(t.fd);
+      if (!t.path.empty()) files_.Remove(t.path);
+      t.fd = -1;
+      t.path.clear();
+    }
+  }
+
+  [[noreturn]] void Fail(int err, const fs::path& target) {
+    Discard();
+    ThrowWriteError(err, target);
+  }
+
+  const FileOps& files_;
+  std::vector<Temporary> temps_;
+};
 
 }  // namespace
 
-void WriteFileAtomically(const fs::path& path, std::string_view content) {
-  const std::string tmp = WriteTemporary(path, content);
-  if (::rename(tmp.c_str(), path.c_str()) != 0) {
-    const int err = errno;
-    ::unlink(tmp.c_str());
-    ThrowWriteError(err, path);
-  }
+void WriteFileAtomically(const fs::path& path, std::string_view content, const FileOps& files) {
+  RemoveStaleTemporariesOnce(path.parent_path(), files);
+  const std::vector<std::pair<fs::path, std::string_view>> set = {{path, content}};
+  SetWriter writer(files, set);
+  writer.WriteAll(set);
+  writer.ReplaceOne();
 }
 
-void WriteFilesAtomically(const std::vector<std::pair<fs::path, std::string_view>>& files) {
-  std::vector<std::string> temps;
-  auto removeTemps = [&] {
-    for (const std::string& t : temps) ::unlink(t.c_str());
-  };
-  try {
-    for (const auto& [path, content] : files) temps.push_back(WriteTemporary(path, content));
-  } catch (...) {
-    removeTemps();
-    throw;
-  }
-  std::vector<std::string> kept;
-  std::vector<bool> existed;
-  for (const auto& file : files) {
-    std::error_code ec;
-    existed.push_back(fs::exists(file.first, ec));
-    kept.push_back(existed.back() ? KeepOldFile(file.first) : "");
-  }
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    if (::rename(temps[i].c_str(), files[i].first.c_str()) == 0) continue;
-    const int err = errno;
-    // Put the files already replaced back as they were, so the set stays whole.
-    for (std::size_t j = 0; j < i; ++j) {
-      if (!kept[j].empty()) {
-        ::rename(kept[j].c_str(), files[j].first.c_str());
-      } else if (!existed[j]) {
-        ::unlink(files[j].first.c_str());
-      }
-    }
-    for (std::size_t j = i; j < files.size(); ++j) ::unlink(temps[j].c_str());
-    for (const std::string& k : kept)
-      if (!k.empty()) ::unlink(k.c_str());
-    ThrowWriteError(err, files[i].first);
-  }
-  for (const std::string& k : kept)
-    if (!k.empty()) ::unlink(k.c_str());
+void WriteFilesAtomically(const std::vector<std::pair<fs::path, std::string_view>>& set,
+                          const FileOps& files) {
+  for (const auto& file : set) RemoveStaleTemporariesOnce(file.first.parent_path(), files);
+  SetWriter writer(files, set);
+  writer.WriteAll(set);
+  writer.ReplaceAll();
 }
 
 void Workspace::WriteSet(const std::vector<std::pair<std::string, std::string>>& files) const {
   std::vector<std::pair<fs::path, std::string_view>> paths;
   for (const auto& [name, content] : files) paths.emplace_back(PathOf(name), content);
-  WriteFilesAtomically(paths);
+  WriteFilesAtomically(paths, *files_);
 }
 
 bool MatchesPattern(std::string_view pattern, std::string_view name) {

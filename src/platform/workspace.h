@@ -4,9 +4,10 @@
 // Only a name a DOS file could have is taken (CheckName); any other is refused with
 // ProgramError(52), so no typed name reaches outside the workspace or names a device. A name
 // the file system itself refuses (too long, invalid) is a bad file name (52) as well.
-// Every write replaces the file atomically (temporary file, then rename): a full disk raises
-// ProgramError(61) and leaves the old file whole; any other failure raises ProgramError(75)
-// with a detail naming the file and the system's reason.
+// Every write replaces the file atomically and durably (temporary file written and synced, then
+// renamed, then the folder synced): a full disk raises ProgramError(61) and leaves the old file
+// whole; any other failure raises ProgramError(75); both with a detail naming the file and the
+// system's reason. Every file operation goes through the workspace's FileOps (file_ops.h).
 #pragma once
 
 #include <filesystem>
@@ -15,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/file_ops.h"
+
 namespace vortanx {
 
 // The default printer sink in the workspace (see platform/printer.h).
@@ -22,14 +25,16 @@ inline constexpr const char* kPrinterFileName = "LPT1.PRN";
 
 class Workspace {
  public:
-  explicit Workspace(std::filesystem::path dir);
+  // REQUIRES: `files` outlives the workspace and its copies.
+  explicit Workspace(std::filesystem::path dir, const FileOps& files = SystemFiles());
 
   // The workspace of a command (the interactive program, a batch run, a plot): `dir` must be
   // an existing folder, else ProgramError(76) whose detail says the workspace does not exist.
   // Stale temporaries are removed (RemoveStaleTemporaries).
-  static Workspace Open(std::filesystem::path dir);
+  static Workspace Open(std::filesystem::path dir, const FileOps& files = SystemFiles());
 
   const std::filesystem::path& dir() const { return dir_; }
+  const FileOps& files() const { return *files_; }
 
   // True when `name` is a plain file name of this workspace: not empty, at most 255
   // characters, printable ASCII without a path separator, "..", a leading dot or a character a
@@ -52,10 +57,12 @@ class Workspace {
   std::string Read(std::string_view name) const;
   // Replaces (or creates) the file with `content`, atomically.
   void Write(std::string_view name, std::string_view content) const;
-  // Replaces (or creates) several files as a set: every temporary file is written and synced
-  // before the first rename, so a failure while writing (a full disk, 61) leaves every old file
-  // whole and removes the temporaries; a rename that fails puts the files already replaced back
-  // where the file system allows a second name for them (a hard link).
+  // Replaces (or creates) several files as a set: every temporary file is written, and all are
+  // synced together, before the first rename, so a failure while writing (a full disk, 61)
+  // leaves every old file whole and removes the temporaries. Each existing file swaps names
+  // with its temporary, so a rename that fails puts the files already replaced back (where
+  // the file system cannot swap names, a second name, a hard link, keeps the old file); the
+  // folder is synced once, after the last rename.
   void WriteSet(const std::vector<std::pair<std::string, std::string>>& files) const;
 
   // Names of the files matching a pattern such as "*.PAR" ('*' and '?' wildcards, case
@@ -71,17 +78,26 @@ class Workspace {
  private:
   std::filesystem::path Locate(std::string_view name) const;
   std::filesystem::path dir_;
+  const FileOps* files_;
 };
 
 // Writes `content` to `path` through a temporary file in the same folder, named
-// ".vortanx-PID-XXXXXX" after the writing process, and a rename. Throws ProgramError(61) on a
-// full disk, 52 when the file system refuses the name, 75 for any other failure (the folder
-// cannot be written, say); the temporary is removed on every failure.
-void WriteFileAtomically(const std::filesystem::path& path, std::string_view content);
+// ".vortanx-PID-XXXXXX" after the writing process, a rename and a sync of the folder. Throws
+// ProgramError(61) on a full disk, 52 when the file system refuses the name, 75 for any other
+// failure (the folder cannot be written, say); the temporary is removed on every failure. The
+// first write of a process into a folder removes the stale temporaries there
+// (RemoveStaleTemporaries), in the workspace or not.
+void WriteFileAtomically(const std::filesystem::path& path, std::string_view content,
+                         const FileOps& files = SystemFiles());
 
 // The files of WriteSet, by path.
 void WriteFilesAtomically(
-    const std::vector<std::pair<std::filesystem::path, std::string_view>>& files);
+    const std::vector<std::pair<std::filesystem::path, std::string_view>>& set,
+    const FileOps& files = SystemFiles());
+
+// Workspace::RemoveStaleTemporaries for any folder.
+int RemoveStaleTemporaries(const std::filesystem::path& folder,
+                           const FileOps& files = SystemFiles());
 
 // Case-insensitive wildcard match of a DOS pattern ("*.PAR", "TEST?.DVT").
 bool MatchesPattern(std::string_view pattern, std::string_view name);

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "platform/program_error.h"
+#include "testing/faulty_file_ops.h"
 #include "testing/temp_dir.h"
 
 namespace vortanx {
@@ -18,7 +19,6 @@ namespace fs = std::filesystem;
 
 class WorkspaceTest : public ::testing::Test {
  protected:
-  void TearDown() override { ::chmod(dir_.c_str(), 0755); }
   int CodeOf(const std::function<void()>& f) {
     try {
       f();
@@ -113,20 +113,117 @@ std::vector<std::string> Temporaries(const fs::path& dir) {
   return names;
 }
 
-TEST_F(WorkspaceTest, AFailedWriteLeavesTheOldFileWhole) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
-  Workspace ws(dir_);
-  ws.Write("KEEP.PAR", "old content");
-  ::chmod(dir_.c_str(), 0555);
+// The code and detail of the ProgramError that `f` throws.
+std::pair<int, std::string> ErrorOf(const std::function<void()>& f) {
   try {
-    ws.Write("KEEP.PAR", "new");
-    ADD_FAILURE() << "a read-only folder was written";
+    f();
   } catch (const ProgramError& e) {
-    EXPECT_EQ(e.code(), kPathAccessError);
-    EXPECT_EQ(e.detail(), "Cannot write KEEP.PAR: Permission denied");
+    return {e.code(), e.detail()};
   }
-  ::chmod(dir_.c_str(), 0755);
+  return {0, ""};
+}
+
+TEST_F(WorkspaceTest, AFailedWriteLeavesTheOldFileWhole) {
+  using Op = test::FaultyFileOps::Op;
+  const struct {
+    Op op;
+    int err;
+    int code;
+    const char* detail;
+  } cases[] = {
+      {Op::kCreateTemporary, EACCES, 75, "Cannot write KEEP.PAR: Permission denied"},
+      {Op::kWrite, EIO, 75, "Cannot write KEEP.PAR: Input/output error"},
+      {Op::kSync, EIO, 75, "Cannot write KEEP.PAR: Input/output error"},
+      {Op::kClose, EDQUOT, 61, "Cannot write KEEP.PAR: Disk full"},
+      {Op::kRename, EACCES, 75, "Cannot write KEEP.PAR: Permission denied"},
+      {Op::kCreateTemporary, ENAMETOOLONG, 52, "Bad file name: KEEP.PAR"},
+  };
+  Workspace(dir_).Write("KEEP.PAR", "old content");
+  for (const auto& c : cases) {
+    test::FaultyFileOps files;
+    files.Fail(c.op, c.err);
+    Workspace ws(dir_, files);
+    EXPECT_EQ(ErrorOf([&] { ws.Write("KEEP.PAR", "new"); }),
+              std::pair(c.code, std::string(c.detail)))
+        << c.op;
+    EXPECT_EQ(ws.Read("KEEP.PAR"), "old content") << c.op;
+    EXPECT_TRUE(Temporaries(dir_).empty()) << c.op;
+  }
+}
+
+TEST_F(WorkspaceTest, AFullDiskRaises61AndLeavesTheOldFilesWhole) {
+  Workspace(dir_).Write("KEEP.PAR", "old content");
+  test::FaultyFileOps files;
+  files.SetRoom(4);
+  Workspace ws(dir_, files);
+  EXPECT_EQ(ErrorOf([&] { ws.Write("KEEP.PAR", "new content"); }),
+            std::pair(61, std::string("Cannot write KEEP.PAR: Disk full")));
   EXPECT_EQ(ws.Read("KEEP.PAR"), "old content");
+
+  // A set: the disk fills while its third file is written.
+  Workspace(dir_).WriteSet({{"A.DVT", "old a"}, {"A.DIC", "old b"}, {"A.DPR", "old c"}});
+  files.SetRoom(12);
+  EXPECT_EQ(ErrorOf([&] {
+              ws.WriteSet({{"A.DVT", "new a"}, {"A.DIC", "new b"}, {"A.DPR", "new c"}});
+            }),
+            std::pair(61, std::string("Cannot write A.DPR: Disk full")));
+  EXPECT_EQ(ws.Read("A.DVT") + ws.Read("A.DIC") + ws.Read("A.DPR"), "old aold bold c");
+  EXPECT_TRUE(Temporaries(dir_).empty());
+}
+
+TEST_F(WorkspaceTest, ASetIsSyncedTogetherAndItsFolderOnceWithoutSecondNames) {
+  Workspace(dir_).WriteSet({{"A.DVT", "old a"}, {"A.DIC", "old b"}});
+  test::FaultyFileOps files;
+  Workspace ws(dir_, files);
+  ws.WriteSet({{"A.DVT", "new a"}, {"A.DIC", "new b"}, {"A.DPR", "new c"}});
+  EXPECT_EQ(ws.Read("A.DVT") + ws.Read("A.DIC") + ws.Read("A.DPR"), "new anew bnew c");
+  EXPECT_EQ(files.Calls(test::FaultyFileOps::kSync), 3);
+  EXPECT_EQ(files.SyncedFolders(), std::vector<fs::path>{dir_});
+  EXPECT_EQ(files.Calls(test::FaultyFileOps::kLink), 0);
+  EXPECT_EQ(files.Calls(test::FaultyFileOps::kExchange), 2);  // the two that existed
+  EXPECT_TRUE(Temporaries(dir_).empty());
+
+  test::FaultyFileOps single;
+  WriteFileAtomically(dir_ / "ONE.PAR", "x", single);
+  EXPECT_EQ(single.SyncedFolders(), std::vector<fs::path>{dir_});
+}
+
+TEST_F(WorkspaceTest, ARefusedRenamePutsTheSetBack) {
+  using Op = test::FaultyFileOps::Op;
+  // The third file cannot take its place: swapped names, and where the file system cannot swap
+  // them, second names, put the first two back; a file that did not exist goes again.
+  for (const bool canSwap : {true, false}) {
+    Workspace(dir_).WriteSet({{"A.DVT", "old a"}, {"A.DPR", "old c"}});
+    fs::remove(dir_ / "A.DIC");
+    test::FaultyFileOps files;
+    if (canSwap) {
+      files.Fail(Op::kExchange, EACCES, 2, 1);  // the second existing file: A.DPR
+    } else {
+      files.Fail(Op::kExchange, EINVAL);
+      files.Fail(Op::kRename, EACCES, 3, 1);
+    }
+    Workspace ws(dir_, files);
+    EXPECT_EQ(ErrorOf([&] {
+                ws.WriteSet({{"A.DVT", "new a"}, {"A.DIC", "new b"}, {"A.DPR", "new c"}});
+              }),
+              std::pair(75, std::string("Cannot write A.DPR: Permission denied")));
+    EXPECT_EQ(ws.Read("A.DVT") + ws.Read("A.DPR"), "old aold c") << canSwap;
+    EXPECT_FALSE(ws.Exists("A.DIC")) << canSwap;
+    EXPECT_TRUE(Temporaries(dir_).empty()) << canSwap;
+    EXPECT_EQ(files.Calls(Op::kLink), canSwap ? 0 : 2);
+  }
+}
+
+TEST_F(WorkspaceTest, AFolderThatCannotBeSyncedIsAFailedWrite) {
+  test::FaultyFileOps files;
+  files.Fail(test::FaultyFileOps::kSyncFolder, EIO);
+  Workspace ws(dir_, files);
+  EXPECT_EQ(ErrorOf([&] {
+              ws.WriteSet({{"A.DVT", "a"}, {"A.DIC", "b"}});
+            }),
+            std::pair(75, std::string("Cannot write A.DVT: Input/output error")));
+  EXPECT_EQ(ErrorOf([&] { ws.Write("ONE.PAR", "x"); }),
+            std::pair(75, std::string("Cannot write ONE.PAR: Input/output error")));
   EXPECT_TRUE(Temporaries(dir_).empty());
 }
 
@@ -141,10 +238,11 @@ TEST_F(WorkspaceTest, AFileThatCannotBeReadSaysWhy) {
   EXPECT_EQ(CodeOf([&] { ws.Read("FOLDER.PAR"); }), kFileNotFound);
   ASSERT_EQ(::mkfifo((dir_ / "FIFO.PAR").c_str(), 0644), 0);
   EXPECT_EQ(CodeOf([&] { ws.Read("FIFO.PAR"); }), kFileNotFound);  // and does not wait for it
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
   ws.Write("SECRET.PAR", "x");
-  ::chmod((dir_ / "SECRET.PAR").c_str(), 0);
-  EXPECT_EQ(CodeOf([&] { ws.Read("SECRET.PAR"); }), kPathAccessError);
+  test::FaultyFileOps files;
+  files.Fail(test::FaultyFileOps::kOpenForReading, EACCES);
+  EXPECT_EQ(ErrorOf([&] { Workspace(dir_, files).Read("SECRET.PAR"); }),
+            std::pair(75, std::string("Cannot read SECRET.PAR: Permission denied")));
 }
 
 TEST_F(WorkspaceTest, StaleTemporariesOfWritersThatAreGoneAreRemoved) {
@@ -166,6 +264,15 @@ TEST_F(WorkspaceTest, StaleTemporariesOfWritersThatAreGoneAreRemoved) {
   std::ofstream(dir_ / stale) << "x";
   Workspace::Open(dir_);
   EXPECT_FALSE(fs::exists(dir_ / stale));
+
+  // A folder outside the workspace: the first write there removes them.
+  const fs::path outside = dir_ / "out";
+  fs::create_directory(outside);
+  std::ofstream(outside / stale) << "x";
+  std::ofstream(outside / mine) << "x";
+  WriteFileAtomically(outside / "PAGE-1.PNG", "png");
+  EXPECT_FALSE(fs::exists(outside / stale));
+  EXPECT_TRUE(fs::exists(outside / mine));
 }
 
 TEST_F(WorkspaceTest, AWorkspaceThatDoesNotExistIsNamed) {

@@ -12,6 +12,7 @@
 
 #include "params/default_set.h"
 #include "platform/workspace.h"
+#include "testing/faulty_file_ops.h"
 #include "testing/recording_output.h"
 
 namespace vortanx {
@@ -207,14 +208,17 @@ TEST_F(BatchTest, AWorkspaceThatCannotBeWrittenGivesOneClearLine) {
   EXPECT_EQ(err.str(), "SHORT.PAR: Cannot write SHORT.DVT: Is a directory\n");
   std::filesystem::remove(dir.path() / "SHORT.DVT");
 
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
-  std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_write,
-                               std::filesystem::perm_options::remove);
-  const int status = Run({"SHORT.PAR"});
-  std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_write,
-                               std::filesystem::perm_options::add);
-  EXPECT_EQ(status, 1);
+  // A folder that refuses new files, and a full disk: the run data file is named.
+  err.str("");
+  test::FaultyFileOps refusing;
+  refusing.Fail(test::FaultyFileOps::kCreateTemporary, EACCES);
+  EXPECT_EQ(RunBatch(Workspace(dir.path(), refusing), {"SHORT.PAR"}, {}, out, err), 1);
   EXPECT_EQ(err.str(), "SHORT.PAR: Cannot write SHORT.DVT: Permission denied\n");
+  err.str("");
+  test::FaultyFileOps full;
+  full.SetRoom(100);
+  EXPECT_EQ(RunBatch(Workspace(dir.path(), full), {"SHORT.PAR"}, {}, out, err), 1);
+  EXPECT_EQ(err.str(), "SHORT.PAR: Cannot write SHORT.DVT: Disk full\n");
 }
 
 TEST_F(BatchTest, ParallelRunsKeepTheirOutputsApartInOrder) {
