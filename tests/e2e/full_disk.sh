@@ -18,9 +18,9 @@ head -c 60000 /dev/zero >"$disk/filler" 2>/dev/null || true
 
 e2e_expect 1 "vortanx init: " "$bin" init "$disk/new/ws"
 [[ ! -e "$disk/new" ]] || { echo "init left files on a full disk"; ls -R "$disk"; exit 1; }
-e2e_expect 1 "vortanx plot: PDEFAULT-1.png: Disk full" "$bin" plot PDEFAULT --set 1 --png "$disk/PDEFAULT" --dir "$ws"
+e2e_expect 1 "vortanx plot: Cannot write PDEFAULT-1.png: Disk full" "$bin" plot PDEFAULT --set 1 --png "$disk/PDEFAULT" --dir "$ws"
 echo old >"$disk/x.csv"
-e2e_expect 1 "vortanx export: x.csv: Disk full" "$bin" export PDEFAULT --csv "$disk/x.csv" --dir "$ws"
+e2e_expect 1 "vortanx export: Cannot write x.csv: Disk full" "$bin" export PDEFAULT --csv "$disk/x.csv" --dir "$ws"
 [[ $(cat "$disk/x.csv") == old ]]
 status=0
 "$bin" sweep PDEFAULT --vary VBank=3000:6000:40 --dir "$ws" >"$disk/rows.csv" 2>"$out/err" || status=$?
