@@ -593,6 +593,7 @@ int RunTolerance(ToleranceArgs& args, std::ostream& out, std::ostream& err) {
     merge.target = request.target;
     merge.csv = request.csv;
     merge.chart = request.chart;
+    merge.json = request.json;
     merge.drawChart = ToleranceChartFile;
     return ToleranceMergeCommand(CommandWorkspace(args.dir), merge, out, err);
   }
@@ -645,6 +646,8 @@ CommandCall DefineTolerance(CLI::App& app) {
       ->type_name("K/N");
   app.add_flag("--auto-start", r.autoStart, "find a start factor for a run that does not start");
   app.add_flag("--outside-limits", r.outsideLimits, "run samples outside the entry limits");
+  app.add_flag("--json", r.json,
+               "print the summary as JSON (the files written are said on standard error)");
   app.add_option("--merge", a->merge, "join these shard CSVs into the whole study")
       ->type_name("FILE...");
   DirOption(app, a->dir);
@@ -754,13 +757,13 @@ constexpr Command kCommands[] = {
      DefineSensitivity},
     {"tolerance",
      "NAME[.PAR] --vary PARAM=DIST [--vary ...] --samples N [--seed S] [--target COLUMN>=VALUE] "
-     "[--csv FILE] [--chart FILE] [--jobs N] [--shard K/N] [--auto-start] [--outside-limits] "
-     "[--dir DIR]",
+     "[--csv FILE] [--chart FILE] [--json] [--jobs N] [--shard K/N] [--auto-start] "
+     "[--outside-limits] [--dir DIR]",
      "how the scatter of a set-up spreads into\nthe results (DIST: normal:MEAN:SD,\n"
      "uniform:LO:HI or triangular:LO:MODE:HI)",
      DefineTolerance},
     {"tolerance",
-     "--merge FILE... [--target COLUMN>=VALUE] [--csv FILE] [--chart FILE] [--dir DIR]",
+     "--merge FILE... [--target COLUMN>=VALUE] [--csv FILE] [--chart FILE] [--json] [--dir DIR]",
      "join the CSVs of --shard K/N runs", nullptr},
     {"set",
      "NEW --from BASE [PARAM=VALUE ...] [--description TEXT] [--force] [--outside-limits] "

@@ -52,7 +52,8 @@ std::optional<ToleranceTarget> TargetOf(const std::string& text) {
 // written, and the files are written both or neither.
 void Report(const ToleranceTable& table, const std::optional<ToleranceTarget>& target,
             const std::string& heading, std::string csvText, const Outputs& outputs,
-            const ToleranceChartWriter& drawChart, std::ostream& out) {
+            const ToleranceChartWriter& drawChart, bool json, std::ostream& out,
+            std::ostream& err) {
   const ToleranceSummary summary = SummariseTolerance(table, target);
   std::vector<OutputFile> files;
   if (!outputs.csv.empty()) files.push_back({outputs.csv, std::move(csvText)});
@@ -66,9 +67,11 @@ void Report(const ToleranceTable& table, const std::optional<ToleranceTarget>& t
       throw CommandFailure(FileFailure(name, e));
     }
   }
-  out << ToleranceSummaryText(summary, heading);
+  out << (json ? ToleranceSummaryJson(summary) : ToleranceSummaryText(summary, heading));
   WriteOutputs(files);
-  for (const OutputFile& file : files) out << "wrote " << file.path.string() << '\n';
+  // Standard output holds the JSON alone for a script to read; the files written are said
+  // beside it.
+  for (const OutputFile& file : files) (json ? err : out) << "wrote " << file.path.string() << '\n';
 }
 
 // What the summary says of the study before its figures.
@@ -104,10 +107,10 @@ struct CheckedStudy {
 CheckedStudy CheckStudy(const Workspace& workspace, const ToleranceRequest& request) {
   CheckedStudy study{PlanOf(request), TargetOf(request.target), {}};
   study.outputs = CheckOutputs(workspace, request.csv, request.chart);
-  if (request.shardN != 0 && (study.target || !request.chart.empty()))
+  if (request.shardN != 0 && (study.target || !request.chart.empty() || request.json))
     throw StudyUsageError(
-        "--target and --chart go with the whole study or the merge of its shards, not with "
-        "--shard");
+        "--target, --chart and --json go with the whole study or the merge of its shards, not "
+        "with --shard");
   try {
     study.plan.base = ReadParameterFile(workspace, request.parameterFile);
   } catch (const ProgramError& e) {
@@ -164,7 +167,7 @@ int ToleranceCommand(const Workspace& workspace, const ToleranceRequest& request
   }
   if (!sharded) {
     Report(table, study.target, Heading(plan), std::move(text), study.outputs, request.drawChart,
-           out);
+           request.json, out, err);
   } else if (!study.outputs.csv.empty()) {
     WriteOutputs({{study.outputs.csv, std::move(text)}});
     out << "wrote " << study.outputs.csv.string() << '\n';
@@ -173,7 +176,7 @@ int ToleranceCommand(const Workspace& workspace, const ToleranceRequest& request
 }
 
 int ToleranceMergeCommand(const Workspace& workspace, const ToleranceMergeRequest& request,
-                          std::ostream& out, std::ostream&) {
+                          std::ostream& out, std::ostream& err) {
   if (request.files.empty()) throw StudyUsageError("--merge needs the shard files");
   const std::optional<ToleranceTarget> target = TargetOf(request.target);
   const Outputs outputs = CheckOutputs(workspace, request.csv, request.chart);
@@ -196,7 +199,8 @@ int ToleranceMergeCommand(const Workspace& workspace, const ToleranceMergeReques
   const std::string heading = std::to_string(table.rows()) + " samples merged from " +
                               std::to_string(request.files.size()) +
                               (request.files.size() == 1 ? " file" : " files") + "\n";
-  Report(table, target, heading, std::move(merged), outputs, request.drawChart, out);
+  Report(table, target, heading, std::move(merged), outputs, request.drawChart, request.json, out,
+         err);
   return 0;
 }
 

@@ -43,7 +43,8 @@ struct ToleranceRequest {
   std::uint64_t shardK = 0, shardN = 0;  // 0/0: the whole study
   bool autoStart = false;
   bool outsideLimits = false;
-  bool progress = false;                      // a progress line on `err` (for a terminal)
+  bool progress = false;  // a progress line on `err` (for a terminal)
+  bool json = false;      // the summary as JSON (ToleranceSummaryJson); "wrote FILE" on `err`
   const std::atomic<bool>* cancel = nullptr;  // stops the study when set
   ToleranceChartWriter drawChart;
 };
@@ -58,6 +59,7 @@ int ToleranceCommand(const Workspace& workspace, const ToleranceRequest& request
 struct ToleranceMergeRequest {
   std::vector<std::string> files;  // shard CSVs, paths as given
   std::string target, csv, chart;  // as in ToleranceRequest
+  bool json = false;
   ToleranceChartWriter drawChart;
 };
 

@@ -132,7 +132,7 @@ TEST_F(ToleranceCommandTest, BadUsageIsRefusedBeforeAnythingRuns) {
          r.shardN = 2;
          r.chart = "c.png";
        },
-       "--target and --chart go with the whole study"},
+       "--target, --chart and --json go with the whole study"},
   };
   for (const Case& c : cases) {
     ToleranceRequest r = Request();

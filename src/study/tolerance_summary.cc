@@ -1,6 +1,7 @@
 #include "study/tolerance_summary.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <numeric>
@@ -339,6 +340,65 @@ ToleranceSummary SummariseTolerance(const ToleranceTable& table,
     std::tie(s.shareLow, s.shareHigh) = WilsonInterval(s.meeting, s.rows);
   }
   return s;
+}
+
+namespace {
+
+std::string JsonNumber(double v) {
+  if (!std::isfinite(v)) return "null";
+  char text[32];
+  const auto [end, ec] = std::to_chars(text, text + sizeof text, v);
+  (void)ec;  // 32 characters hold any double
+  return std::string(text, end);
+}
+
+// A JSON string of a text the study makes (names and codes: printable ASCII, no control
+// characters), quotes and backslashes escaped.
+std::string JsonText(std::string_view text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + '"';
+}
+
+}  // namespace
+
+std::string ToleranceSummaryJson(const ToleranceSummary& s) {
+  std::string j = "{\"samples\": " + std::to_string(s.rows) +
+                  ", \"normal\": " + std::to_string(s.normal) + ", \"endings\": {";
+  for (std::size_t i = 0; i < s.otherEndings.size(); ++i)
+    j += (i ? ", " : "") + JsonText(s.otherEndings[i].first) + ": " +
+         std::to_string(s.otherEndings[i].second);
+  j += "}, \"columns\": {";
+  for (std::size_t i = 0; i < s.columns.size(); ++i) {
+    const ColumnSummary& c = s.columns[i];
+    j += (i ? ", " : "") + JsonText(c.column) + ": {\"rows\": " + std::to_string(c.count);
+    const std::pair<const char*, double> figures[] = {
+        {"mean", c.mean}, {"sd", c.sd},   {"p1", c.p1},  {"p5", c.p5},
+        {"p50", c.p50},   {"p95", c.p95}, {"p99", c.p99}};
+    for (const auto& [name, v] : figures)
+      j += std::string(", \"") + name + "\": " + (c.count ? JsonNumber(v) : "null");
+    j += "}";
+  }
+  j += "}, \"target\": ";
+  if (s.target)
+    j += "{\"text\": " + JsonText(s.target->Text()) +
+         ", \"meeting\": " + std::to_string(s.meeting) + ", \"share\": " + JsonNumber(s.share) +
+         ", \"low\": " + JsonNumber(s.shareLow) + ", \"high\": " + JsonNumber(s.shareHigh) + "}";
+  else
+    j += "null";
+  j += ", \"correlations\": {";
+  for (std::size_t i = 0; i < s.correlations.size(); ++i) {
+    const ColumnCorrelations& c = s.correlations[i];
+    j += (i ? ", " : "") + JsonText(c.column) + ": [";
+    for (std::size_t k = 0; k < c.values.size(); ++k)
+      j += (k ? ", [" : "[") + JsonText(c.values[k].first) + ", " +
+           (c.values[k].second ? JsonNumber(*c.values[k].second) : "null") + "]";
+    j += "]";
+  }
+  return j + "}}\n";
 }
 
 std::string ToleranceSummaryText(const ToleranceSummary& s, const std::string& heading) {

@@ -113,6 +113,14 @@ struct ToleranceSummary {
 ToleranceSummary SummariseTolerance(const ToleranceTable& table,
                                     const std::optional<ToleranceTarget>& target);
 
+// The summary as one JSON object (for scripts), ending in a line end: "samples", "normal",
+// "endings" (the count of each other ending code), "columns" (per result column: "rows",
+// "mean", "sd", "p1", "p5", "p50", "p95", "p99", null where no row ended normally), "target"
+// (null, or "text", "meeting", "share", "low", "high") and "correlations" (per result column,
+// [value, correlation] pairs in the summary's order, null where there is none). Numbers are
+// the shortest texts that read back to the same doubles.
+std::string ToleranceSummaryJson(const ToleranceSummary& summary);
+
 // The summary as text for standard output, after the caller's `heading` line(s).
 std::string ToleranceSummaryText(const ToleranceSummary& summary, const std::string& heading);
 

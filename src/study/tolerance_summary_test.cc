@@ -89,6 +89,26 @@ TEST(ToleranceSummary, FiguresAreThoseOfTheCsvRows) {
     EXPECT_NE(text.find(words), std::string::npos) << words << " in\n" << text;
 }
 
+TEST(ToleranceSummary, JsonForScripts) {
+  const ToleranceTable table = ToleranceTable::FromCsv(SmallCsv());
+  const std::string json =
+      ToleranceSummaryJson(SummariseTolerance(table, ParseToleranceTarget("deformation_mm>=2")));
+  for (const char* part :
+       {"{\"samples\": 7, \"normal\": 5, \"endings\": {\"no-convergence\": 1, \"outside-limits\": "
+        "1}",
+        "\"deformation_mm\": {\"rows\": 5, \"mean\": 2.1, \"sd\": 1.43178210632763",
+        "\"p1\": 0.52, \"p5\": 0.6, \"p50\": 2, \"p95\": 3.8, \"p99\": 3.96}",
+        "\"target\": {\"text\": \"deformation_mm>=2\", \"meeting\": 3, \"share\": "
+        "0.42857142857142855, ",
+        "\"deformation_mm\": [[\"VBank\", 0.9", "\"points\": [[\"VBank\", null]]"})
+    EXPECT_NE(json.find(part), std::string::npos) << part << " in\n" << json;
+  EXPECT_EQ(json.back(), '\n');
+  const ToleranceSummary none = SummariseTolerance(ToleranceTable(CsvHeader({1})), std::nullopt);
+  const std::string empty = ToleranceSummaryJson(none);
+  EXPECT_NE(empty.find("\"mean\": null"), std::string::npos) << empty;
+  EXPECT_NE(empty.find("\"target\": null"), std::string::npos) << empty;
+}
+
 TEST(ToleranceSummary, TargetsAndTheirRefusals) {
   const ToleranceTarget between = ParseToleranceTarget("current_peak_kA=between:40:50");
   EXPECT_TRUE(between.Meets(40));

@@ -37,6 +37,12 @@ for k in 1 2 3; do "$bin" "${study[@]}" --jobs 2 --shard "$k/3" >"$out/shard$k.c
 cmp "$ws/ONE.CSV" "$ws/MERGED.CSV"
 grep -q '^target deformation_mm=between:3:4: [0-9]* of 90 samples meet it' "$out/merged" ||
   { echo "merge summary:"; cat "$out/merged"; exit 1; }
+"$bin" tolerance --merge "$out/shard3.csv" "$out/shard1.csv" "$out/shard2.csv" --json \
+  --target 'deformation_mm>=3.5' --csv J.CSV --dir "$ws" >"$out/json" 2>"$out/json-err"
+python3 -c 'import json, sys; s = json.load(open(sys.argv[1]))
+assert s["samples"] == 90 and s["target"]["text"] == "deformation_mm>=3.5", s
+assert s["columns"]["deformation_mm"]["p5"] <= s["columns"]["deformation_mm"]["p95"], s' "$out/json"
+grep -qx "vortanx tolerance: wrote $ws/J.CSV" "$out/json-err"
 e2e_expect 2 "vortanx tolerance: --seed does not go with --merge" \
   "$bin" tolerance --merge "$out/shard3.csv" --seed 3 --dir "$ws"
 e2e_expect 1 "vortanx tolerance: 30 of 90 rows missing" \
