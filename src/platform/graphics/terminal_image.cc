@@ -94,6 +94,8 @@ std::pair<long, long> FitShape(long availW, long availH, long shapeW, long shape
 
 }  // namespace
 
+// One function for both placements, which share the sizes worked out first and are compared
+// at the end.
 std::optional<PictureLayout> LayoutPicture(const TerminalGeometry& t) {
   if (t.cols <= 0 || t.rows <= 0) return std::nullopt;
   int cw = t.cellWidth, ch = t.cellHeight;
@@ -404,6 +406,8 @@ std::vector<int> CellRowTops(int h, int rows, int textRowHeight) {
 
 }  // namespace
 
+// The dots, then the text over them, in one function: both use the same mapping of pixel rows
+// to cell rows and the same glyph test.
 void RenderCells(const GraphicsScreen& screen, int cols, int rows, std::vector<CellGlyph>& out) {
   const int w = screen.Width(), h = screen.Height();
   const std::vector<std::uint8_t>& pixels = screen.Pixels();

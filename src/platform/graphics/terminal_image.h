@@ -118,8 +118,10 @@ struct CellGlyph {
   bool operator==(const CellGlyph&) const = default;
 };
 
-// The screen as `rows` x `cols` cells, row-major. Each cell shows its share of the pixels as
-// 2 x 4 braille dots on the background colour, in the most frequent colour other than the
+// The screen as `rows` x `cols` cells, row-major. Each text row of a 25-row screen gets its
+// share of the cell rows, its middle half (glyphs and the lines drawn through them) in the one
+// its text goes to. Each cell shows its share of the pixels as 2 x 4 braille dots on the
+// background colour, in the most frequent colour other than the
 // background (a full block only when the cell is nearly all covered, a blank when no pixel is
 // set). The cell styles of graphics_screen.h apply: faint pixels count only in a cell with
 // nothing else, shown as every other dot in dark grey; curve 1, 2 and 3 are shown in red, green
