@@ -3,8 +3,9 @@
 # screenshots: in xterm at 80x25 with its default font and at 132x45 with a larger one, and in
 # mlterm at 80x25, the graphic title and a plot fill the area the window gives them (centred,
 # in the text area's shape, as wide as the window or xterm's graphics limit allow), the plot's
-# hint line on its bottom row shows, a plot refits when the window grows, and after the end the
-# shell's prompt is back on a clean screen.
+# hint line on its bottom row shows, a plot refits when the window grows and comes back after
+# Ctrl+Z and fg, and while the program is stopped and after its end the shell's prompt is back
+# on a screen with nothing of the program's left.
 set -euo pipefail
 bin=$(realpath "$1")
 for tool in Xvfb xterm mlterm xdotool import convert; do
@@ -52,12 +53,14 @@ ws="$dir/ws"
 "$bin" init "$ws" >/dev/null
 "$bin" run PDEFAULT --dir "$ws" >/dev/null
 
-# The program run from an interactive shell, whose prompts are counted in a file.
+# An interactive shell that writes the status of the last command to a file at each prompt;
+# the program is typed at its first prompt.
 cat >"$dir/rc" <<EOF
 PS1='e2e\$ '
-PROMPT_COMMAND='echo prompt >>"$dir/prompts"'
-"$bin" --dir "$ws"; echo \$? >"$dir/status"
+PROMPT_COMMAND='echo \$? >>"$dir/prompts"'
 EOF
+prompts() { [[ -s "$dir/prompts" ]] && wc -l <"$dir/prompts" || echo 0; }
+more_prompts() { (($(prompts) > $1)); }
 
 wid=""
 RATIO=0
@@ -73,21 +76,26 @@ start_mlterm() {
   start_terminal mlterm -g "${cols}x${rows}" --sb=false
 }
 start_terminal() {
-  rm -f "$dir/prompts" "$dir/status"
+  rm -f "$dir/prompts"
   "$@" -e bash --noprofile --rcfile "$dir/rc" -i 2>"$dir/terminal.log" &
   xterm_pid=$!
   wid=""
   poll 10 find_window || fail "no $1 window"
   xdotool mousemove --window "$wid" 20 20
+  poll 10 more_prompts 0 || fail "no shell prompt in $1"
+  xdotool type "'$bin' --dir '$ws'"
+  xdotool key Return
+  seen=1  # prompts so far
 }
 find_window() {
   wid=$(xdotool search --onlyvisible --pid "$xterm_pid" 2>/dev/null | head -n1)
   [[ -n "$wid" ]]
 }
 stop_xterm() {
-  poll 10 test -s "$dir/status" || fail "the program did not end"
-  [[ "$(cat "$dir/status")" == 0 ]] || fail "the program ended with status $(cat "$dir/status")"
-  poll 10 test -s "$dir/prompts" || fail "no shell prompt after the program"
+  poll 10 more_prompts "$seen" || fail "the program did not end"
+  local status
+  status=$(tail -n1 "$dir/prompts")
+  [[ "$status" == 0 ]] || fail "the program ended with status $status"
   check_prompt
   kill "$xterm_pid" 2>/dev/null || true
   wait "$xterm_pid" 2>/dev/null || true
@@ -117,7 +125,8 @@ box() {
 # count COLOUR X Y W H: how many pixels of that colour the text area's rectangle holds.
 count() {
   convert "$dir/shot.png" -alpha off -crop "${4}x${5}+$(($2 + 2))+$(($3 + 2))" +repage \
-    -fuzz 4% -fill black +opaque "$1" -fill white -opaque "$1" -format '%[fx:round(mean*w*h)]' \
+    -fuzz 4% -fill black +opaque "$1" -fill white -opaque "$1" -precision 12 \
+    -format '%[fx:round(mean*w*h)]' \
     info:
 }
 
@@ -179,17 +188,29 @@ leave_plots() {
 }
 changed() { shot && [[ "$(md5sum <"$dir/shot.png")" != "$1" ]]; }
 
-# After the end: the first row holds the prompt and the rest of the window is xterm's own
-# white, with nothing of the program's screens left.
+# After the end (or while the program is stopped): the shell's text on xterm's own white, with
+# nothing of the program's screens left (none of its blue, red and cyan; the shell's text may
+# be smoothed in greys).
 check_prompt() {
   poll 10 clean_screen || fail "the screen after the end is not the shell's"
 }
 clean_screen() {
   shot || return 1
-  local text rest
-  text=$(count '#FFFFFF' 0 0 "$W" "$CH")
-  rest=$(count '#FFFFFF' 0 "$CH" "$W" $((H - CH)))
-  ((text < W * CH && rest == W * (H - CH)))
+  local colour
+  for colour in '#0000AA' '#AA0000' '#00AAAA'; do
+    (($(count "$colour" 0 0 "$W" "$H") == 0)) || return 1
+  done
+  (($(count '#FFFFFF' 0 0 "$W" "$H") < W * H))
+}
+
+# Ctrl+Z on a plot: the shell's screen while the program is stopped; fg brings the plot back.
+suspend_and_resume() {
+  xdotool key ctrl+z
+  poll 10 more_prompts "$seen" || fail "Ctrl+Z did not stop the program"
+  seen=$((seen + 1))
+  poll 10 clean_screen || fail "the screen while the program is stopped is not the shell's"
+  xdotool type fg
+  xdotool key Return
 }
 
 # 80x25, xterm's default font: the title, the first plot, the same plot after the window grows
@@ -200,6 +221,9 @@ xdotool key space
 to_plot
 check_picture "plot at 80x25" '#0000AA'
 check_hint "plot at 80x25"
+suspend_and_resume
+check_picture "plot after Ctrl+Z and fg" '#0000AA'
+check_hint "plot after Ctrl+Z and fg"
 xdotool windowsize "$wid" $((132 * CW + 4)) $((45 * CH + 4))
 cols=132 rows=45
 check_picture "plot after growing to 132x45" '#0000AA'

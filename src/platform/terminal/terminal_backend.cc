@@ -41,8 +41,10 @@ constexpr int kCols = TextScreen::kCols;
 constexpr int kEscapeDelayMs = 25;
 // How long the terminal may take to answer the graphics queries.
 constexpr int kQueryTimeoutMs = 400;
-// How often the size is looked at while the small-terminal notice shows.
+// How often the size is looked at while the small-terminal notice shows, and how often a wait
+// wakes to see whether the program came back from Ctrl+Z.
 constexpr int kNoticeCheckMs = 250;
+constexpr int kWakeMs = 250;
 
 constexpr const char* kMouseOn = "\x1b[?1000h\x1b[?1006h";
 constexpr const char* kMouseOff = "\x1b[?1006l\x1b[?1000l";
@@ -891,7 +893,9 @@ std::optional<InputEvent> TerminalBackend::NextEvent(const Display& display,
       }
       continue;
     }
-    int ms = -1;
+    // Waiting without a limit wakes now and then all the same, so that the screen is drawn
+    // again soon after Ctrl+Z and fg (the read goes on through the stop otherwise).
+    int ms = kWakeMs;
     if (timeoutSeconds == 0) {
       ms = 0;
     } else if (s.showingNotice) {
@@ -901,7 +905,7 @@ std::optional<InputEvent> TerminalBackend::NextEvent(const Display& display,
     } else if (timeoutSeconds > 0) {
       const double left = std::chrono::duration<double>(deadline - Clock::now()).count();
       if (left <= 0) return std::nullopt;
-      ms = static_cast<int>(std::ceil(left * 1000));
+      ms = std::min(kWakeMs, static_cast<int>(std::ceil(left * 1000)));
     }
     const bool underNotice = s.showingNotice;
     const auto before = Clock::now();
