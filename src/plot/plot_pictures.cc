@@ -50,8 +50,11 @@ int WritePlotPictures(const Workspace& workspace, const std::string& fileName,
     auto data = std::make_unique<RunData>();
     // Every chosen set is loaded once before anything is written or printed, so a damaged run
     // data file leaves no picture and no printout behind.
+    RunLoadOptions load;
+    load.required = PlotSetsVariables(options.sets);
+    const RunFiles run = LoadRun(workspace, header.SetName, load);
     for (int set : options.sets)
-      LoadPlotSet(workspace, header.SetName, set, units, header.TimeStep, header.TimeSpan, *data);
+      LoadPlotSet(run, set, units, header.TimeStep, header.TimeSpan, *data);
     const std::string prefix =
         options.prefix.empty() ? (workspace.dir() / header.SetName).string() : options.prefix;
     const std::array<std::string, 3> plotText = {BankLine(header.CBank, header.VBank),
@@ -60,8 +63,7 @@ int WritePlotPictures(const Workspace& workspace, const std::string& fileName,
     LinePrinter printer(workspace);
     for (int set : options.sets) {
       const FrameSettings settings = FrameSettingsOf(startup);
-      PlotScreen plot = LoadPlotSet(workspace, header.SetName, set, units, header.TimeStep,
-                                    header.TimeSpan, *data);
+      PlotScreen plot = LoadPlotSet(run, set, units, header.TimeStep, header.TimeSpan, *data);
       plot.PlotText = plotText;
       DrawPlotScreen(screen, settings, plot);
       if (options.pictures) {

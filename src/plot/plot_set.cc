@@ -1,5 +1,6 @@
 #include "plot/plot_set.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/number_text.h"
@@ -144,12 +145,28 @@ void StoreDisplayValues(std::span<const double> items, double factor, const std:
   }
 }
 
+std::vector<int> PlotSetsVariables(const std::vector<int>& sets) {
+  std::vector<int> variables;
+  for (int set : sets)
+    for (int v : kPlotSetVariables[set - 1])
+      if (std::find(variables.begin(), variables.end(), v) == variables.end())
+        variables.push_back(v);
+  return variables;
+}
+
 PlotScreen LoadPlotSet(const Workspace& workspace, const std::string& runName, int set,
                        UnitSystem units, float timeStep, float timeSpan, RunData& data) {
+  RunLoadOptions options;
+  options.required = PlotSetsVariables({set});
+  return LoadPlotSet(LoadRun(workspace, runName, options), set, units, timeStep, timeSpan, data);
+}
+
+PlotScreen LoadPlotSet(const RunFiles& run, int set, UnitSystem units, float timeStep,
+                       float timeSpan, RunData& data) {
+  const std::string& runName = run.runName;
   const UnitFactors factors = ChooseUnitFactors(units);
   const std::array<int, 3>& vars = kPlotSetVariables[set - 1];
-  const std::vector<std::vector<double>> items =
-      ReadRunDataFiles(workspace, runName, {vars[0], vars[1], vars[2]});
+  const std::vector<std::vector<double>> items = run.ItemsOf({vars[0], vars[1], vars[2]});
   const std::size_t n = items[0].size();
   const int NPTS = static_cast<int>(n) - kTrailerLength;
 

@@ -15,6 +15,7 @@
 #include "platform/workspace.h"
 #include "sim/run_data.h"
 #include "sim/run_data_file.h"
+#include "sim/run_loader.h"
 
 namespace vortanx {
 
@@ -109,5 +110,11 @@ void StoreDisplayValues(std::span<const double> items, double factor, const std:
 // file and RunFileRefused for a damaged one.
 PlotScreen LoadPlotSet(const Workspace& workspace, const std::string& runName, int set,
                        UnitSystem units, float timeStep, float timeSpan, RunData& data);
+// The same from a run loaded once (LoadRun with the set's variables required, e.g.
+// PlotSetsVariables), for drawing several sets of one run.
+PlotScreen LoadPlotSet(const RunFiles& run, int set, UnitSystem units, float timeStep,
+                       float timeSpan, RunData& data);
+// The variables of plot sets `sets` (1 to 4), each once, in the order the sets name them.
+std::vector<int> PlotSetsVariables(const std::vector<int>& sets);
 
 }  // namespace vortanx

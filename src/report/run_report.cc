@@ -8,6 +8,7 @@
 #include "platform/program_error.h"
 #include "plot/plot_set.h"
 #include "report/chart.h"
+#include "sim/run_loader.h"
 #include "sim/run_model.h"
 
 namespace vortanx {
@@ -183,9 +184,10 @@ ReportRun LoadReportRun(const Workspace& workspace, std::string_view name) {
   ReportRun run;
   run.set = ReadParameterFile(workspace, ParameterFileNameOf(name));
   std::string firstFile;
+  const RunFiles files = LoadRun(workspace, run.set.SetName);
   for (int v = 0; v < kVariableCount; ++v) {
     const std::string file = run.set.SetName + kRunDataExtensions[v];
-    const std::vector<double> items = ReadRunDataFiles(workspace, run.set.SetName, {v})[0];
+    const std::vector<double> items = files.ItemsOf({v})[0];
     const std::size_t held = items.size() - kTrailerLength;
     const double counted = items[held + kTrailerCount - 1];
     if (counted != double(held))

@@ -213,10 +213,10 @@ TEST_F(BatchTest, AWorkspaceThatCannotBeWrittenGivesOneClearLine) {
   test::FaultyFileOps refusing;
   refusing.Fail(test::FaultyFileOps::kCreateTemporary, EACCES);
   EXPECT_EQ(RunBatch(Workspace(dir.path(), refusing), {"SHORT.PAR"}, {}, out, err), 1);
-  EXPECT_EQ(err.str(), "SHORT.PAR: Cannot write SHORT.DVT: Permission denied\n");
+  EXPECT_EQ(err.str(), "SHORT.PAR: Cannot write SHORT.RUN: Permission denied\n");
   err.str("");
   test::FaultyFileOps full;
-  full.SetRoom(100);
+  full.SetRoom(400);
   EXPECT_EQ(RunBatch(Workspace(dir.path(), full), {"SHORT.PAR"}, {}, out, err), 1);
   EXPECT_EQ(err.str(), "SHORT.PAR: Cannot write SHORT.DVT: Disk full\n");
 }

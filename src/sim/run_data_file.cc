@@ -2,7 +2,10 @@
 
 #include <cctype>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -36,12 +39,6 @@ bool IsNumberText(std::string_view text) {
     if (digits() == 0) return false;
   }
   return i == text.size();
-}
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
 }
 
 }  // namespace
@@ -99,54 +96,88 @@ void CheckRunDataName(const std::string& SetName) {
 
 void WriteRunDataFiles(const Workspace& workspace, const std::string& SetName,
                        const RunData& data) {
-  // The six files are replaced as a set: a failure leaves the old set whole.
+  // The six files are replaced as a set, their identity first: a failure leaves the old set
+  // whole, and a set cut short by a crash among the renames is refused as files of two runs.
+  std::array<std::string, kVariableCount> texts;
+  for (int v = 0; v < kVariableCount; ++v) texts[v] = RunDataFileText(SeriesOf(data, v), data.NPTS);
   std::vector<std::pair<std::string, std::string>> files;
+  files.emplace_back(SetName + kRunSetIdentityExtension, RunSetIdentityText(texts));
   for (int v = 0; v < kVariableCount; ++v)
-    files.emplace_back(SetName + kRunDataExtensions[v],
-                       RunDataFileText(SeriesOf(data, v), data.NPTS));
+    files.emplace_back(SetName + kRunDataExtensions[v], std::move(texts[v]));
   workspace.WriteSet(files);
 }
 
+namespace {
+
+// One number item of a run data file at the start of `text` (up to a blank, a comma or a line
+// end); returns false when it is not a number in the free format.
+bool ParseItem(std::string_view item, double& value) {
+  if (!IsNumberText(item)) return false;
+  if (item.front() == '+') item.remove_prefix(1);
+  char buffer[64];
+  if (item.find_first_of("Dd") != std::string_view::npos || item.size() >= sizeof buffer) {
+    // The D exponent of double-precision texts, or a long text: through strtod.
+    std::string number(item);
+    for (char& c : number)
+      if (c == 'D' || c == 'd') c = 'E';
+    value = std::strtod(number.c_str(), nullptr);
+    return true;
+  }
+  const auto [end, ec] = std::from_chars(item.data(), item.data() + item.size(), value);
+  if (ec == std::errc::result_out_of_range) {  // past a double's range: strtod says which way
+    item.copy(buffer, item.size());
+    buffer[item.size()] = '\0';
+    value = std::strtod(buffer, nullptr);
+  }
+  return true;
+}
+
+bool IsItemEnd(char c) { return c == ' ' || c == '\t' || c == ',' || c == '\r' || c == '\n'; }
+
+}  // namespace
+
 std::vector<double> ReadRunDataItems(std::string_view content, std::string_view fileName) {
   std::vector<double> items;
-  const std::string name(fileName);
+  items.reserve(content.size() / 8);
   // The DOS end-of-file mark ends the file, as it does for every other reader.
-  content = content.substr(0, content.find('\x1a'));
-  int line = 0;
-  while (!content.empty()) {
-    ++line;
-    std::size_t end = content.find_first_of("\r\n");
-    std::string_view text = content.substr(0, end);
-    if (end == std::string_view::npos) {
-      content = {};
+  if (const void* eof = std::memchr(content.data(), '\x1a', content.size()))
+    content = content.substr(0, static_cast<const char*>(eof) - content.data());
+  // One pass over the text: items end at blanks, commas and line ends (CR LF, a lone CR or a
+  // lone LF); a line of blanks is skipped; a comma must stand between two items.
+  int line = 1;
+  bool lineHasItems = false;  // an item or a comma on this line
+  int pieceItems = 0;         // items since the line's start or its last comma
+  auto refuse = [&](const char* what) {
+    return RunFileRefused(std::string(fileName) + ": line " + std::to_string(line) + what);
+  };
+  const char* p = content.data();
+  const char* const end = p + content.size();
+  while (p <= end) {
+    const char c = p < end ? *p : '\n';
+    if (c == ' ' || c == '\t') {
+      ++p;
+    } else if (c == '\r' || c == '\n') {
+      if (lineHasItems && pieceItems == 0) throw refuse(" is not a number");
+      p += (c == '\r' && p + 1 < end && p[1] == '\n') ? 2 : 1;
+      ++line;
+      lineHasItems = false;
+      pieceItems = 0;
+    } else if (c == ',') {
+      if (pieceItems == 0) throw refuse(" is not a number");
+      ++p;
+      lineHasItems = true;
+      pieceItems = 0;
     } else {
-      // CR LF, a lone CR or a lone LF ends a line.
-      const std::size_t next =
-          (content[end] == '\r' && end + 1 < content.size() && content[end + 1] == '\n') ? end + 2
-                                                                                         : end + 1;
-      content.remove_prefix(next);
-    }
-    if (Trim(text).empty()) continue;
-    const std::string where = name + ": line " + std::to_string(line);
-    // Items end at a comma; within one, blanks end a number as well.
-    while (true) {
-      const std::size_t comma = text.find(',');
-      std::string_view piece = Trim(text.substr(0, comma));
-      if (piece.empty()) throw RunFileRefused(where + " is not a number");
-      while (!piece.empty()) {
-        const std::size_t blank = piece.find_first_of(" \t");
-        const std::string_view item = piece.substr(0, blank);
-        piece = blank == std::string_view::npos ? std::string_view{} : Trim(piece.substr(blank));
-        if (!IsNumberText(item)) throw RunFileRefused(where + " is not a number");
-        std::string number(item);
-        for (char& c : number)
-          if (c == 'D' || c == 'd') c = 'E';
-        const double value = std::strtod(number.c_str(), nullptr);
-        if (!(std::fabs(value) <= FLT_MAX)) throw RunFileRefused(where + " is too large a number");
-        items.push_back(value);
-      }
-      if (comma == std::string_view::npos) break;
-      text.remove_prefix(comma + 1);
+      const char* itemEnd = p;
+      while (itemEnd < end && !IsItemEnd(*itemEnd)) ++itemEnd;
+      double value = 0;
+      if (!ParseItem({p, static_cast<std::size_t>(itemEnd - p)}, value))
+        throw refuse(" is not a number");
+      if (!(std::fabs(value) <= FLT_MAX)) throw refuse(" is too large a number");
+      items.push_back(value);
+      p = itemEnd;
+      lineHasItems = true;
+      ++pieceItems;
     }
   }
   return items;
@@ -154,59 +185,70 @@ std::vector<double> ReadRunDataItems(std::string_view content, std::string_view 
 
 namespace {
 
-// The point count in the trailer of a file's items (NPTS + 1 counted from the end).
-double TrailerCount(const std::vector<double>& items) {
-  return items[items.size() - kTrailerLength + kTrailerCount - 1];
+// FNV-1a, 64 bits: enough to tell one run's file from another's.
+std::uint64_t Fingerprint(std::string_view content) {
+  std::uint64_t h = 1469598103934665603ULL;
+  for (unsigned char c : content) {
+    h ^= c;
+    h *= 1099511628211ULL;
+  }
+  return h;
 }
 
-// The six files of a run are replaced as a set; files left by two runs (a run that failed or
-// was stopped while replacing them) disagree in their trailer counts. Every existing file of
-// the set must count what `first` (the items of `firstVariable`'s file) counts.
-void CheckOneRun(const Workspace& workspace, const std::string& runName, int firstVariable,
-                 const std::vector<double>& first) {
-  const std::string firstName = runName + kRunDataExtensions[firstVariable];
-  const double count = TrailerCount(first);
-  for (int v = 0; v < kVariableCount; ++v) {
-    const std::string name = runName + kRunDataExtensions[v];
-    if (v == firstVariable || !workspace.Exists(name)) continue;
-    const std::vector<double> items = ReadRunDataItems(workspace.Read(name), name);
-    if (items.size() < kTrailerLength)
-      throw RunFileRefused(name + ": it holds " + std::to_string(items.size()) +
-                           " numbers, fewer than the 5 of its trailer");
-    if (TrailerCount(items) != count)
-      throw RunFileRefused(name + ": its " + NumberItem(static_cast<float>(TrailerCount(items))) +
-                           " points are not the " + NumberItem(static_cast<float>(count)) + " of " +
-                           firstName + " (the files are of two runs)");
+std::string Hex(std::uint64_t v) {
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(v));
+  return text;
+}
+
+constexpr std::string_view kIdentityHeader = "vortanx run set ";
+
+// The lines of a text ended by CR LF (or LF).
+std::vector<std::string_view> TextLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
   }
+  return lines;
 }
 
 }  // namespace
 
-std::vector<std::vector<double>> ReadRunDataFiles(const Workspace& workspace,
-                                                  const std::string& runName,
-                                                  const std::vector<int>& variables) {
-  std::vector<std::string> names;
-  std::vector<std::vector<double>> items;
-  for (int v : variables) {
-    names.push_back(runName + kRunDataExtensions[v]);
-    items.push_back(ReadRunDataItems(workspace.Read(names.back()), names.back()));
+std::string RunSetIdentityText(const std::array<std::string, kVariableCount>& contents) {
+  std::string lines;
+  for (int v = 0; v < kVariableCount; ++v)
+    lines += std::string(kRunDataExtensions[v]) + " " + std::to_string(contents[v].size()) + " " +
+             Hex(Fingerprint(contents[v])) + "\r\n";
+  // The identity is the fingerprint of the six: the same files always have the same one.
+  return std::string(kIdentityHeader) + Hex(Fingerprint(lines)) + "\r\n" + lines;
+}
+
+void CheckRunSetIdentity(const Workspace& workspace, const std::string& runName,
+                         const std::array<std::string, kVariableCount>& contents,
+                         const std::array<bool, kVariableCount>& present) {
+  const std::string name = runName + kRunSetIdentityExtension;
+  if (!workspace.Exists(name)) return;
+  const std::string text = workspace.Read(name);
+  const std::vector<std::string_view> lines = TextLines(text);
+  if (lines.size() != kVariableCount + 1 || !lines[0].starts_with(kIdentityHeader))
+    throw RunFileRefused(name + ": it is not the identity of a run set (remove it to read the " +
+                         "run data files as they are)");
+  const std::string id(lines[0].substr(kIdentityHeader.size()));
+  for (int v = 0; v < kVariableCount; ++v) {
+    if (!present[v]) continue;
+    const std::string expected = std::string(kRunDataExtensions[v]) + " " +
+                                 std::to_string(contents[v].size()) + " " +
+                                 Hex(Fingerprint(contents[v]));
+    if (lines[v + 1] != expected)
+      throw RunFileRefused(runName + kRunDataExtensions[v] + ": it is not the file of run " + id +
+                           " that " + name +
+                           " records (the files are of two runs, or it was changed since; remove " +
+                           name + " to read the files as they are)");
   }
-  if (items.empty()) return items;
-  // The first file decides how many items are used; the others must keep up.
-  const std::size_t n = items[0].size();
-  if (n < kTrailerLength)
-    throw RunFileRefused(names[0] + ": it holds " + std::to_string(n) +
-                         " numbers, fewer than the 5 of its trailer");
-  if (n > static_cast<std::size_t>(kRunDataSize - 1))
-    throw RunFileRefused(names[0] + ": it holds more than " + std::to_string(kRunDataSize - 1) +
-                         " numbers");
-  for (std::size_t j = 1; j < items.size(); ++j) {
-    if (items[j].size() < n)
-      throw RunFileRefused(names[j] + ": it holds fewer numbers than " + names[0]);
-    items[j].resize(n);
-  }
-  CheckOneRun(workspace, runName, variables[0], items[0]);
-  return items;
 }
 
 }  // namespace vortanx

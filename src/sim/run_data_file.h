@@ -53,9 +53,32 @@ std::string RunDataFileText(const RunData::Series& s, int NPTS);
 // never calculates files it cannot write.
 void CheckRunDataName(const std::string& SetName);
 
-// Writes the six run data files of `SetName` from `data` (samples and trailers in place), as
-// a set (Workspace::WriteSet): a failure leaves the old six files whole. Throws ProgramError
-// 61/75 as Workspace::WriteSet does.
+// The identity of a run's set: a small companion file, SetName + ".RUN", that a run writes with
+// its six files. It holds the identity of the run and, for each of the six files, its size
+// in bytes and a 64-bit fingerprint of its content (FNV-1a), one line each; the identity is the
+// fingerprint of those six lines:
+//   vortanx run set 5f1c2a9e03b7d416
+//   .DVT 9012 3af2c3d4e5f60718
+//   ...
+// The six files keep their own format; a reader that finds the companion refuses a file that
+// is not the one it records (files of two runs, or a file changed since).
+inline constexpr const char* kRunSetIdentityExtension = ".RUN";
+
+// The companion's text for the six files' texts.
+std::string RunSetIdentityText(const std::array<std::string, kVariableCount>& texts);
+
+// Throws RunFileRefused, naming the file and the companion, when run `runName` has a companion
+// and a file of `present` is not the one it records (`contents`: the files' texts), or when the
+// companion is no identity of a run set. Without a companion (files written by other tools)
+// nothing is checked.
+void CheckRunSetIdentity(const Workspace& workspace, const std::string& runName,
+                         const std::array<std::string, kVariableCount>& contents,
+                         const std::array<bool, kVariableCount>& present);
+
+// Writes the six run data files of `SetName` from `data` (samples and trailers in place) and
+// their identity, as a set (Workspace::WriteSet, the identity first): a failure leaves the old
+// files whole, and a crash among the renames leaves either set whole or a mix that readers
+// refuse. Throws ProgramError 61/75 as Workspace::WriteSet does.
 void WriteRunDataFiles(const Workspace& workspace, const std::string& SetName, const RunData& data);
 
 // A run data file that cannot be read: too few items, an item that is not a number, more
@@ -68,15 +91,15 @@ class RunFileRefused : public std::runtime_error {
 };
 
 // The numbers of a run data file, one item after another (line ends and commas separate
-// items; blank lines are skipped; a Ctrl-Z ends the file). Throws RunFileRefused naming `fileName`
-// for an item that is not a number or does not fit a single-precision value.
+// items; blank lines are skipped; a Ctrl-Z ends the file), read in one pass. Throws RunFileRefused
+// naming `fileName` for an item that is not a number or does not fit a single-precision value.
 std::vector<double> ReadRunDataItems(std::string_view content, std::string_view fileName);
 
 // The items of the run data files of `variables` of run `runName`, in the order given. Each
 // must hold its trailer (5 items) and fit a series; the first file decides how many items are
 // used, and the others must hold at least as many; every other file of the run that exists
 // must count the same points in its trailer. Throws ProgramError 53 for a missing file and
-// RunFileRefused for a damaged one or files of two runs.
+// RunFileRefused for a damaged one or files of two runs. One LoadRun (sim/run_loader.h).
 std::vector<std::vector<double>> ReadRunDataFiles(const Workspace& workspace,
                                                   const std::string& runName,
                                                   const std::vector<int>& variables);

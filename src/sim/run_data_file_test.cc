@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/program_error.h"
+#include "sim/run_loader.h"
+#include "testing/faulty_file_ops.h"
 #include "testing/temp_dir.h"
 
 namespace vortanx {
@@ -36,12 +38,12 @@ TEST(RunDataItems, CtrlZEndsTheFile) {
 class RunDataSetTest : public ::testing::Test {
  protected:
   RunDataSetTest() : workspace(dir.path()) {}
-  // The six files of run `name` with `points` samples each (n at step n).
-  void StoreRun(const std::string& name, int points) {
+  // The six files of run `name` with `points` samples each (n * scale at step n).
+  void StoreRun(const std::string& name, int points, float scale = 1) {
     RunData data;
     data.NPTS = points;
     for (int v = 0; v < kVariableCount; ++v) {
-      for (int i = 1; i <= points; ++i) SeriesOf(data, v)[i] = static_cast<float>(i);
+      for (int i = 1; i <= points; ++i) SeriesOf(data, v)[i] = static_cast<float>(i) * scale;
       WriteTrailer(SeriesOf(data, v), points, 1, 0, 0, 0);
     }
     WriteRunDataFiles(workspace, name, data);
@@ -84,6 +86,72 @@ TEST_F(RunDataSetTest, FilesOfTwoRunsAreRefused) {
       EXPECT_NE(what.find("RUN.DVL"), std::string::npos) << what;
       EXPECT_NE(what.find("RUN.D", what.find("RUN.D") + 1), std::string::npos) << what;
     }
+  }
+}
+
+// A run stopped among its renames, over a run of as many points: three files of each. The set's
+// identity refuses the mix; without it (files of other tools) the files are read as they are.
+TEST_F(RunDataSetTest, AMixOfTwoRunsOfEqualPointCountsIsRefused) {
+  StoreRun("RUN", 4);
+  std::vector<std::string> old;
+  for (const char* ext : kRunDataExtensions)
+    old.push_back(workspace.Read(std::string("RUN") + ext));
+  StoreRun("RUN", 4, 2);
+  const std::string identity = workspace.Read("RUN.RUN");
+  EXPECT_NE(identity.find("vortanx run set "), std::string::npos);
+  EXPECT_EQ(LoadRun(workspace, "RUN").items[kVL][0], 2);
+  for (int v : {kVL, kDX, kLX}) workspace.Write(std::string("RUN") + kRunDataExtensions[v], old[v]);
+  try {
+    LoadRun(workspace, "RUN");
+    ADD_FAILURE() << "a mix was read";
+  } catch (const RunFileRefused& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("RUN.DVL: it is not the file of run ", 0), 0u)
+        << e.what();
+    EXPECT_NE(std::string(e.what()).find("RUN.RUN"), std::string::npos) << e.what();
+  }
+  // A plot of set 1 reads none of the three old files, and is refused all the same.
+  EXPECT_THROW(ReadRunDataFiles(workspace, "RUN", {kVT, kIC, kPR}), RunFileRefused);
+
+  std::filesystem::remove(dir.path() / "RUN.RUN");
+  EXPECT_EQ(LoadRun(workspace, "RUN").items[kVL][0], 1);
+  workspace.Write("RUN.RUN", "my notes\r\n");
+  EXPECT_THROW(LoadRun(workspace, "RUN"), RunFileRefused);
+}
+
+// The same six files have the same identity: a run made again writes the same set.
+TEST_F(RunDataSetTest, TheIdentityIsThatOfTheFiles) {
+  StoreRun("A", 3);
+  StoreRun("B", 3);
+  StoreRun("C", 3, 2);
+  EXPECT_EQ(workspace.Read("A.RUN"), workspace.Read("B.RUN"));
+  EXPECT_NE(workspace.Read("A.RUN"), workspace.Read("C.RUN"));
+}
+
+// A load reads each file of the run once, whatever it is loaded for.
+TEST_F(RunDataSetTest, ALoadReadsEachFileOnce) {
+  StoreRun("RUN", 4);
+  test::FaultyFileOps files;
+  const Workspace counted(dir.path(), files);
+  const RunFiles run = LoadRun(counted, "RUN");
+  EXPECT_EQ(files.Calls(test::FaultyFileOps::kOpenForReading), 7);  // six and their identity
+  EXPECT_EQ(run.ItemsOf({kDX, kLX})[1].size(), 9u);
+  ReadRunDataFiles(counted, "RUN", {kPR});
+  EXPECT_EQ(files.Calls(test::FaultyFileOps::kOpenForReading), 14);
+}
+
+// A cut file whose trailer is no point count says so, in whole numbers where it counts.
+TEST_F(RunDataSetTest, ACutFileSaysItIsCutShort) {
+  StoreRun("C", 4);
+  std::filesystem::remove(dir.path() / "C.RUN");
+  workspace.Write("C.DVL", "1\r\n2\r\n.25\r\n1\r\n0\r\n0\r\n0\r\n");  // cut after 2 samples
+  try {
+    ReadRunDataFiles(workspace, "C", {kVT, kIC, kPR});
+    ADD_FAILURE() << "a cut file was read";
+  } catch (const RunFileRefused& e) {
+    EXPECT_STREQ(
+        e.what(),
+        "C.DVL: it is cut short or damaged: its trailer holds .25 where C.DVT counts its 4 "
+        "points");
   }
 }
 
