@@ -387,7 +387,7 @@ CommandCall PlotComparison(const PlotRequest& r) {
   if (options.runs.size() < 2 || options.runs.size() > 3 || r.compare.ends_with(',') ||
       std::count(options.runs.begin(), options.runs.end(), "") != 0)
     throw UsageError("--compare takes two or three run names: A,B or A,B,C");
-  options.CompareVariable = CompareVariableOf(r.variable.empty() ? "DX" : r.variable);
+  options.compareVariable = CompareVariableOf(r.variable.empty() ? "DX" : r.variable);
   if (!r.units.empty()) options.units = *UnitSystemFromText(r.units);
   const std::string dir = r.dir, png = r.png;
   return [options, dir, png](std::ostream& out, std::ostream& err) mutable {

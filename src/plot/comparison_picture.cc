@@ -17,7 +17,7 @@ constexpr const char* kVariableCodes[kCompareVariables] = {"VT", "IC", "PR", "VL
 // The comparison the dialog would store for these runs.
 RunComparison ComparisonOf(const Workspace& workspace, const ComparisonPictureOptions& options) {
   RunComparison c;
-  c.CompareVariable = options.CompareVariable;
+  c.CompareVariable = options.compareVariable;
   c.runs[kComparedRuns - 1] = AbsentComparedRun();
   for (std::size_t i = 0; i < options.runs.size() && i < kComparedRuns; ++i) {
     const std::string name = WithoutParExtension(options.runs[i]);

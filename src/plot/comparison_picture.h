@@ -21,7 +21,7 @@ namespace vortanx {
 
 struct ComparisonPictureOptions {
   std::vector<std::string> runs;                  // 2 or 3 base names (".PAR" is taken off)
-  int CompareVariable = kDefaultCompareVariable;  // 1 VT .. 6 LX
+  int compareVariable = kDefaultCompareVariable;  // 1 VT .. 6 LX
   UnitSystem units = UnitSystem::kSI;
   std::string prefix;  // the picture is PREFIX.png; "": COMPARE in the workspace folder
 };
@@ -33,7 +33,7 @@ int CompareVariableOf(std::string_view code);
 // Writes the picture and prints "wrote FILE" on `out`. Returns 0 on success; 1 when a
 // parameter or run data file is missing or damaged, or the picture cannot be written, with
 // one line on `err` ("what went wrong") and no picture written.
-// REQUIRES: 2 or 3 runs, CompareVariable 1 to 6.
+// REQUIRES: 2 or 3 runs, compareVariable 1 to 6.
 int WriteComparisonPicture(const Workspace& workspace, const ComparisonPictureOptions& options,
                            std::ostream& out, std::ostream& err);
 
