@@ -80,7 +80,7 @@ start_terminal() {
   "$@" -e bash --noprofile --rcfile "$dir/rc" -i 2>"$dir/terminal.log" &
   xterm_pid=$!
   wid=""
-  poll 10 find_window || fail "no $1 window"
+  poll 30 find_window || fail "no $1 window"
   xdotool mousemove --window "$wid" 20 20
   poll 10 more_prompts 0 || fail "no shell prompt in $1"
   xdotool type "'$bin' --dir '$ws'"
