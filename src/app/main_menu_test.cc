@@ -9,6 +9,7 @@
 
 #include "app/error_handler.h"
 #include "platform/headless_backend.h"
+#include "testing/faulty_file_ops.h"
 #include "testing/files.h"
 #include "testing/headless_session.h"
 #include "testing/temp_dir.h"
@@ -182,6 +183,21 @@ TEST_F(ShellTest, AStartUpFileFaultNamesTheFileAndTheReason) {
             std::string::npos)
       << fatal;
   EXPECT_NE(fatal.find("Cannot write DEFAULT.SET: Is a directory"), std::string::npos) << fatal;
+}
+
+TEST_F(ShellTest, AFullDiskAtStartEndsWithTheFileAndTheFailure) {
+  // Room for nothing: the first DEFAULT.SET cannot be written.
+  test::FaultyFileOps files;
+  files.SetRoom(0);
+  HeadlessBackend backend("snap fatal\nEnter\n", dir_);
+  Platform platform(backend, Workspace(dir_, files));
+  Program program(platform);
+  std::string fatal;
+  EXPECT_EQ(RunInteractive(program, &fatal), 1);
+  EXPECT_EQ(fatal, "Cannot write DEFAULT.SET: Disk full");
+  EXPECT_NE(Snap("fatal").find("An unexpected FATAL error has occurred.  Error Code = 61"),
+            std::string::npos)
+      << Snap("fatal");
 }
 
 TEST_F(ShellTest, MissingCurrentSetKeepsTheMenuUsable) {
