@@ -271,7 +271,15 @@ bool TestTrial(Run& r) {
   const double residual = r.RESIDUAL;
   // SGN = residual / |residual|, which is +1 or -1 exactly.
   r.SGN = r.WPK == r.WDX || residual > 0 ? 1.0f : -1.0f;
-  r.RELERR = Store(std::fabs(Div(residual, r.WPK, "RELERR (WPK is 0)")), "RELERR");
+  // A trial whose kinetic energy takes all of the pressure work (WPK exactly 0) has no
+  // relative residual to speak of: unless its plastic work is 0 too, it is off by all of its
+  // plastic work, a relative error of 1, and fails like any other trial instead of stopping
+  // the run on a division by zero.
+  if (r.WPK == 0) {
+    r.RELERR = residual == 0 ? 0.0f : 1.0f;
+  } else {
+    r.RELERR = Store(std::fabs(residual / r.WPK), "RELERR");
+  }
   return r.RELERR <= r.Tolerance;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "params/default_set.h"
+#include "sim/memory_run.h"
 #include "platform/program_error.h"
 #include "testing/recording_output.h"
 
@@ -175,7 +176,11 @@ TEST(RunModelTest, EnergyBalanceTest) {
        std::vector<Case>{{3, 1, 2, 0, true, 1, 0},               // exact balance
                          {3, 1, 1.99f, 0.01f, true, 1, 0.005f},  // under, within the tolerance
                          {3, 1, 2.1f, 0.01f, false, -1, 0.05f},  // over
-                         {3, 1, 1, 0.01f, false, 1, 0.5f}}) {
+                         {3, 1, 1, 0.01f, false, 1, 0.5f},       // under
+                         // The kinetic energy takes all the pressure work: off by all of the
+                         // plastic work (a relative error of 1) unless that is 0 too.
+                         {2, 2, 1, 0.01f, false, -1, 1},
+                         {2, 2, 0, 0.01f, true, 1, 0}}) {
     vortanx::Run r;
     r.WPM = c.WPM;
     r.WKIN = c.WKIN;
@@ -186,17 +191,25 @@ TEST(RunModelTest, EnergyBalanceTest) {
     EXPECT_EQ(r.SGN, c.SGN) << c.WDX;
     EXPECT_NEAR(r.RELERR, c.RELERR, 1e-6) << c.WDX;
   }
-  // No pressure work at all: the relative error has no value.
-  vortanx::Run r;
-  r.WPM = 1;
-  r.WKIN = 1;
-  r.WDX = 1;
-  try {
-    TestTrial(r);
-    ADD_FAILURE() << "no fault";
-  } catch (const ProgramError& e) {
-    EXPECT_EQ(e.code(), kDivisionByZero);
-    EXPECT_NE(e.detail().find("RELERR"), std::string::npos);
+}
+
+// Two sets near the shipped one (rows of a tolerance study) whose search meets a trial with
+// WPK exactly 0: they run to a normal ending.
+TEST(RunModelTest, ATrialWithoutNetPressureWorkFailsAndTheRunGoesOn) {
+  struct Case {
+    float VBank, CBank, Thickness, Strength;
+  };
+  for (const Case c : {Case{4983.122f, 107.8535f, 0.001007022f, 2.075369e8f},
+                       Case{4990.655f, 105.4238f, 0.0010715f, 2.157787e8f}}) {
+    ParameterSet set = DefaultParameterSet();
+    set.VBank = c.VBank;
+    set.CBank = c.CBank;
+    set.Thickness = c.Thickness;
+    set.Strength = c.Strength;
+    RunData data;
+    const MemoryRunResult run = RunInMemory(set, data);
+    EXPECT_NE(run.ending, RunEnding::kNoConvergence) << c.VBank;
+    EXPECT_GT(run.NPTS, 100) << c.VBank;
   }
 }
 
