@@ -373,7 +373,7 @@ std::string PicturePrefix(const Workspace& workspace, const std::string& prefix,
 struct PlotRequest {
   std::vector<std::string> names;
   std::string dir = ".", set = "all", units, png, compare, variable;
-  bool printer = false;
+  bool printer = false, force = false;
 };
 
 CommandCall PlotComparison(const PlotRequest& r) {
@@ -389,6 +389,7 @@ CommandCall PlotComparison(const PlotRequest& r) {
     throw UsageError("--compare takes two or three run names: A,B or A,B,C");
   options.compareVariable = CompareVariableOf(r.variable.empty() ? "DX" : r.variable);
   if (!r.units.empty()) options.units = *UnitSystemFromText(r.units);
+  options.force = r.force;
   const std::string dir = r.dir, png = r.png;
   return [options, dir, png](std::ostream& out, std::ostream& err) mutable {
     const Workspace workspace = CommandWorkspace(dir);
@@ -419,8 +420,11 @@ CommandCall DefinePlot(CLI::App& app) {
       ->check(
           Check([](const std::string& t) { return CompareVariableOf(t) != 0; },
                 [](const std::string&) { return "--variable takes VT, IC, PR, VL, DX or LX"; }));
+  app.add_flag("--force", r->force,
+               "with --compare: draw runs whose parameter file is newer than their data");
   return [r](std::ostream& out, std::ostream& err) {
     if (!r->compare.empty()) return PlotComparison(*r)(out, err);
+    if (r->force) throw UsageError("--force goes with --compare");
     if (!r->variable.empty()) throw UsageError("--variable goes with --compare");
     const std::string& name = OneName(r->names, "run name");
     PlotPictureOptions options;
@@ -452,6 +456,7 @@ CommandCall DefineReport(CLI::App& app) {
   UnitsOption(app, r->units, "the figure's units (default: those of StartUp.set)");
   app.add_option("--out", r->out, "the figure (default NAME-report.png or CSV-COLUMN.png)")
       ->type_name("FILE");
+  app.add_flag("--force", r->force, "draw runs whose parameter file is newer than their data");
   app.add_option("--size", r->size, "the figure's size in pixels (default 1400x1000)")
       ->type_name("WxH")
       ->check(Check([](const std::string& t) { return IsFigureSize(t); },
@@ -691,6 +696,7 @@ CommandCall DefineSet(CLI::App& app) {
 struct ExportArgs {
   std::vector<std::string> names;
   std::string dir = ".", units = "SI", csv;
+  bool force = false;
 };
 
 CommandCall DefineExport(CLI::App& app) {
@@ -699,11 +705,12 @@ CommandCall DefineExport(CLI::App& app) {
   UnitsOption(app, a->units, "the CSV's units (default SI)");
   app.add_option("--csv", a->csv, "write the CSV to this file, not to standard output")
       ->type_name("FILE");
+  app.add_flag("--force", a->force, "export a run whose parameter file is newer than its data");
   DirOption(app, a->dir);
   return [a](std::ostream& out, std::ostream& err) {
     const std::string& name = OneName(a->names, "run name");
     return ExportCommand(CommandWorkspace(a->dir), ParameterFileNameOf(name),
-                         *UnitSystemFromText(a->units), a->csv, out, err);
+                         *UnitSystemFromText(a->units), a->csv, out, err, a->force);
   };
 }
 
@@ -731,11 +738,12 @@ constexpr Command kCommands[] = {
      "the plot screens of a stored run as PNG\nor to the printer", DefinePlot},
     {"plot",
      "--compare A,B[,C] [--variable VT|IC|PR|VL|DX|LX] [--units SI|MKS|English] [--png PREFIX] "
-     "[--dir DIR]",
+     "[--force] [--dir DIR]",
      "the comparison screen of two or three\nstored runs as PNG", nullptr},
     {"printout", "FILE [--png PREFIX]", "a printer file as the pages a 9-pin\nprinter prints (PNG)",
      DefinePrintout},
-    {"report", "NAME[,NAME...] [--units SI|MKS|English] [--out FILE] [--size WxH] [--dir DIR]",
+    {"report",
+     "NAME[,NAME...] [--units SI|MKS|English] [--out FILE] [--size WxH] [--force] [--dir DIR]",
      "a report figure of 1 to 8 runs\n(PNG, SVG or PDF by the --out extension)", DefineReport},
     {"report",
      "--sweep FILE.csv --x PARAM --y COLUMN [--group PARAM] [--out FILE] [--size WxH] [--dir DIR]",
@@ -769,8 +777,8 @@ constexpr Command kCommands[] = {
      "NEW --from BASE [PARAM=VALUE ...] [--description TEXT] [--force] [--outside-limits] "
      "[--dir DIR]",
      "a new parameter file from a base set", DefineSet},
-    {"export", "NAME [--units SI|MKS|English] [--csv FILE] [--dir DIR]", "a stored run as one CSV",
-     DefineExport},
+    {"export", "NAME [--units SI|MKS|English] [--csv FILE] [--force] [--dir DIR]",
+     "a stored run as one CSV", DefineExport},
     {"--help", "| --version", "", DefineHelp},
     {"--version", "", "", DefineVersion},
 };

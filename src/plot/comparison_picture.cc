@@ -43,6 +43,16 @@ int WriteComparisonPicture(const Workspace& workspace, const ComparisonPictureOp
       (options.prefix.empty() ? (workspace.dir() / "COMPARE").string() : options.prefix) + ".png";
   try {
     RunComparison comparison = ComparisonOf(workspace, options);
+    for (int i = 0; i < kComparedRuns; ++i) {
+      const std::string& name = comparison.runs[i].CompareName;
+      if (IsAbsentRunName(name)) continue;
+      RunLoadOptions load;
+      load.required = {ComparedVariable(comparison.CompareVariable)};
+      load.parameterFile = name + ".PAR";
+      load.force = options.force;
+      const std::string note = LoadRun(workspace, name, load).note;
+      if (!note.empty()) err << "note: " << name << ": " << note << "\n";
+    }
     auto series = std::make_unique<ComparisonSeries>();
     const ComparisonScreen screen = LoadComparison(workspace, comparison, units, *series);
     std::array<std::string, 3> texts;

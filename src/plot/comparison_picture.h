@@ -24,6 +24,9 @@ struct ComparisonPictureOptions {
   int compareVariable = kDefaultCompareVariable;  // 1 VT .. 6 LX
   UnitSystem units = UnitSystem::kSI;
   std::string prefix;  // the picture is PREFIX.png; "": COMPARE in the workspace folder
+  // Draw runs whose parameter file is newer than their run data files (refused without it),
+  // with a note on the error stream.
+  bool force = false;
 };
 
 // The CompareVariable of a variable's code "VT", "IC", "PR", "VL", "DX" or "LX" (0 for any

@@ -87,7 +87,7 @@ std::string Draw(const Workspace& workspace, const ReportRequest& o, ImageFormat
   std::vector<ReportRun> runs;
   for (const std::string& name : o.names) {
     try {
-      runs.push_back(LoadReportRun(workspace, name));
+      runs.push_back(LoadReportRun(workspace, name, o.force));
     } catch (const ProgramError& e) {
       throw CommandFailure(FileFailure(ParameterFileNameOf(name), e));
     }

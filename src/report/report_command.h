@@ -29,6 +29,7 @@ struct ReportRequest {
   std::string size;                // WxH; "" for the default size
   std::string dir = ".";
   std::string sweep, x, y, group;  // a sweep chart: its CSV and columns
+  bool force = false;              // draw runs whose parameter file is newer than their data
 };
 
 // "WxH" with each side from 200 to 10000; empty for any other text.

@@ -180,11 +180,15 @@ double ReplayPlasticWork(const ParameterSet& set, const std::vector<float>& defo
   return r.WDXT;
 }
 
-ReportRun LoadReportRun(const Workspace& workspace, std::string_view name) {
+ReportRun LoadReportRun(const Workspace& workspace, std::string_view name, bool force) {
   ReportRun run;
   run.set = ReadParameterFile(workspace, ParameterFileNameOf(name));
   std::string firstFile;
-  const RunFiles files = LoadRun(workspace, run.set.SetName);
+  RunLoadOptions options;
+  options.parameterFile = ParameterFileNameOf(name);
+  options.force = force;
+  const RunFiles files = LoadRun(workspace, run.set.SetName, options);
+  run.note = files.note;
   for (int v = 0; v < kVariableCount; ++v) {
     const std::string file = run.set.SetName + kRunDataExtensions[v];
     const std::vector<double> items = files.ItemsOf({v})[0];
@@ -273,6 +277,8 @@ std::string DrawRunReport(const std::vector<ReportRun>& runs, UnitSystem units, 
     title = "Comparison of " + std::to_string(runs.size()) + " runs";
     subtitle = unitsText;
   }
+  for (const ReportRun& run : runs)
+    if (!run.note.empty()) subtitle += " \u00b7 " + run.note;
   canvas.Text(page.x, page.y, title, style.Title(), HAlign::kLeft, VAlign::kTop);
   canvas.Text(page.x, page.y + 2.1 * f, subtitle, style.Small(), HAlign::kLeft, VAlign::kTop);
   page = BelowBand(page, 3.2 * f, 0.6 * f);

@@ -31,13 +31,16 @@ struct ReportRun {
   // The trailer of each series: its first extreme record and its "Zero" value.
   std::array<float, kVariableCount> firstExtreme{}, zeroValue{};
   double plasticWork = 0;  // J, worked out again from the deformation series; NaN if it faults
+  std::string note;        // "" or what the figure says of the run (its run data are stale)
 };
 
 // Reads run `name` of `workspace`. Throws ProgramError (53 for a missing file, 52 for a refused
 // name, 62 for a short parameter file) and RunFileRefused for a damaged run data file: too few
 // numbers, a trailer whose sample count is not what the file holds, or series of different
 // lengths.
-ReportRun LoadReportRun(const Workspace& workspace, std::string_view name);
+// Run data files older than the parameter file are refused (StaleRun) unless `force`, which
+// loads them with the note.
+ReportRun LoadReportRun(const Workspace& workspace, std::string_view name, bool force = false);
 
 // The total plastic work of a run, J: the engine's plastic work of every accepted step,
 // evaluated again from the recorded deformations. Throws ProgramError for a set whose model

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -153,6 +154,28 @@ TEST_F(RunDataSetTest, ACutFileSaysItIsCutShort) {
         "C.DVL: it is cut short or damaged: its trailer holds .25 where C.DVT counts its 4 "
         "points");
   }
+}
+
+// Run data files older than their parameter file are of the set as it was: refused, naming
+// both, unless forced, which loads them with a note.
+TEST_F(RunDataSetTest, ARunOlderThanItsParameterFileIsRefusedUnlessForced) {
+  StoreRun("RUN", 4);
+  workspace.Write("RUN.PAR", "x");
+  RunLoadOptions options;
+  options.parameterFile = "RUN.PAR";
+  const auto dvt = std::filesystem::last_write_time(dir.path() / "RUN.DVT");
+  std::filesystem::last_write_time(dir.path() / "RUN.PAR", dvt - std::chrono::seconds(1));
+  EXPECT_EQ(LoadRun(workspace, "RUN", options).note, "");
+  std::filesystem::last_write_time(dir.path() / "RUN.PAR", dvt + std::chrono::seconds(1));
+  try {
+    LoadRun(workspace, "RUN", options);
+    ADD_FAILURE() << "a stale run was loaded";
+  } catch (const StaleRun& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("RUN.PAR is newer than its run data file RUN.DVT", 0), 0u)
+        << e.what();
+  }
+  options.force = true;
+  EXPECT_EQ(LoadRun(workspace, "RUN", options).note, "Run data older than RUN.PAR");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "platform/program_error.h"
 #include "sim/output_file.h"
 #include "sim/run_data_file.h"
+#include "sim/run_loader.h"
 #include "study/grid.h"
 
 namespace vortanx {
@@ -54,10 +55,14 @@ void Shortest(std::string& out, double value) {
 }  // namespace
 
 std::string ExportRunCsv(const Workspace& workspace, const std::string& parameterFile,
-                         UnitSystem units) {
+                         UnitSystem units, bool force, std::string* note) {
   const ParameterSet set = ReadParameterFile(workspace, parameterFile);
-  const std::vector<std::vector<double>> series =
-      ReadRunDataFiles(workspace, set.SetName, {kVT, kIC, kPR, kVL, kDX, kLX});
+  RunLoadOptions load;
+  load.parameterFile = parameterFile;
+  load.force = force;
+  const RunFiles run = LoadRun(workspace, set.SetName, load);
+  if (note) *note = run.note;
+  const std::vector<std::vector<double>> series = run.ItemsOf({kVT, kIC, kPR, kVL, kDX, kLX});
   const std::size_t items = series[0].size();
   const std::size_t points = items - kTrailerLength;
   for (int v = 0; v < kVariableCount; ++v) {
@@ -83,11 +88,12 @@ std::string ExportRunCsv(const Workspace& workspace, const std::string& paramete
 }
 
 int ExportCommand(const Workspace& workspace, const std::string& parameterFile, UnitSystem units,
-                  const std::string& csv, std::ostream& out, std::ostream&) {
+                  const std::string& csv, std::ostream& out, std::ostream& err, bool force) {
   const std::filesystem::path path = csv.empty() ? "" : OutputPath(workspace, csv, "--csv");
-  std::string text;
+  std::string text, note;
   try {
-    text = ExportRunCsv(workspace, parameterFile, units);
+    text = ExportRunCsv(workspace, parameterFile, units, force, &note);
+    if (!note.empty()) err << "note: " << note << "\n";
   } catch (const ProgramError& e) {
     throw CommandFailure(FileFailure(parameterFile, e));
   }
