@@ -19,8 +19,10 @@ enum : int {
   kBottomEdge = 6
 };
 
+// The list itself as a stop of the Tab order: no button, no edit field.
+constexpr FocusStop kListStop{};
 // Tab goes from the list to "SELECT", "EXIT" and back to the list.
-constexpr FocusStop kCycle[] = {{}, ButtonStop(kSelectButton), ButtonStop(kExitButton)};
+constexpr FocusStop kCycle[] = {kListStop, ButtonStop(kSelectButton), ButtonStop(kExitButton)};
 
 int RoundedInt(double value) { return static_cast<int>(RoundHalfEven(value)); }
 
@@ -221,11 +223,11 @@ class ListWindow {
         return 0;
       case kEventUp:
       case kEventLeft:
-        if (focus_.button == 0) Moved(m_.LineUp());
+        if (focus_.button == kListStop.button) Moved(m_.LineUp());
         return kStayOpen;
       case kEventDown:
       case kEventRight:
-        if (focus_.button == 0) Moved(m_.LineDown());
+        if (focus_.button == kListStop.button) Moved(m_.LineDown());
         return kStayOpen;
       case kEventHome:
         Moved(m_.JumpTo(1));
