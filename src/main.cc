@@ -346,7 +346,7 @@ CommandCall DefineRun(CLI::App& app) {
   DirOption(app, r->dir);
   app.add_flag("--display", r->options.display, "report every step, as display option 3 does");
   app.add_flag("--printer", r->options.printer, "send the printer report to the printer sink");
-  app.add_option("--print-interval", r->options.PrintInterval,
+  app.add_option("--print-interval", r->options.printInterval,
                  "print every 1st, 5th or 10th displayed step")
       ->type_name("1|5|10")
       ->check(Check([](const std::string& t) { return t == "1" || t == "5" || t == "10"; },

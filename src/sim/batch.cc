@@ -169,7 +169,7 @@ RunSettings BatchSettings(const BatchOptions& options) {
   RunSettings settings;
   settings.DisplayOption = options.display ? 3 : 2;
   settings.LinePrinterOn = options.printer ? -1 : 0;
-  settings.PrintInterval = options.PrintInterval;
+  settings.PrintInterval = options.printInterval;
   return settings;
 }
 

@@ -20,7 +20,7 @@ struct BatchOptions {
   bool display = false;   // every step reported on the screen text (display option 3)
   bool printer = false;   // the printer report goes to the printer sink
   int jobs = 1;           // how many runs go at once, each on a thread of its own; at least 1
-  int PrintInterval = 1;  // every how many displayed steps the step report is printed (1, 5, 10)
+  int printInterval = 1;  // every how many displayed steps the step report is printed (1, 5, 10)
   // A run that ends with no convergence before its third accepted step is run with other
   // start factors (the start-factor finder); a line before its output names the factor used.
   bool autoStart = false;

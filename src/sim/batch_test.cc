@@ -122,7 +122,7 @@ TEST_F(BatchTest, PrintIntervalChoosesEveryHowManyStepsArePrinted) {
   const std::string sink = (dir.path() / "printed.txt").string();
   ::setenv("VORTANX_LPT1", sink.c_str(), 1);
   BatchOptions options{true, true, 1};
-  options.PrintInterval = 5;
+  options.printInterval = 5;
   const int status = Run({"SHORT.PAR"}, options);
   ::unsetenv("VORTANX_LPT1");
   ASSERT_EQ(status, 0) << err.str();

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "params/default_set.h"
-#include "sim/memory_run.h"
 #include "platform/program_error.h"
+#include "sim/memory_run.h"
 #include "testing/recording_output.h"
 
 namespace vortanx {
