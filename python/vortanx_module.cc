@@ -29,6 +29,7 @@
 #include "sim/simulation.h"
 #include "sim/start_finder.h"
 #include "sim/worker_pool.h"
+#include "study/csv_records.h"
 #include "study/grid.h"
 #include "study/new_set.h"
 #include "study/sensitivity.h"
@@ -407,32 +408,9 @@ py::dict Sweep(const ParameterSet& base, const py::dict& vary, std::optional<int
 // Columns of a CSV text with a header line: a column whose every field is a number (or empty)
 // becomes float64 with NaN for the empty ones, any other a str array.
 py::dict CsvColumns(const std::string& text) {
-  std::vector<std::vector<std::string>> rows;
-  std::vector<std::string> fields(1);
-  bool quoted = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (quoted) {
-      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-        fields.back() += '"';
-        ++i;
-      } else if (c == '"') {
-        quoted = false;
-      } else {
-        fields.back() += c;
-      }
-    } else if (c == '"') {
-      quoted = true;
-    } else if (c == ',') {
-      fields.emplace_back();
-    } else if (c == '\n') {
-      rows.push_back(std::move(fields));
-      fields.assign(1, std::string());
-    } else if (c != '\r') {
-      fields.back() += c;
-    }
-  }
-  if (fields.size() > 1 || !fields[0].empty()) rows.push_back(std::move(fields));
+  const std::optional<std::vector<std::vector<std::string>>> records = CsvRecords(text);
+  if (!records) ThrowPython(errorType, "a study's CSV holds a quoted field that is not closed");
+  const std::vector<std::vector<std::string>>& rows = *records;
   py::dict columns;
   if (rows.empty()) return columns;
   const py::object numpyArray = py::module_::import("numpy").attr("array");

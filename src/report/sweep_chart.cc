@@ -7,6 +7,7 @@
 #include <map>
 
 #include "report/chart.h"
+#include "study/csv_records.h"
 #include "study/variant.h"
 
 namespace vortanx {
@@ -75,53 +76,6 @@ std::string Joined(const std::vector<std::string>& items, const char* separator)
   return out;
 }
 
-// Splits RFC 4180 text into records of fields; blank lines are skipped.
-std::vector<std::vector<std::string>> CsvRecords(std::string_view text, std::string_view file) {
-  std::vector<std::vector<std::string>> records;
-  std::vector<std::string> record;
-  std::string field;
-  bool quoted = false, any = false;
-  auto endField = [&] {
-    record.push_back(field);
-    field.clear();
-  };
-  auto endRecord = [&] {
-    if (any || !record.empty()) {
-      endField();
-      records.push_back(record);
-    }
-    record.clear();
-    field.clear();
-    any = false;
-  };
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (quoted) {
-      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-        field += '"';
-        ++i;
-      } else if (c == '"') {
-        quoted = false;
-      } else {
-        field += c;
-      }
-    } else if (c == '"') {
-      quoted = any = true;
-    } else if (c == ',') {
-      endField();
-      any = true;
-    } else if (c == '\n' || c == '\r') {
-      endRecord();
-    } else {
-      field += c;
-      any = true;
-    }
-  }
-  if (quoted) throw SweepRefused(std::string(file) + ": a quoted field is not closed");
-  endRecord();
-  return records;
-}
-
 struct ChartPoint {
   double x, y;
   bool failed;
@@ -142,7 +96,9 @@ std::optional<std::size_t> SweepTable::ColumnOf(std::string_view name) const {
 
 SweepTable ParseSweepCsv(std::string_view text, std::string_view fileName) {
   const std::string file(fileName);
-  std::vector<std::vector<std::string>> records = CsvRecords(text, fileName);
+  std::optional<std::vector<std::vector<std::string>>> parsed = CsvRecords(text);
+  if (!parsed) throw SweepRefused(file + ": a quoted field is not closed");
+  std::vector<std::vector<std::string>> records = std::move(*parsed);
   if (records.empty()) throw SweepRefused(file + ": no header line (it is empty)");
   SweepTable table;
   table.columns = records[0];

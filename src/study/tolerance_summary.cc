@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <numeric>
 
+#include "study/csv_records.h"
 #include "study/grid.h"
 #include "study/text_table.h"
 #include "study/tolerance.h"
@@ -18,28 +19,10 @@ constexpr double kZ95 = 1.959963984540054;  // the normal quantile of 0.975
 
 // The fields of one CSV line (RFC 4180 quoting).
 std::vector<std::string> Fields(std::string_view line) {
-  std::vector<std::string> fields(1);
-  bool quoted = false;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    const char c = line[i];
-    if (quoted) {
-      if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-        fields.back() += '"';
-        ++i;
-      } else if (c == '"') {
-        quoted = false;
-      } else {
-        fields.back() += c;
-      }
-    } else if (c == '"') {
-      quoted = true;
-    } else if (c == ',') {
-      fields.emplace_back();
-    } else {
-      fields.back() += c;
-    }
-  }
-  return fields;
+  std::optional<std::vector<std::vector<std::string>>> records = CsvRecords(line);
+  if (!records) throw ToleranceCsvError("a row holds a quoted field that is not closed");
+  if (records->empty()) return {std::string()};
+  return std::move(records->front());
 }
 
 // The numeric result columns: the sweep's, after "ending" and "message".
