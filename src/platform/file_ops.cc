@@ -40,6 +40,11 @@ int SystemFileOps::Write(int fd, std::string_view data) const {
   return 0;
 }
 
+int SystemFileOps::StartSync(int fd) const {
+  if (::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE) == 0) return 0;
+  return errno == EINVAL || errno == ENOSYS || errno == ESPIPE ? 0 : errno;
+}
+
 int SystemFileOps::Sync(int fd) const {
   if (::fsync(fd) == 0 || errno == EINVAL) return 0;
   return errno;

@@ -27,6 +27,10 @@ class FileOps {
   virtual int CreateTemporary(std::string& pattern, int& fd) const = 0;
   // Writes all of `data` (a short write is retried; a write that cannot go on is a failure).
   virtual int Write(int fd, std::string_view data) const = 0;
+  // Starts writing the open file's content to the disk without waiting for it, so that the
+  // writes of several files overlap before each is synced (a file system that cannot start
+  // them succeeds).
+  virtual int StartSync(int fd) const = 0;
   // Makes the content of the open file durable. A file system that cannot sync succeeds.
   virtual int Sync(int fd) const = 0;
   virtual int Close(int fd) const = 0;
@@ -49,6 +53,7 @@ class SystemFileOps : public FileOps {
   int OpenForReading(const std::filesystem::path& path, int& fd) const override;
   int CreateTemporary(std::string& pattern, int& fd) const override;
   int Write(int fd, std::string_view data) const override;
+  int StartSync(int fd) const override;
   int Sync(int fd) const override;
   int Close(int fd) const override;
   int Rename(const std::filesystem::path& from, const std::filesystem::path& to) const override;

@@ -14,8 +14,6 @@
 #include <mutex>
 #include <random>
 #include <set>
-#include <system_error>
-#include <thread>
 
 #include "platform/program_error.h"
 
@@ -278,22 +276,14 @@ class SetWriter {
   }
 
  private:
-  // Syncs the open temporaries, each but the first in a thread of its own beside this one, so
-  // that their syncs overlap and the file system can commit them together.
+  // Syncs the open temporaries: the writes of all are started first, so that they overlap,
+  // and the first sync commits what the file system keeps of all of them; the later syncs
+  // find their writes done.
   void SyncAll() {
-    std::vector<int> errors(temps_.size(), 0);
-    std::vector<std::thread> threads;
-    for (std::size_t i = 1; i < temps_.size(); ++i) {
-      try {
-        threads.emplace_back([this, &errors, i] { errors[i] = files_.Sync(temps_[i].fd); });
-      } catch (const std::system_error&) {  // no thread to be had: sync it here
-        errors[i] = files_.Sync(temps_[i].fd);
-      }
-    }
-    if (!temps_.empty()) errors[0] = files_.Sync(temps_[0].fd);
-    for (std::thread& thread : threads) thread.join();
-    for (std::size_t i = 0; i < temps_.size(); ++i)
-      if (errors[i]) Fail(errors[i], temps_[i].target);
+    for (const Temporary& t : temps_)
+      if (const int err = files_.StartSync(t.fd)) Fail(err, t.target);
+    for (const Temporary& t : temps_)
+      if (const int err = files_.Sync(t.fd)) Fail(err, t.target);
   }
 
   // Moves one temporary into place. An existing file swaps names with its temporary, so the

@@ -28,6 +28,7 @@ class FaultyFileOps : public SystemFileOps {
     kOpenForReading,
     kCreateTemporary,
     kWrite,
+    kStartSync,
     kSync,
     kClose,
     kRename,
@@ -79,6 +80,10 @@ class FaultyFileOps : public SystemFileOps {
     }
     if (const int err = SystemFileOps::Write(fd, data.substr(0, fits))) return err;
     return fits < data.size() ? ENOSPC : 0;
+  }
+  int StartSync(int fd) const override {
+    if (const int err = Count(kStartSync)) return err;
+    return SystemFileOps::StartSync(fd);
   }
   int Sync(int fd) const override {
     if (const int err = Count(kSync)) return err;
