@@ -43,18 +43,13 @@ int WriteComparisonPicture(const Workspace& workspace, const ComparisonPictureOp
       (options.prefix.empty() ? (workspace.dir() / "COMPARE").string() : options.prefix) + ".png";
   try {
     RunComparison comparison = ComparisonOf(workspace, options);
-    for (int i = 0; i < kComparedRuns; ++i) {
-      const std::string& name = comparison.runs[i].CompareName;
-      if (IsAbsentRunName(name)) continue;
-      RunLoadOptions load;
-      load.required = {ComparedVariable(comparison.CompareVariable)};
-      load.parameterFile = name + ".PAR";
-      load.force = options.force;
-      const std::string note = LoadRun(workspace, name, load).note;
-      if (!note.empty()) err << "note: " << name << ": " << note << "\n";
-    }
     auto series = std::make_unique<ComparisonSeries>();
-    const ComparisonScreen screen = LoadComparison(workspace, comparison, units, *series);
+    StaleRunCheck stale;
+    stale.force = options.force;
+    const ComparisonScreen screen = LoadComparison(workspace, comparison, units, *series, &stale);
+    for (int i = 0; i < kComparedRuns; ++i)
+      if (!stale.notes[i].empty())
+        err << "note: " << comparison.runs[i].CompareName << ": " << stale.notes[i] << "\n";
     std::array<std::string, 3> texts;
     for (int i = 0; i < kComparedRuns; ++i) texts[i] = comparison.runs[i].CompareText;
     GraphicsScreen g;

@@ -17,8 +17,15 @@ struct LoadedRun {
 
 // Reads run `name`'s file of `variable` into `s`, each item times `factor`.
 LoadedRun LoadComparedRun(const Workspace& workspace, const std::string& name, int variable,
-                          double factor, RunData::Series& s) {
-  const std::vector<double> items = ReadRunDataFiles(workspace, name, {variable})[0];
+                          double factor, RunData::Series& s, bool checkFresh, bool force,
+                          std::string& note) {
+  RunLoadOptions options;
+  options.required = {variable};
+  if (checkFresh) options.parameterFile = name + ".PAR";
+  options.force = force;
+  const RunFiles files = LoadRun(workspace, name, options);
+  note = files.note;
+  const std::vector<double> items = files.ItemsOf({variable})[0];
   StoreDisplayValues(items, factor, name + kRunDataExtensions[variable], s);
   const int NPTS = static_cast<int>(items.size()) - kTrailerLength;
   LoadedRun run;
@@ -45,7 +52,7 @@ std::string ComparisonTitle(int compareVariable) {
 }
 
 ComparisonScreen LoadComparison(const Workspace& workspace, RunComparison& comparison,
-                                UnitSystem units, ComparisonSeries& series) {
+                                UnitSystem units, ComparisonSeries& series, StaleRunCheck* stale) {
   const int variable = ComparedVariable(comparison.CompareVariable);
   const float factor = ChooseUnitFactors(units).Of(variable);
   series = {};
@@ -57,7 +64,10 @@ ComparisonScreen LoadComparison(const Workspace& workspace, RunComparison& compa
       run.CompareText.clear();
       continue;
     }
-    runs[i] = LoadComparedRun(workspace, run.CompareName, variable, factor, series[i]);
+    std::string note;
+    runs[i] = LoadComparedRun(workspace, run.CompareName, variable, factor, series[i],
+                              stale != nullptr, stale && stale->force, note);
+    if (stale) stale->notes[i] = note;
   }
 
   ComparisonScreen screen;

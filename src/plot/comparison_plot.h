@@ -52,8 +52,16 @@ std::string ComparisonTitle(int compareVariable);
 // curves. An absent third run gets CompareName and CompareText "" in `comparison`. Throws
 // ProgramError 53 naming a missing file and RunFileRefused for a damaged one.
 // REQUIRES: comparison.CompareVariable is 1 to 6 (ReadRunComparison ensures it).
+// With `stale` given, each run's parameter file (CompareName + ".PAR") must not be newer than
+// its run data files (StaleRun) unless stale->force, which loads it with its note in
+// stale->notes.
+struct StaleRunCheck {
+  bool force = false;
+  std::array<std::string, 3> notes;  // out: "" or each run's note
+};
 ComparisonScreen LoadComparison(const Workspace& workspace, RunComparison& comparison,
-                                UnitSystem units, ComparisonSeries& series);
+                                UnitSystem units, ComparisonSeries& series,
+                                StaleRunCheck* stale = nullptr);
 
 // Draws the frame (with `plotTitle` and `plotText` as its text rows) and the curves.
 void DrawComparisonScreen(GraphicsScreen& screen, const FrameSettings& settings,
