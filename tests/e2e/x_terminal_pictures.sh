@@ -79,16 +79,21 @@ start_terminal() {
   rm -f "$dir/prompts"
   "$@" -e bash --noprofile --rcfile "$dir/rc" -i 2>"$dir/terminal.log" &
   xterm_pid=$!
+  terminal=$1
   wid=""
-  poll 30 find_window || fail "no $1 window"
+  poll 30 find_window || fail "no $1 window (alive: $(kill -0 "$xterm_pid" 2>/dev/null && echo yes || echo no); $(head -c 300 "$dir/terminal.log"))"
   xdotool mousemove --window "$wid" 20 20
   poll 10 more_prompts 0 || fail "no shell prompt in $1"
   xdotool type "'$bin' --dir '$ws'"
   xdotool key Return
   seen=1  # prompts so far
 }
+# The terminal's window by its process, else by its class: the display is the test's own and
+# the terminal before it has ended, so a visible window of that class is this one (a window
+# may be mapped before its process number is set on it).
 find_window() {
   wid=$(xdotool search --onlyvisible --pid "$xterm_pid" 2>/dev/null | head -n1)
+  [[ -n "$wid" ]] || wid=$(xdotool search --onlyvisible --class "$terminal" 2>/dev/null | head -n1)
   [[ -n "$wid" ]]
 }
 stop_xterm() {
