@@ -58,11 +58,11 @@ class Workspace {
   // Replaces (or creates) the file with `content`, atomically.
   void Write(std::string_view name, std::string_view content) const;
   // Replaces (or creates) several files as a set: every temporary file is written, and all are
-  // synced (the writes of all started before the first sync waits), before the first rename, so a failure while writing (a full disk, 61)
-  // leaves every old file whole and removes the temporaries. Each existing file swaps names
-  // with its temporary, so a rename that fails puts the files already replaced back (where
-  // the file system cannot swap names, a second name, a hard link, keeps the old file); the
-  // folder is synced once, after the last rename.
+  // synced (the writes of all started before the first sync waits), before the first rename, so a
+  // failure while writing (a full disk, 61) leaves every old file whole and removes the
+  // temporaries. Each existing file swaps names with its temporary, so a rename that fails puts the
+  // files already replaced back (where the file system cannot swap names, a second name, a hard
+  // link, keeps the old file); the folder is synced once, after the last rename.
   void WriteSet(const std::vector<std::pair<std::string, std::string>>& files) const;
 
   // Names of the files matching a pattern such as "*.PAR" ('*' and '?' wildcards, case
