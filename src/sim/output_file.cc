@@ -44,7 +44,7 @@ bool IsProgramFileName(const std::string& fileName) {
   const std::size_t dot = name.rfind('.');
   if (dot == std::string::npos) return false;
   const std::string extension = name.substr(dot);
-  if (extension == ".PAR") return true;
+  if (extension == ".PAR" || extension == kRunSetIdentityExtension) return true;
   return std::any_of(kRunDataExtensions.begin(), kRunDataExtensions.end(),
                      [&](const char* e) { return extension == Upper(e); });
 }

@@ -6,9 +6,10 @@
 // - Its file name must be one the program takes (printable ASCII, no DOS device name such as
 //   CON or LPT1): else UsageError.
 // - It never replaces a file of the program in the workspace folder, whatever the case of its
-//   name: a parameter file (.PAR), a run data file (.DVT, .DIC, .DPR, .DVL, .DDX, .DLX), the
-//   settings files StartUp.set and DEFAULT.SET, the comparison file RUNCOMP.SET or the
-//   current-file-name file PNamDflt. Such an output is refused with CommandFailure, also with
+//   name: a parameter file (.PAR), a run data file (.DVT, .DIC, .DPR, .DVL, .DDX, .DLX) or its
+//   set's identity (.RUN), the settings files StartUp.set and DEFAULT.SET, the comparison file
+//   RUNCOMP.SET or the current-file-name file PNamDflt. Such an output is refused with
+//   CommandFailure, also with
 //   --force.
 // - It is checked before any work: a folder that does not exist or cannot be written, or a
 //   folder in the file's place, is refused with CommandFailure.

@@ -15,7 +15,7 @@ E2E_OUT=$out
 trap 'rm -rf "$ws" "$out"' EXIT
 "$bin" run PDEFAULT --dir "$ws" >/dev/null
 "$bin" sweep PDEFAULT --vary VBank=3000,4000 --shard 1/1 --dir "$ws" >"$out/shard.csv"
-sums() { (cd "$ws" && md5sum -- *.PAR *.SET PNAMDFLT PDEFAULT.D*); }
+sums() { (cd "$ws" && md5sum -- *.PAR *.SET PNAMDFLT PDEFAULT.D* PDEFAULT.RUN); }
 before=$(sums)
 
 # The program's own files, in any case and as a plain name or a path into the workspace.
@@ -32,6 +32,7 @@ sweep --merge $out/shard.csv --csv PNAMDFLT
 sweep PDEFAULT --vary VBank=3000,4000 --csv=$ws/StartUp.set
 export PDEFAULT --csv PDEFAULT.PAR
 export PDEFAULT --csv PDEFAULT.dvl
+export PDEFAULT --csv pdefault.run
 sensitivity PDEFAULT --output points --csv DEFAULT.SET
 sensitivity PDEFAULT --output points --chart RUNCOMP.SET.png --csv RUNCOMP.SET
 LIST
