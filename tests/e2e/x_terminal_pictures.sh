@@ -77,11 +77,19 @@ start_mlterm() {
 }
 start_terminal() {
   rm -f "$dir/prompts"
-  "$@" -e bash --noprofile --rcfile "$dir/rc" -i 2>"$dir/terminal.log" &
-  xterm_pid=$!
   terminal=$1
   wid=""
-  poll 30 find_window || fail "no $1 window (alive: $(kill -0 "$xterm_pid" 2>/dev/null && echo yes || echo no); $(head -c 300 "$dir/terminal.log"))"
+  # A terminal that ends before its window shows (now and then one cannot open the display
+  # when it has just been freed) is started again, twice at the most.
+  for attempt in 1 2 3; do
+    "$@" -e bash --noprofile --rcfile "$dir/rc" -i 2>"$dir/terminal.log" &
+    xterm_pid=$!
+    poll 30 window_or_end || break
+    [[ -z "$wid" ]] || break
+    wait "$xterm_pid" 2>/dev/null || true
+    sleep 0.5
+  done
+  [[ -n "$wid" ]] || fail "no $1 window (alive: $(kill -0 "$xterm_pid" 2>/dev/null && echo yes || echo no); $(head -c 300 "$dir/terminal.log"))"
   xdotool mousemove --window "$wid" 20 20
   poll 10 more_prompts 0 || fail "no shell prompt in $1"
   xdotool type "'$bin' --dir '$ws'"
@@ -95,6 +103,10 @@ find_window() {
   wid=$(xdotool search --onlyvisible --pid "$xterm_pid" 2>/dev/null | head -n1)
   [[ -n "$wid" ]] || wid=$(xdotool search --onlyvisible --class "$terminal" 2>/dev/null | head -n1)
   [[ -n "$wid" ]]
+}
+# True once the terminal shows its window or has ended.
+window_or_end() {
+  find_window || ! kill -0 "$xterm_pid" 2>/dev/null
 }
 stop_xterm() {
   poll 10 more_prompts "$seen" || fail "the program did not end"
