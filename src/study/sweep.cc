@@ -54,19 +54,19 @@ std::vector<VariantResult> RunVariants(const std::vector<ParameterSet>& sets, bo
   return results;
 }
 
-bool RunSweep(const ParameterSet& base, const Grid& grid, const SweepOptions& options,
-              const std::function<void(std::string_view)>& line) {
-  const std::uint64_t total = ShardRows(grid.Rows(), options.shardK, options.shardN);
+bool RunRowsInOrder(std::uint64_t rows, const ShardRunOptions& options,
+                    const std::function<std::string(std::uint64_t row, RunData& scratch)>& rowLine,
+                    const std::function<void(std::string_view)>& line) {
+  const std::uint64_t total = ShardRows(rows, options.shardK, options.shardN);
   const std::uint64_t jobs = static_cast<std::uint64_t>(std::max(1, options.jobs));
   const std::uint64_t chunkRows = std::clamp<std::uint64_t>(total / (jobs * 4), 1, kMostChunkRows);
   const std::uint64_t chunks = (total + chunkRows - 1) / chunkRows;
-  const std::vector<int> varied = VariedValues(grid);
   auto cancelled = [&] {
     return options.cancel && options.cancel->load(std::memory_order_relaxed);
   };
 
   // Each chunk's lines are written by the worker that runs it and taken, in order, on this
-  // thread; a chunk left short by a cancel ends the sweep.
+  // thread; a chunk left short by a cancel ends the run.
   std::vector<std::vector<std::string>> lines(chunks);
   std::vector<std::unique_ptr<RunData>> scratch(PoolThreads(chunks, options.jobs));
   std::uint64_t done = 0;
@@ -75,14 +75,9 @@ bool RunSweep(const ParameterSet& base, const Grid& grid, const SweepOptions& op
   pool.threads = options.jobs;
   pool.work = [&](std::size_t c, std::size_t worker) {
     if (!scratch[worker]) scratch[worker] = std::make_unique<RunData>();
-    const std::uint64_t first = c * chunkRows;
-    const std::uint64_t last = std::min(total, first + chunkRows);
-    for (std::uint64_t i = first; i < last && !cancelled(); ++i) {
-      const std::uint64_t row = options.shardK + i * options.shardN;
-      const ParameterSet variant = grid.Variant(base, row);
-      lines[c].push_back(
-          CsvRow(row, varied, variant, RunVariant(variant, options.autoStart, *scratch[worker])));
-    }
+    const std::uint64_t last = std::min(total, (c + 1) * chunkRows);
+    for (std::uint64_t i = c * chunkRows; i < last && !cancelled(); ++i)
+      lines[c].push_back(rowLine(options.shardK + i * options.shardN, *scratch[worker]));
   };
   pool.deliver = [&](std::size_t c) {
     std::vector<std::string> chunk = std::move(lines[c]);
@@ -98,6 +93,18 @@ bool RunSweep(const ParameterSet& base, const Grid& grid, const SweepOptions& op
     return true;
   };
   return RunInOrder(pool);
+}
+
+bool RunSweep(const ParameterSet& base, const Grid& grid, const SweepOptions& options,
+              const std::function<void(std::string_view)>& line) {
+  const std::vector<int> varied = VariedValues(grid);
+  return RunRowsInOrder(
+      grid.Rows(), options,
+      [&](std::uint64_t row, RunData& scratch) {
+        const ParameterSet variant = grid.Variant(base, row);
+        return CsvRow(row, varied, variant, RunVariant(variant, options.autoStart, scratch));
+      },
+      line);
 }
 
 }  // namespace vortanx

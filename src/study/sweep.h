@@ -10,14 +10,15 @@
 #include <vector>
 
 #include "params/parameter_set.h"
+#include "sim/run_data.h"
 #include "study/grid.h"
 #include "study/variant.h"
 
 namespace vortanx {
 
-struct SweepOptions {
-  int jobs = 1;                          // threads that run variants
-  bool autoStart = false;                // the start-factor finder for every variant
+// How the rows of a shard run: the worker threads, the shard, a cancel and progress.
+struct ShardRunOptions {
+  int jobs = 1;                          // threads that run rows
   std::uint64_t shardK = 1, shardN = 1;  // runs the rows r with (r - 1) mod N = K - 1
   // Set from anywhere (a signal handler) to stop: no row is started after it is seen.
   const std::atomic<bool>* cancel = nullptr;
@@ -25,8 +26,20 @@ struct SweepOptions {
   std::function<void(std::uint64_t done, std::uint64_t total)> progress;
 };
 
+struct SweepOptions : ShardRunOptions {
+  bool autoStart = false;  // the start-factor finder for every variant
+};
+
 // The rows of shard K/N of a sweep of `rows` rows.
 std::uint64_t ShardRows(std::uint64_t rows, std::uint64_t shardK, std::uint64_t shardN);
+
+// Runs the shard's rows of a study of `rows` rows on `options.jobs` threads, each row's CSV line
+// made by `rowLine` with the worker's own scratch RunData, and calls `line` on the caller's
+// thread with each line in row order. Returns false when cancelled (the lines handed on are a
+// prefix of the shard).
+bool RunRowsInOrder(std::uint64_t rows, const ShardRunOptions& options,
+                    const std::function<std::string(std::uint64_t row, RunData& scratch)>& rowLine,
+                    const std::function<void(std::string_view)>& line);
 
 // Runs the shard's rows of `grid` over `base` and calls `line` on the caller's thread with
 // each row's CSV line (no line end), in row order, as soon as the rows before it are done.

@@ -13,10 +13,6 @@
 namespace vortanx {
 namespace {
 
-// Rows are handed to workers in chunks: few enough hand-overs to keep the threads busy, small
-// enough for the lines to flow in order and for every thread to get some of a small study.
-constexpr std::uint64_t kMostChunkRows = 32;
-
 // Why `set` cannot run as sampled ("" when it can).
 std::string OutsideLimits(const TolerancePlan& plan, const ParameterSet& set,
                           const std::vector<std::optional<float>>& values) {
@@ -109,42 +105,10 @@ std::string ToleranceIdentity(const TolerancePlan& plan) {
 
 bool RunTolerance(const TolerancePlan& plan, const ToleranceRunOptions& options,
                   const std::function<void(std::string_view)>& line) {
-  const std::uint64_t total = ShardRows(plan.samples, options.shardK, options.shardN);
-  const std::uint64_t jobs = static_cast<std::uint64_t>(std::max(1, options.jobs));
-  const std::uint64_t chunkRows = std::clamp<std::uint64_t>(total / (jobs * 4), 1, kMostChunkRows);
-  const std::uint64_t chunks = (total + chunkRows - 1) / chunkRows;
-  auto cancelled = [&] {
-    return options.cancel && options.cancel->load(std::memory_order_relaxed);
-  };
-  // Each chunk's lines are written by the worker that runs it and taken, in order, on this
-  // thread; a chunk left short by a cancel ends the study.
-  std::vector<std::vector<std::string>> lines(chunks);
-  std::vector<std::unique_ptr<RunData>> scratch(PoolThreads(chunks, options.jobs));
-  std::uint64_t done = 0;
-  OrderedJobs pool;
-  pool.count = chunks;
-  pool.threads = options.jobs;
-  pool.work = [&](std::size_t c, std::size_t worker) {
-    if (!scratch[worker]) scratch[worker] = std::make_unique<RunData>();
-    const std::uint64_t last = std::min(total, (c + 1) * chunkRows);
-    for (std::uint64_t i = c * chunkRows; i < last && !cancelled(); ++i)
-      lines[c].push_back(
-          ToleranceRowLine(plan, options.shardK + i * options.shardN, *scratch[worker]));
-  };
-  pool.deliver = [&](std::size_t c) {
-    std::vector<std::string> chunk = std::move(lines[c]);
-    if (chunk.size() != std::min(total - c * chunkRows, chunkRows)) return false;
-    for (const std::string& text : chunk) line(text);
-    done += chunk.size();
-    if (options.progress) options.progress(done, total);
-    return true;
-  };
-  pool.waiting = [&] {
-    if (cancelled()) return false;
-    if (options.progress) options.progress(done, total);
-    return true;
-  };
-  return RunInOrder(pool);
+  return RunRowsInOrder(
+      plan.samples, options,
+      [&](std::uint64_t row, RunData& scratch) { return ToleranceRowLine(plan, row, scratch); },
+      line);
 }
 
 }  // namespace vortanx

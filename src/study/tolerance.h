@@ -19,6 +19,7 @@
 
 #include "params/parameter_set.h"
 #include "sim/run_data.h"
+#include "study/sweep.h"
 #include "study/tolerance_sampling.h"
 #include "study/variant.h"
 
@@ -65,14 +66,8 @@ std::string ToleranceCsvHeader(const TolerancePlan& plan);
 // number of samples, the seed and the options that change results, as 16 hexadecimal digits.
 std::string ToleranceIdentity(const TolerancePlan& plan);
 
-struct ToleranceRunOptions {
-  int jobs = 1;                          // threads that run rows
-  std::uint64_t shardK = 1, shardN = 1;  // runs the rows r with (r - 1) mod N = K - 1
-  // Set from anywhere (a signal handler) to stop: no row is started after it is seen.
-  const std::atomic<bool>* cancel = nullptr;
-  // Called on the caller's thread now and then while rows run: rows done, rows of the shard.
-  std::function<void(std::uint64_t done, std::uint64_t total)> progress;
-};
+// The threads, shard, cancel and progress of a study run, as a sweep's.
+using ToleranceRunOptions = ShardRunOptions;
 
 // Runs the shard's rows and calls `line` on the caller's thread with each row's CSV line in
 // row order. Returns false when cancelled (the lines handed on are a prefix of the shard).
