@@ -48,4 +48,14 @@ void ProgressLine::End() {
   if (shown_) err_ << '\n';
 }
 
+StudyRunWatch::StudyRunWatch(const std::atomic<bool>* callerCancel, bool showProgress,
+                             std::ostream& err, ShardRunOptions& options)
+    : watch_(callerCancel), progress_(err) {
+  options.cancel = &cancel_;
+  options.progress = [this, showProgress](std::uint64_t done, std::uint64_t total) {
+    if (watch_.Cancelled()) cancel_ = true;
+    if (showProgress) progress_.Show(done, total);
+  };
+}
+
 }  // namespace vortanx

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <ostream>
 
+#include "study/sweep.h"
+
 namespace vortanx {
 
 // SIGINT, while an object of this class lives, sets a flag instead of ending the program; the
@@ -47,6 +49,30 @@ class ProgressLine {
   std::ostream& err_;
   Clock::time_point start_, last_{};
   bool shown_ = false;
+};
+
+// While a study command runs its rows: Ctrl+C caught, the caller's cancel watched, and the
+// progress line shown when asked, all wired into the rows' options (their cancel and progress).
+// `options` must not outlive this object.
+class StudyRunWatch {
+ public:
+  StudyRunWatch(const std::atomic<bool>* callerCancel, bool showProgress, std::ostream& err,
+                ShardRunOptions& options);
+  StudyRunWatch(const StudyRunWatch&) = delete;
+  StudyRunWatch& operator=(const StudyRunWatch&) = delete;
+
+  // True once Ctrl+C or the caller asked to stop.
+  bool Cancelled() const { return watch_.Cancelled(); }
+  // Stops the rows: no row is started after it.
+  void Stop() { cancel_ = true; }
+  // Ends the progress line.
+  void End() { progress_.End(); }
+
+ private:
+  InterruptCatcher catcher_;
+  CancelWatch watch_;
+  std::atomic<bool> cancel_{false};
+  ProgressLine progress_;
 };
 
 }  // namespace vortanx

@@ -188,25 +188,17 @@ int SweepCommand(const Workspace& workspace, const SweepRequest& request, std::o
                  std::ostream& err) {
   const CheckedSweep sweep = CheckSweep(workspace, request);
   SweepOptions options = OptionsOf(request);
-  InterruptCatcher catcher;
-  const CancelWatch watch(request.cancel);
-  std::atomic<bool> cancel{false};
-  options.cancel = &cancel;
-  ProgressLine progress(err);
-  options.progress = [&](std::uint64_t done, std::uint64_t total) {
-    if (watch.Cancelled()) cancel = true;
-    if (request.progress) progress.Show(done, total);
-  };
+  StudyRunWatch watch(request.cancel, request.progress, err, options);
   SweepLines lines(sweep.csv, out);
   auto emit = [&](std::string_view line) {
-    if (!lines.Add(line) || watch.Cancelled()) cancel = true;
+    if (!lines.Add(line) || watch.Cancelled()) watch.Stop();
   };
   if (request.shardN != 0)
     emit(ShardLine(options.shardK, options.shardN, sweep.grid.Rows(),
                    SweepIdentity(sweep.base, sweep.grid, request.autoStart)));
   emit(CsvHeader(VariedValues(sweep.grid)));
   const bool complete = RunSweep(sweep.base, sweep.grid, options, emit) && !watch.Cancelled();
-  progress.End();
+  watch.End();
   out.flush();
   if (!out) return 1;  // the program says why standard output failed
   lines.Check();

@@ -129,15 +129,7 @@ int ToleranceCommand(const Workspace& workspace, const ToleranceRequest& request
   ToleranceRunOptions options;
   options.jobs = request.jobs > 0 ? request.jobs : DefaultJobs();
   if (sharded) std::tie(options.shardK, options.shardN) = std::tie(request.shardK, request.shardN);
-  InterruptCatcher catcher;
-  const CancelWatch watch(request.cancel);
-  std::atomic<bool> cancel{false};
-  options.cancel = &cancel;
-  ProgressLine progress(err);
-  options.progress = [&](std::uint64_t done, std::uint64_t total) {
-    if (watch.Cancelled()) cancel = true;
-    if (request.progress) progress.Show(done, total);
-  };
+  StudyRunWatch watch(request.cancel, request.progress, err, options);
 
   // A shard's CSV goes out as it runs (without --csv); the whole study's rows go into its
   // table and, with --csv, its text.
@@ -145,7 +137,7 @@ int ToleranceCommand(const Workspace& workspace, const ToleranceRequest& request
   std::string text;
   ToleranceTable table(ToleranceCsvHeader(plan));
   auto emit = [&](std::string_view line, bool row) {
-    if (watch.Cancelled() || (streamed && !out)) cancel = true;
+    if (watch.Cancelled() || (streamed && !out)) watch.Stop();
     if (streamed) {
       out << line << '\n';
       return;
@@ -159,7 +151,7 @@ int ToleranceCommand(const Workspace& workspace, const ToleranceRequest& request
   emit(ToleranceCsvHeader(plan), false);
   const bool complete =
       RunTolerance(plan, options, [&](std::string_view l) { emit(l, true); }) && !watch.Cancelled();
-  progress.End();
+  watch.End();
   out.flush();
   if (!complete) {
     err << "interrupted" << (request.csv.empty() ? "" : ", no file written") << '\n';
