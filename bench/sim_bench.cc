@@ -7,7 +7,10 @@
 // ("trials_per_step") and gives the loop's time per trial ("time_per_trial"); BM_TrialEvaluation
 // gives one trial alone (/0) and one that also works out the step's circuit (/1), so that
 // trials x /0 + steps x (/1 - /0) is the model's arithmetic and the rest is the search;
-// BM_StrainFunctions gives the share of the power and the logarithm in a trial.
+// BM_StrainFunctions gives the share of the power and the logarithm in a trial. The flow
+// stress's power comes from the run's tables (StrainPower) unless the run gives them up:
+// BM_RunSteps/library_pow runs the same loop with the library's pow in every trial, its results
+// the same bit for bit.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -22,6 +25,7 @@
 #include "sim/run_data.h"
 #include "sim/run_model.h"
 #include "sim/simulation.h"
+#include "sim/strain_power.h"
 
 namespace {
 
@@ -74,23 +78,33 @@ BENCHMARK(BM_TrialEvaluation)->Arg(0)->Arg(1);
 // The two library functions of a trial, each waiting for its previous result as a trial's
 // strain waits for its increment: the flow stress's power of the strain (every trial) and the
 // strain's logarithm (trials from 10 % growth on; below it a series).
+// /0 the library's pow, /1 the logarithm, /2 the power from the run's tables.
 void BM_StrainFunctions(benchmark::State& state) {
-  const bool power = state.range(0) == 0;
-  volatile double n = 0.25;  // the hardening exponent, unknown to the compiler
-  double x = 1e-3, sum = 0;
+  const int function = static_cast<int>(state.range(0));
+  volatile float n = 0.25f;  // the hardening exponent, unknown to the compiler
+  const StrainPower tables(n);
+  float x = 1e-3f;
+  double sum = 0;
   for (auto _ : state) {
-    const double y = power ? std::pow(x, n) : std::log(1 + x);
+    double y = 0;
+    if (function == 0) {
+      y = std::pow(double(x), double(n));
+    } else if (function == 1) {
+      y = std::log(1 + double(x));
+    } else {
+      tables.Approximate(x, y);
+    }
     sum += y;
-    x = 1e-3 + y * 1e-9;
+    x = static_cast<float>(1e-3 + y * 1e-9);
   }
   benchmark::DoNotOptimize(sum);
-  state.SetLabel(power ? "pow" : "log");
+  state.SetLabel(function == 0 ? "pow" : function == 1 ? "log" : "tables");
 }
-BENCHMARK(BM_StrainFunctions)->Arg(0)->Arg(1);
+BENCHMARK(BM_StrainFunctions)->Arg(0)->Arg(1)->Arg(2);
 
 // The calculation from the start values to the ending, as the progress-bar display runs it
 // (the series are recorded, nothing is formatted). Arg: the number of steps.
-void BM_RunSteps(benchmark::State& state, bool display) {
+void BM_RunSteps(benchmark::State& state, bool display, bool libraryPow = false) {
   const ParameterSet set = SetWithTimeStep(TimeStepOf(static_cast<int>(state.range(0))));
   NullOutput output;
   static RunData data;
@@ -104,6 +118,7 @@ void BM_RunSteps(benchmark::State& state, bool display) {
     SetUpRun(r, set);
     ComputeGeometry(r);
     SetStartValues(r);
+    if (libraryPow) r.strainPower = nullptr;
     data.Clear();
     const long before = allocations.load();
     benchmark::DoNotOptimize(RunSteps(r, flags, output, data));
@@ -120,6 +135,10 @@ void BM_RunSteps(benchmark::State& state, bool display) {
   state.counters["run_bytes"] = static_cast<double>(sizeof(Run) + sizeof(RunData));
 }
 BENCHMARK_CAPTURE(BM_RunSteps, progress_bar, false)
+    ->Arg(200)
+    ->Arg(1000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_RunSteps, library_pow, false, true)
     ->Arg(200)
     ->Arg(1000)
     ->Unit(benchmark::kMicrosecond);

@@ -93,6 +93,11 @@ Balance Evaluate(const Run& r, float x) {
 
 }  // namespace
 
+bool ErrorFallsTooSlowly(const Run& r) {
+  if (r.PREVERR > 0) return double(r.RELERR) > double(r.Tolerance) * r.PREVERR;
+  return Div(r.RELERR, r.PREVERR, "the convergence test") > r.Tolerance;
+}
+
 BalanceResult SearchBalance(const Run& r) {
   constexpr int kMostMidpoints = 400;
   float x = r.RDELP;
@@ -238,8 +243,7 @@ SearchEnd SearchIncrement(Run& r, int N, bool display, RunOutput& out) {
       if (TestTrial(r)) return SearchEnd::kAccepted;
       cut = Adjust(r, trial, display, out);
 
-      if (Div(r.RELERR, r.PREVERR, "the convergence test") > r.Tolerance)
-        r.SLOWCNT = Store(r.SLOWCNT + 1.0, "SLOWCNT");
+      if (ErrorFallsTooSlowly(r)) r.SLOWCNT = Store(r.SLOWCNT + 1.0, "SLOWCNT");
       if (r.SLOWCNT >= kSlowLimit) return SlowConvergenceLimit(r, N, out);
       r.SGNPREV = r.SGN;
       r.PREVERR = r.RELERR;

@@ -54,6 +54,14 @@ inline constexpr float kSmallestIncrement = 1.17549435e-38f;
 // stand. REQUIRES: run.NOTFIRST == 0 and run.DEFX == 0.
 bool TubeRests(const Run& run, Run& rest);
 
+// Whether the relative error of the latest trial is more than Tolerance times that of the trial
+// before: RELERR / PREVERR > Tolerance with the quotient in double. For a positive PREVERR this
+// is RELERR > Tolerance x PREVERR, whose product of two floats is exact in double (a quotient of
+// floats that is not Tolerance itself lies farther from it than half a unit of a double, so its
+// rounding never meets Tolerance): no division in the search's loop. For a PREVERR of 0 or less
+// the quotient is taken as before (a PREVERR of 0 is a division by zero).
+bool ErrorFallsTooSlowly(const Run& run);
+
 // Searches the increment of step N (T set). On kAccepted the accepted trial's results are in
 // `run`. `display`: the display flag (the first step's "STILL SEARCHING" lines).
 SearchEnd SearchIncrement(Run& run, int N, bool display, RunOutput& out);

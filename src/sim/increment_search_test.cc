@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "params/default_set.h"
+#include "platform/program_error.h"
 #include "sim/run_data_file.h"
 #include "sim/simulation.h"
 #include "testing/recording_output.h"
@@ -305,6 +308,33 @@ TEST(IncrementSearch, ASearchThatRepeatsEnds) {
   EXPECT_EQ(SearchIncrement(r, 2, true, out), SearchEnd::kAccepted);
   EXPECT_LE(r.RELERR, r.Tolerance);
   EXPECT_LT(r.RDEL, r.RDELP * 1e3f);
+}
+
+}  // namespace
+}  // namespace vortanx
+
+namespace vortanx {
+namespace {
+
+// The convergence test without its division gives the quotient's answer for random errors and
+// for errors that are Tolerance times the previous one to within a rounding of a float.
+TEST(IncrementSearch, ConvergenceTestAsTheQuotientDecides) {
+  std::mt19937 random(5);
+  std::uniform_real_distribution<double> decade(-30, 1);
+  RunState r;
+  for (int i = 0; i < 200000; ++i) {
+    r.Tolerance = static_cast<float>(std::pow(10.0, decade(random) / 10));
+    r.PREVERR = static_cast<float>(std::pow(10.0, decade(random)));
+    const float product = static_cast<float>(double(r.Tolerance) * r.PREVERR);
+    const int nearby = static_cast<int>(random() % 5) - 2;
+    r.RELERR = i % 2 ? static_cast<float>(std::pow(10.0, decade(random)))
+                     : std::nextafter(product, nearby > 0 ? 1.0f : 0.0f);
+    if (nearby == 0) r.RELERR = product;
+    ASSERT_EQ(ErrorFallsTooSlowly(r), double(r.RELERR) / r.PREVERR > r.Tolerance)
+        << r.RELERR << " / " << r.PREVERR << " against " << r.Tolerance;
+  }
+  r.PREVERR = 0;
+  EXPECT_THROW(ErrorFallsTooSlowly(r), ProgramError);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "sim/run_model.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "platform/number_text.h"
@@ -38,6 +40,18 @@ void ThrowDivisionByZero(std::string_view what) {
   throw ProgramError::CalculationFault(kDivisionByZero, "Division by zero in " + Named(what));
 }
 
+bool RoundsSurely(double value, float stored) {
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(stored) & 0x7fffffffu;
+  const std::uint32_t biased = bits >> 23;
+  if (biased < 2 || biased > 253) return false;
+  // The gap to the next float up is 2^(e - 23); the one down is the same, or half of it when
+  // the float is a power of two. The nearer halfway point lies half the smaller gap away.
+  const double gap = std::bit_cast<double>(std::uint64_t(biased - 150 + 1023) << 52);
+  const double halfGap = (bits & 0x7fffffu) == 0 ? gap / 4 : gap / 2;
+  const double a = std::fabs(value);
+  return std::fabs(a - std::bit_cast<float>(bits)) + a * 0x1p-46 < halfGap;
+}
+
 std::string CoilFitFault(const ParameterSet& p) {
   const float bore = Store(p.ODT - double(p.Thickness) * 2, "IDT");
   if (p.ODC < bore) return {};
@@ -71,6 +85,7 @@ void SetUpRun(Run& r, const ParameterSet& p) {
   r.Strength = p.Strength;
   r.InitialCond = p.InitialCond;
   r.HardeningExponent = p.HardeningExponent;
+  r.strainPower = StrainPowerFor(r.HardeningExponent);
   r.Tolerance = p.Tolerance;
   r.TimeStep = p.TimeStep;
   r.TimeSpan = p.TimeSpan;
@@ -166,6 +181,14 @@ void SetStartValues(Run& r) {
 float TrueStrain(float DEFX, float RDEL, float RIN) {
   const double x = Store(Div(double(DEFX) + RDEL, RIN, "the strain (RIN is 0)"), "x");
   if (x >= kSeriesLimit) return Store(std::log(1 + (double(DEFX) + RDEL) / RIN), "EPS");
+  // The series as written waits for x^6 through five products and a division. The same
+  // polynomial in pairs, x ((1 - x/2) + x^2 (1/3 - x/4) + x^4 (1/5 - x/6)), waits for two
+  // products: its terms all have one sign below x = 0.1, so both forms are within 2^-48 of the
+  // exact polynomial, and where its float is certain it is the float of the written form.
+  const double x2 = x * x, x4 = x2 * x2;
+  const double paired =
+      x * (((1 - x * 0.5) + x2 * (1.0 / 3 - x * 0.25)) + x4 * (1.0 / 5 - x * (1.0 / 6)));
+  if (const float stored = static_cast<float>(paired); RoundsSurely(paired, stored)) return stored;
   // x / 2 and x / 4 as x * 0.5 and x * 0.25: the same values, without the divisions.
   return Store(((x - x * x * 0.5) + (x * x * x / 3 - x * x * x * x * 0.25)) +
                    (x * x * x * x * x / 5 - x * x * x * x * x * x / 6),
@@ -257,12 +280,24 @@ bool EvaluateTrial(Run& r) {
   if (r.Strain < 0 && n != std::floor(n))
     throw ProgramError::CalculationFault(
         kIllegalFunctionCall, "Negative strain raised to a fractional hardening exponent");
-  r.PYIELD =
-      Store(Div(std::pow(double(r.Strain), n) * THKX * r.Strength, DMX, "PYIELD (DMX is 0)") * 2,
-            "PYIELD");
+  r.PYIELD = YieldPressure(r, THKX, DMX);
   r.WDX = Store(double(r.PYIELD) * AIN * RDEL, "WDX");
   r.PRPREV = r.PR;
   return true;
+}
+
+float YieldPressure(const Run& r, double THKX, double DMX) {
+  double power;
+  if (r.strainPower && r.strainPower->exponent() == r.HardeningExponent &&
+      r.strainPower->Approximate(r.Strain, power)) {
+    const double value = Div(power * THKX * r.Strength, DMX, "PYIELD (DMX is 0)") * 2;
+    const float stored = static_cast<float>(value);
+    if (RoundsSurely(value, stored)) return stored;
+  }
+  return Store(Div(std::pow(double(r.Strain), double(r.HardeningExponent)) * THKX * r.Strength, DMX,
+                   "PYIELD (DMX is 0)") *
+                   2,
+               "PYIELD");
 }
 
 bool TestTrial(Run& r) {

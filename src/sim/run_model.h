@@ -2,17 +2,22 @@
 //
 // Every working quantity is a 32-bit float. Each formula is evaluated in double precision from
 // the float values, in the written order of its operations, and rounded once to float where
-// its result is stored (Store). An arithmetic fault is raised where it arises: the square root
+// its result is stored (Store). Two of them are worked out by a shorter way where the float it
+// gives is certain to be the written form's, and as written elsewhere: the flow stress's power of
+// the strain (StrainPower, YieldPressure) and the strain's series (TrueStrain); see
+// RoundsSurely. An arithmetic fault is raised where it arises: the square root
 // of a negative number as ProgramError 5, a division by zero as 11, a result that overflows a
 // float or is not finite as 6, each with a detail text that names the quantity. All of them are
 // calculation faults (ProgramError::CalculationFault): they end the run, not the program.
 #pragma once
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "params/parameter_set.h"
+#include "sim/strain_power.h"
 
 namespace vortanx {
 
@@ -55,6 +60,8 @@ struct Run {
   float surfaceDEFX = 0, wallDEFX = 0;
   bool surfaceDone = false, wallDone = false;
   long evaluations = 0;  // trial evaluations so far, for the benchmarks
+  // The tables of Strain^HardeningExponent (null: the library's pow throughout).
+  std::shared_ptr<const StrainPower> strainPower;
 
   // Test of the latest trial.
   float WPK = 0, RESIDUAL = 0, RELERR = 0;
@@ -115,6 +122,17 @@ void SetStartValues(Run& run);
 // True strain at a relative radial growth: the logarithm from x = 0.1 up, below it the
 // six-term series of ln(1 + x).
 float TrueStrain(float DEFX, float RDEL, float RIN);
+
+// Whether every double within 2^-46 of `value`'s size rounds to the same float as `value`, which
+// is `stored`: the halfway points to the floats on either side lie farther off. Floats near the
+// ends of the normal range count as uncertain. (The nearer halfway point is taken on both
+// sides: a branch on the side of `value` would be a coin toss for the processor.)
+bool RoundsSurely(double value, float stored);
+
+// The yield pressure PYIELD = Strain^HardeningExponent x THKX x Strength / DMX x 2 of the run's
+// Strain, stored: from the run's strainPower tables where the stored float is certain from them,
+// else with the library's pow. The same float either way.
+float YieldPressure(const Run& run, double THKX, double DMX);
 
 // The circuit part of an evaluation: inductance, current, voltage and pressure at T and DEFX.
 void EvaluateCircuit(Run& run);

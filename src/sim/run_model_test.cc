@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "params/default_set.h"
@@ -119,6 +120,22 @@ TEST(RunModelTest, StrainSeriesAndLogarithm) {
   // DEFX and RDEL both count towards the growth: x = (DEFX + RDEL) / RIN.
   const float x = static_cast<float>((double(0.001f) + 0.0002f) / 0.024f);
   EXPECT_EQ(TrueStrain(0.001f, 0.0002f, 0.024f), series(x));
+}
+
+// The series is the float of its written form for strains over many decades and for negative
+// growths. (Whether a value is far enough from a halfway point is RoundsSurely's test.)
+TEST(RunModelTest, StrainSeriesIsTheWrittenFormsFloat) {
+  const auto written = [](double x) {
+    return static_cast<float>(((x - x * x / 2) + (x * x * x / 3 - x * x * x * x / 4)) +
+                              (x * x * x * x * x / 5 - x * x * x * x * x * x / 6));
+  };
+  std::mt19937_64 random(9);
+  std::uniform_real_distribution<double> decade(-12, -1), unit(0, 1);
+  for (int i = 0; i < 400000; ++i) {
+    float x = static_cast<float>(std::pow(10.0, decade(random)));
+    if (i % 4 == 1) x = static_cast<float>(-unit(random) * (i % 8 == 1 ? 1 : 100));
+    ASSERT_EQ(TrueStrain(0, x, 1), written(x)) << std::hexfloat << x;
+  }
 }
 
 // One trial of the first time step, against the formulas worked by hand in double precision.
