@@ -8,9 +8,8 @@ src=$2
 source "$src/tests/e2e/lib.sh.inc"
 e2e_workspace "$bin"
 ws=$E2E_WS
-out=$(mktemp -d)
-E2E_OUT=$out
-trap 'rm -rf "$ws" "$out"' EXIT
+e2e_scratch
+out=$E2E_OUT
 
 # Bad usage: one line says the problem, the next lines the command's own usage (the
 # interactive program's words point to --help).

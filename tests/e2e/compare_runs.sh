@@ -11,9 +11,8 @@ src=$2
 source "$src/tests/e2e/lib.sh.inc"
 e2e_workspace "$bin" --skip-title
 ws=$E2E_WS
-out=$(mktemp -d)
-E2E_OUT=$out
-trap 'rm -rf "$ws" "$out"' EXIT
+e2e_scratch
+out=$E2E_OUT
 
 sed 's/"PDEFAULT","Default forming set-up"/"HALF","Half the span"/; s/,\.5,100,/,.5,50,/' \
   "$ws/PDEFAULT.PAR" >"$ws/HALF.PAR"

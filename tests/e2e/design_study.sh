@@ -9,8 +9,8 @@ src=$2
 source "$src/tests/e2e/lib.sh.inc"
 e2e_workspace "$bin"
 ws=$E2E_WS
-out=$(mktemp -d)
-trap 'rm -rf "$ws" "$out"' EXIT
+e2e_scratch
+out=$E2E_OUT
 
 sweep=(sweep PDEFAULT --vary VBank=3000:8000:11 --vary CBank=50,100,200 --auto-start --dir "$ws")
 "$bin" "${sweep[@]}" >"$out/all.csv"

@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
-# A really full disk (a small tmpfs the test mounts, as root): init leaves nothing behind, and
-# the commands that write a file name the file that could not be written and leave the old one.
+# A really full disk (a small tmpfs the test mounts, as root; elsewhere skipped, status 77):
+# init leaves nothing behind, and the commands that write a file name the file that could not
+# be written and leave the old one.
 set -euo pipefail
 bin=$1
 src=$2
 source "$src/tests/e2e/lib.sh.inc"
 e2e_workspace "$bin"
 ws=$E2E_WS
-out=$(mktemp -d)
-E2E_OUT=$out
+e2e_scratch
+out=$E2E_OUT
 disk=$out/disk
 mkdir "$disk"
-mount -t tmpfs -o size=64k tmpfs "$disk" 2>/dev/null || { echo "cannot mount a tmpfs: skipped"; exit 77; }
+if [[ $(id -u) -ne 0 ]]; then
+  echo "skipped: mounting a small tmpfs needs root"
+  exit 77
+fi
+mount -t tmpfs -o size=64k tmpfs "$disk" || { echo "full_disk: cannot mount a tmpfs as root"; exit 1; }
 trap 'umount "$disk"; rm -rf "$ws" "$out"' EXIT
 "$bin" run PDEFAULT --dir "$ws" >/dev/null
 head -c 60000 /dev/zero >"$disk/filler" 2>/dev/null || true

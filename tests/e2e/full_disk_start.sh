@@ -10,11 +10,12 @@ bin=$1
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 mkdir "$dir/disk"
-if [[ $(id -u) -ne 0 ]] ||
-  ! unshare --mount sh -c 'mount -t tmpfs -o size=4k probe "$1"' sh "$dir/disk" 2>/dev/null; then
+if [[ $(id -u) -ne 0 ]]; then
   echo "skipped: a full disk of the test's own needs root and a mount namespace"
   exit 77
 fi
+unshare --mount sh -c 'mount -t tmpfs -o size=4k probe "$1"' sh "$dir/disk" ||
+  { echo "full_disk_start: no tmpfs in a mount namespace of its own, as root"; exit 1; }
 printf 'Enter\n' >"$dir/script"  # ends the fatal alert
 
 # Inside the namespace: a 64 KiB tmpfs, a workspace on it, then the disk filled to the last byte.

@@ -9,9 +9,8 @@ src=$2
 source "$src/tests/e2e/lib.sh.inc"
 e2e_workspace "$bin"
 ws=$E2E_WS
-out=$(mktemp -d)
-E2E_OUT=$out
-trap 'rm -rf "$ws" "$out"' EXIT
+e2e_scratch
+out=$E2E_OUT
 set -e
 "$bin" run PDEFAULT --dir "$ws" >/dev/null
 trap '' XFSZ  # a write past the file size limit fails with EFBIG instead of ending the program

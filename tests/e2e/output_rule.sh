@@ -10,9 +10,8 @@ src=$2
 source "$src/tests/e2e/lib.sh.inc"
 e2e_workspace "$bin"
 ws=$E2E_WS
-out=$(mktemp -d)
-E2E_OUT=$out
-trap 'rm -rf "$ws" "$out"' EXIT
+e2e_scratch
+out=$E2E_OUT
 "$bin" run PDEFAULT --dir "$ws" >/dev/null
 "$bin" sweep PDEFAULT --vary VBank=3000,4000 --shard 1/1 --dir "$ws" >"$out/shard.csv"
 sums() { (cd "$ws" && md5sum -- *.PAR *.SET PNAMDFLT PDEFAULT.D* PDEFAULT.RUN); }

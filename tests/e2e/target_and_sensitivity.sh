@@ -9,8 +9,8 @@ src=$2
 source "$src/tests/e2e/lib.sh.inc"
 e2e_workspace "$bin"
 ws=$E2E_WS
-out=$(mktemp -d)
-trap 'rm -rf "$ws" "$out"' EXIT
+e2e_scratch
+out=$E2E_OUT
 
 "$bin" solve PDEFAULT --target deformation_mm=2 --vary VBank=1000:20000 --auto-start \
   --write V2MM --dir "$ws" >"$out/solve"

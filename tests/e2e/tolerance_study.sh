@@ -9,9 +9,8 @@ src=$2
 source "$src/tests/e2e/lib.sh.inc"
 e2e_workspace "$bin"
 ws=$E2E_WS
-out=$(mktemp -d)
-E2E_OUT=$out
-trap 'e2e_cleanup; rm -rf "$ws" "$out"' EXIT
+e2e_scratch
+out=$E2E_OUT
 mkdir "$out/bin"
 ln -s "$(realpath "$bin")" "$out/bin/vortanx"
 export PATH="$out/bin:$PATH"
