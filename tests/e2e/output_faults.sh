@@ -30,6 +30,8 @@ export|export PDEFAULT
 solve|solve PDEFAULT --target deformation_mm=0.5 --vary VBank=3000:9000
 sensitivity|sensitivity PDEFAULT --output deformation_mm
 set|set NEWSET --from PDEFAULT VBank=5000
+tolerance|tolerance PDEFAULT --vary VBank=normal:5000:1% --samples 20
+tolerance|tolerance PDEFAULT --vary VBank=normal:5000:1% --samples 20 --shard 1/2
 LIST
 "$bin" sweep PDEFAULT --vary VBank=3000:6000:4 --shard 1/1 --dir "$ws" >"$out/shard.csv"
 status=0
