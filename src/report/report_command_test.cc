@@ -8,9 +8,9 @@
 
 #include "params/default_set.h"
 #include "params/settings.h"
-#include "platform/command_error.h"
 #include "platform/workspace.h"
 #include "sim/run_data_file.h"
+#include "testing/command_status.h"
 #include "testing/recording_output.h"
 #include "testing/temp_dir.h"
 
@@ -36,15 +36,7 @@ class ReportCommandTest : public testing::Test {
   int Report(ReportRequest request) {
     if (request.dir == ".") request.dir = dir.path().string();
     out.str(""), err.str("");
-    try {
-      return ReportCommand(request, out, err);
-    } catch (const UsageError& e) {
-      err << e.what() << "\n";
-      return 2;
-    } catch (const std::exception& e) {
-      err << e.what() << "\n";
-      return 1;
-    }
+    return test::CommandStatus([&] { return ReportCommand(request, out, err); }, err);
   }
   static ReportRequest Runs(std::string names, std::string outFile = "") {
     ReportRequest r;
