@@ -1,11 +1,29 @@
 #include "study/shards.h"
 
 #include <charconv>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 
+#include "platform/command_error.h"
+
 namespace vortanx {
 namespace {
+
+// The longest line a shard CSV may have: a row of every parameter varied and every result
+// column, with the run's message, is far shorter.
+constexpr std::size_t kMostShardLine = 65536;
+
+// What a `study` is called in messages: "sweep" and "sweeps", "tolerance study" and
+// "tolerance studies".
+struct StudyNouns {
+  std::string one, many;
+};
+StudyNouns NounsOf(std::string_view study) {
+  if (study == "sweep") return {"sweep", "sweeps"};
+  return {std::string(study) + " study", std::string(study) + " studies"};
+}
 
 struct ShardHeading {
   std::uint64_t shardK = 0, shardN = 0, rows = 0;
@@ -64,11 +82,6 @@ std::optional<std::size_t> FieldCount(std::string_view line) {
   return fields;
 }
 
-// The rows of shard K/N of a study of `rows` rows.
-std::uint64_t RowsOfShard(const ShardHeading& h) {
-  return h.rows < h.shardK ? 0 : (h.rows - h.shardK) / h.shardN + 1;
-}
-
 // The missing rows' message: how many, and the first few of them. `rows` holds only rows from
 // 1 to `total`.
 template <class Rows>
@@ -91,6 +104,11 @@ std::string MissingRows(const Rows& rows, std::uint64_t total) {
 }
 
 }  // namespace
+
+std::uint64_t ShardRows(std::uint64_t rows, std::uint64_t shardK, std::uint64_t shardN) {
+  if (rows < shardK) return 0;
+  return (rows - shardK) / shardN + 1;
+}
 
 std::string ShardLine(std::uint64_t shardK, std::uint64_t shardN, std::uint64_t rows,
                       std::string_view identity, std::string_view study) {
@@ -126,8 +144,7 @@ std::vector<ShardFile> SplitShards(const std::vector<ShardFile>& files, std::str
 // with the header's fields, belong to the shard and appear once; the shard must hold the rows
 // its shard line gives, which refuses a shard line claiming absurdly many rows at once.
 void AddShardRows(const ShardFile& shard, const std::vector<std::string_view>& lines,
-                  const ShardHeading& h, std::string_view study, MergedRows& rows) {
-  const std::string what = std::string(study) + (study == "sweep" ? "" : " study");
+                  const ShardHeading& h, const std::string& what, MergedRows& rows) {
   if (!shard.text.ends_with('\n'))
     throw MergeRefused(shard.name + ": the last line is not complete (no line end)");
   const std::optional<std::size_t> columns = FieldCount(lines[1]);
@@ -154,18 +171,46 @@ void AddShardRows(const ShardFile& shard, const std::vector<std::string_view>& l
                          ", " + shard.name + ")");
     ++held;
   }
-  if (held != RowsOfShard(h))
+  const std::uint64_t shardRows = ShardRows(h.rows, h.shardK, h.shardN);
+  if (held != shardRows)
     throw MergeRefused(shard.name + ": shard " + std::to_string(h.shardK) + "/" +
                        std::to_string(h.shardN) + " holds " + std::to_string(held) +
-                       " rows, its shard line says " + std::to_string(RowsOfShard(h)) + " (of " +
+                       " rows, its shard line says " + std::to_string(shardRows) + " (of " +
                        std::to_string(h.rows) + ")");
 }
 
 }  // namespace
 
+std::string ReadShard(const std::string& name, std::string_view study) {
+  std::ifstream in(name, std::ios::binary);
+  std::error_code ec;
+  if (!in || std::filesystem::is_directory(name, ec)) throw CommandFailure("cannot read " + name);
+  std::string text;
+  std::size_t lineLength = 0, line = 1;
+  char buffer[8192];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    const std::string_view chunk(buffer, static_cast<std::size_t>(in.gcount()));
+    for (char c : chunk) {
+      if (c == '\n') {
+        lineLength = 0;
+        ++line;
+      } else if (++lineLength > kMostShardLine) {
+        throw CommandFailure(name + ": line " + std::to_string(line) + " is longer than " +
+                             std::to_string(kMostShardLine) +
+                             " characters, longer than any line of a " + NounsOf(study).one +
+                             "'s CSV");
+      }
+    }
+    text += chunk;
+  }
+  if (in.bad()) throw CommandFailure("cannot read " + name);
+  return text;
+}
+
 std::string MergeShards(const std::vector<ShardFile>& files, std::string_view study) {
   if (files.empty()) throw MergeRefused("no shard files to merge");
   const std::vector<ShardFile> shards = SplitShards(files, study);
+  const StudyNouns nouns = NounsOf(study);
   ShardHeading first;
   std::string header;
   MergedRows rows;
@@ -173,8 +218,7 @@ std::string MergeShards(const std::vector<ShardFile>& files, std::string_view st
     const std::vector<std::string_view> lines = Lines(shard.text);
     ShardHeading h;
     if (lines.size() < 2 || !ParseShardLine(lines[0], study, h))
-      throw MergeRefused(shard.name + ": not a shard of a " + std::string(study) +
-                         (study == "sweep" ? "" : " study") +
+      throw MergeRefused(shard.name + ": not a shard of a " + nouns.one +
                          " (no shard line first; make shards with --shard K/N)");
     if (&shard == &shards.front()) {
       first = h;
@@ -182,9 +226,9 @@ std::string MergeShards(const std::vector<ShardFile>& files, std::string_view st
     } else if (h.identity != first.identity || h.rows != first.rows || h.shardN != first.shardN ||
                lines[1] != header) {
       throw MergeRefused(shard.name + " and " + shards.front().name + " are shards of different " +
-                         std::string(study) + (study == "sweep" ? "s" : " studies"));
+                         nouns.many);
     }
-    AddShardRows(shard, lines, h, study, rows);
+    AddShardRows(shard, lines, h, nouns.one, rows);
   }
   if (rows.size() != first.rows) throw MergeRefused(MissingRows(rows, first.rows));
   std::string merged = header + "\n";

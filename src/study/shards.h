@@ -16,6 +16,9 @@
 
 namespace vortanx {
 
+// The rows of shard K/N of a study of `rows` rows.
+std::uint64_t ShardRows(std::uint64_t rows, std::uint64_t shardK, std::uint64_t shardN);
+
 // The shard line (no line end).
 std::string ShardLine(std::uint64_t shardK, std::uint64_t shardN, std::uint64_t rows,
                       std::string_view identity, std::string_view study = "sweep");
@@ -30,6 +33,11 @@ class MergeRefused : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// The text of shard file `name` of a `study`. A line longer than any line of a study's CSV
+// (64 KiB) is refused as soon as it is read: a file of no line ends, such as /dev/zero, is never
+// read to its end. Throws CommandFailure for a file that cannot be read or such a line.
+std::string ReadShard(const std::string& name, std::string_view study = "sweep");
 
 // The whole study's CSV from its shards (a file may hold several shards one after another).
 // Throws MergeRefused for a file that is not a shard of a `study`, shards of different studies,

@@ -6,6 +6,7 @@
 #include "platform/number_text.h"
 #include "sim/run_data.h"
 #include "sim/worker_pool.h"
+#include "study/shards.h"
 #include "study/variant.h"
 
 namespace vortanx {
@@ -16,11 +17,6 @@ namespace {
 constexpr std::uint64_t kMostChunkRows = 32;
 
 }  // namespace
-
-std::uint64_t ShardRows(std::uint64_t rows, std::uint64_t shardK, std::uint64_t shardN) {
-  if (rows < shardK) return 0;
-  return (rows - shardK) / shardN + 1;
-}
 
 std::vector<int> VariedValues(const Grid& grid) {
   std::vector<int> values;

@@ -30,9 +30,6 @@ struct SweepOptions : ShardRunOptions {
   bool autoStart = false;  // the start-factor finder for every variant
 };
 
-// The rows of shard K/N of a sweep of `rows` rows.
-std::uint64_t ShardRows(std::uint64_t rows, std::uint64_t shardK, std::uint64_t shardN);
-
 // Runs the shard's rows of a study of `rows` rows on `options.jobs` threads, each row's CSV line
 // made by `rowLine` with the worker's own scratch RunData, and calls `line` on the caller's
 // thread with each line in row order. Returns false when cancelled (the lines handed on are a

@@ -3,9 +3,8 @@
 #include <charconv>
 #include <chrono>
 #include <csignal>
-#include <fstream>
+#include <filesystem>
 #include <optional>
-#include <sstream>
 
 #include "params/parameter_set.h"
 #include "platform/command_error.h"
@@ -19,13 +18,6 @@
 #include "study/variant.h"
 
 namespace vortanx {
-namespace {
-
-// The longest line a shard CSV may have: a row of every parameter varied and every result
-// column, with the run's message, is far shorter.
-constexpr std::size_t kMostShardLine = 65536;
-
-}  // namespace
 
 std::pair<std::uint64_t, std::uint64_t> ParseShard(const std::string& text) {
   const std::size_t slash = text.find('/');
@@ -93,37 +85,6 @@ void WriteCsv(const std::filesystem::path& csv, const std::string& text, std::os
   }
   out << "wrote " << csv.string() << '\n';
 }
-
-// The text of shard file `name`. A line longer than kMostShardLine is refused as soon as it is
-// read (a file of no line ends, such as /dev/zero, is never read to its end).
-std::string ReadShard(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::error_code ec;
-  if (!in || std::filesystem::is_directory(name, ec)) throw CommandFailure("cannot read " + name);
-  std::string text;
-  std::size_t lineLength = 0, line = 1;
-  char buffer[8192];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    const std::string_view chunk(buffer, static_cast<std::size_t>(in.gcount()));
-    for (char c : chunk) {
-      if (c == '\n') {
-        lineLength = 0;
-        ++line;
-      } else if (++lineLength > kMostShardLine) {
-        throw CommandFailure(name + ": line " + std::to_string(line) + " is longer than " +
-                             std::to_string(kMostShardLine) +
-                             " characters, longer than any line of a sweep's CSV");
-      }
-    }
-    text += chunk;
-  }
-  if (in.bad()) throw CommandFailure("cannot read " + name);
-  return text;
-}
-
-}  // namespace
-
-namespace {
 
 // Where a sweep's lines go as they come: to standard output, or into the temporary of the
 // --csv file, which becomes the file only when Commit is called.
@@ -215,7 +176,7 @@ int MergeCommand(const Workspace& workspace, const std::vector<std::string>& fil
   if (files.empty()) throw StudyUsageError("--merge needs the shard files");
   const std::filesystem::path csvPath = csv.empty() ? "" : OutputPath(workspace, csv, "--csv");
   std::vector<ShardFile> shards;
-  for (const std::string& name : files) shards.push_back({name, ReadShard(name)});
+  for (const std::string& name : files) shards.push_back({name, ReadShard(name, "sweep")});
   std::string merged;
   try {
     merged = MergeShards(shards);

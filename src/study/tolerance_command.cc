@@ -3,8 +3,6 @@
 #include <cctype>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "params/parameter_set.h"
@@ -173,13 +171,7 @@ int ToleranceMergeCommand(const Workspace& workspace, const ToleranceMergeReques
   const std::optional<ToleranceTarget> target = TargetOf(request.target);
   const Outputs outputs = CheckOutputs(workspace, request.csv, request.chart);
   std::vector<ShardFile> shards;
-  for (const std::string& name : request.files) {
-    std::ifstream in(name, std::ios::binary);
-    std::ostringstream content;
-    if (in) content << in.rdbuf();
-    if (!in || std::filesystem::is_directory(name)) throw CommandFailure("cannot read " + name);
-    shards.push_back({name, content.str()});
-  }
+  for (const std::string& name : request.files) shards.push_back({name, ReadShard(name, kStudy)});
   std::string merged;
   ToleranceTable table;
   try {

@@ -8,6 +8,7 @@
 #include "params/default_set.h"
 #include "platform/command_error.h"
 #include "study/grid.h"
+#include "testing/files.h"
 #include "testing/temp_dir.h"
 
 namespace vortanx {
@@ -31,12 +32,7 @@ class ToleranceCommandTest : public ::testing::Test {
     err.str("");
     return ToleranceCommand(workspace, r, out, err);
   }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(dir.path() / name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  std::string Read(const std::string& name) const { return test::ReadFile(dir.path() / name); }
 
   TempDir dir;
   Workspace workspace{dir.path()};
@@ -112,6 +108,26 @@ TEST_F(ToleranceCommandTest, MergedShardsAreTheWholeStudy) {
     EXPECT_NE(std::string(e.what()).find("are shards of different tolerance studies"),
               std::string::npos)
         << e.what();
+  }
+}
+
+TEST_F(ToleranceCommandTest, AShardWithAnOverLongLineIsRefused) {
+  ToleranceRequest shard = Request();
+  shard.shardK = 1;
+  shard.shardN = 1;
+  ASSERT_EQ(Run(shard), 0) << err.str();
+  const std::string file = (dir.path() / "LONG.CSV").string();
+  test::WriteFile(file, out.str() + std::string(70000, '1') + "\n");
+  ToleranceMergeRequest merge;
+  merge.files = {file};
+  try {
+    ToleranceMergeCommand(workspace, merge, out, err);
+    ADD_FAILURE();
+  } catch (const CommandFailure& e) {
+    EXPECT_EQ(std::string(e.what()),
+              file +
+                  ": line 33 is longer than 65536 characters, longer than any line of a "
+                  "tolerance study's CSV");
   }
 }
 
