@@ -110,6 +110,15 @@ std::uint64_t ShardRows(std::uint64_t rows, std::uint64_t shardK, std::uint64_t 
   return (rows - shardK) / shardN + 1;
 }
 
+std::string IdentityDigest(std::string_view text) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (unsigned char c : text) hash = (hash ^ c) * 1099511628211ull;
+  char hex[17];
+  for (int i = 15; i >= 0; --i, hash >>= 4) hex[i] = "0123456789abcdef"[hash & 15];
+  hex[16] = 0;
+  return hex;
+}
+
 std::string ShardLine(std::uint64_t shardK, std::uint64_t shardN, std::uint64_t rows,
                       std::string_view identity, std::string_view study) {
   return "# vortanx " + std::string(study) + " shard " + std::to_string(shardK) + "/" +

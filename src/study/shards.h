@@ -19,6 +19,9 @@ namespace vortanx {
 // The rows of shard K/N of a study of `rows` rows.
 std::uint64_t ShardRows(std::uint64_t rows, std::uint64_t shardK, std::uint64_t shardN);
 
+// The identity digest of a study described by `text`: its FNV-1a hash as 16 hexadecimal digits.
+std::string IdentityDigest(std::string_view text);
+
 // The shard line (no line end).
 std::string ShardLine(std::uint64_t shardK, std::uint64_t shardN, std::uint64_t rows,
                       std::string_view identity, std::string_view study = "sweep");

@@ -31,12 +31,7 @@ std::string SweepIdentity(const ParameterSet& base, const Grid& grid, bool autoS
     for (float v : axis.values) text += NumberItem(v) + ",";
   }
   text += autoStart ? "|auto-start" : "|";
-  std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
-  for (unsigned char c : text) hash = (hash ^ c) * 1099511628211ull;
-  char hex[17];
-  for (int i = 15; i >= 0; --i, hash >>= 4) hex[i] = "0123456789abcdef"[hash & 15];
-  hex[16] = 0;
-  return hex;
+  return IdentityDigest(text);
 }
 
 std::vector<VariantResult> RunVariants(const std::vector<ParameterSet>& sets, bool autoStart,

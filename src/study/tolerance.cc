@@ -8,6 +8,7 @@
 #include "platform/number_text.h"
 #include "sim/worker_pool.h"
 #include "study/grid.h"
+#include "study/shards.h"
 #include "study/sweep.h"
 
 namespace vortanx {
@@ -95,12 +96,7 @@ std::string ToleranceIdentity(const TolerancePlan& plan) {
   text += "|" + std::to_string(plan.samples) + "|" + std::to_string(plan.seed);
   text += plan.autoStart ? "|auto-start" : "|";
   text += plan.outsideLimits ? "|outside-limits" : "|";
-  std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
-  for (unsigned char c : text) hash = (hash ^ c) * 1099511628211ull;
-  char hex[17];
-  for (int i = 15; i >= 0; --i, hash >>= 4) hex[i] = "0123456789abcdef"[hash & 15];
-  hex[16] = 0;
-  return hex;
+  return IdentityDigest(text);
 }
 
 bool RunTolerance(const TolerancePlan& plan, const ToleranceRunOptions& options,
