@@ -32,21 +32,15 @@ std::string OutsideLimits(const TolerancePlan& plan, const ParameterSet& set,
   return "";
 }
 
-// The CSV line of a row that did not run: the sweep's line of a fault, its numbers empty, with
-// the ending put in.
+// The CSV line of a row that did not run: its numbers empty but the bank's energy and the
+// start factor, as a fault's.
 std::string NotRunLine(const TolerancePlan& plan, std::uint64_t row, const ToleranceSample& s) {
   VariantResult result;
-  result.ending = kFault;
+  result.ending = kOutsideLimitsEnding;
   result.message = s.notRun;
-  const double C = double(s.set.CBank) * 1e-6;
-  result.bankEnergyJ = static_cast<float>(0.5 * C * double(s.set.VBank) * double(s.set.VBank));
+  result.bankEnergyJ = BankEnergy(s.set);
   result.initFactor = s.set.InitFactor;
-  std::string line = CsvRow(row, SampledValueNumbers(plan), s.set, result);
-  // The ending is the field after the row number and the sampled values (none holds a comma).
-  std::size_t at = 0;
-  for (std::size_t i = 0; i <= plan.sampled.size(); ++i) at = line.find(',', at) + 1;
-  line.replace(at, kFault.size(), kOutsideLimitsEnding);
-  return line;
+  return CsvRow(row, SampledValueNumbers(plan), s.set, result);
 }
 
 }  // namespace

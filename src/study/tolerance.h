@@ -28,10 +28,6 @@ namespace vortanx {
 // The most samples a study takes.
 inline constexpr std::uint64_t kMostToleranceSamples = 1'000'000;
 
-// The ending code of a row that was not run because a sampled value left its limits (or the
-// row would have more data points than a run holds); its words are "outside limits".
-inline constexpr std::string_view kOutsideLimitsEnding = "outside-limits";
-
 struct TolerancePlan {
   ParameterSet base;
   std::vector<SampledValue> sampled;  // in the order of the CSV's columns

@@ -12,9 +12,9 @@
 namespace vortanx {
 namespace {
 
-float BankEnergy(const ParameterSet& set) {
-  const double C = double(set.CBank) * 1e-6;
-  return static_cast<float>(0.5 * C * double(set.VBank) * double(set.VBank));
+// True for the endings whose row holds no numbers of a run: a fault, a row not run.
+bool WithoutRunNumbers(std::string_view ending) {
+  return ending == kFault || ending == kOutsideLimitsEnding;
 }
 
 void Shortest(std::string& out, float value) {
@@ -57,10 +57,15 @@ std::string EndingWords(std::string_view code) {
     std::string_view code, words;
   };
   static constexpr Words kWords[] = {
-      {kEndOfSpan, "end of time span"},     {kDeformationComplete, "deformation complete"},
-      {kNoConvergence, "no convergence"},   {kFault, "stopped by a fault"},
-      {"span", "end of time span"},         {"span-bar", "end of time span"},
-      {"complete", "deformation complete"}, {"noconv", "no convergence"},
+      {kEndOfSpan, "end of time span"},
+      {kDeformationComplete, "deformation complete"},
+      {kNoConvergence, "no convergence"},
+      {kFault, "stopped by a fault"},
+      {kOutsideLimitsEnding, "outside limits"},
+      {"span", "end of time span"},
+      {"span-bar", "end of time span"},
+      {"complete", "deformation complete"},
+      {"noconv", "no convergence"},
   };
   for (const Words& w : kWords)
     if (w.code == code) return std::string(w.words);
@@ -83,6 +88,27 @@ const std::vector<std::string_view> kResultColumns = {"ending",
                                                       "plastic_work_J",
                                                       "efficiency_pct",
                                                       "init_factor"};
+
+const std::vector<std::string_view>& NumericResultColumns() {
+  static const std::vector<std::string_view> columns = [] {
+    std::vector<std::string_view> numeric;
+    for (std::string_view c : kResultColumns)
+      if (c != "ending" && c != "message") numeric.push_back(c);
+    return numeric;
+  }();
+  return columns;
+}
+
+std::string NumericResultColumnList() {
+  std::string list;
+  for (std::string_view c : NumericResultColumns()) (list += list.empty() ? "" : ", ") += c;
+  return list;
+}
+
+float BankEnergy(const ParameterSet& set) {
+  const double C = double(set.CBank) * 1e-6;
+  return static_cast<float>(0.5 * C * double(set.VBank) * double(set.VBank));
+}
 
 VariantResult RunVariant(const ParameterSet& set, bool autoStart, RunData& scratch) {
   VariantResult result;
@@ -122,7 +148,7 @@ VariantResult RunVariant(const ParameterSet& set, bool autoStart, RunData& scrat
 }
 
 std::optional<double> ResultColumn(const VariantResult& r, std::string_view column) {
-  if (r.ending == kFault) return std::nullopt;
+  if (WithoutRunNumbers(r.ending)) return std::nullopt;
   const std::pair<std::string_view, double> columns[] = {{"points", r.points},
                                                          {"end_time_us", r.endTimeUs},
                                                          {"deformation_mm", r.deformationMm},
@@ -154,7 +180,7 @@ std::string CsvRow(unsigned long long row, const std::vector<int>& variedValues,
   line += r.ending;
   line += ',';
   CsvText(line, r.message);
-  if (r.ending == kFault) {
+  if (WithoutRunNumbers(r.ending)) {
     line += ",,,,,,,";
     Shortest(line, r.bankEnergyJ);
     line += ",,,";

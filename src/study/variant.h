@@ -26,6 +26,15 @@ inline constexpr std::string_view kEndOfSpan = "end-of-span";
 inline constexpr std::string_view kDeformationComplete = "deformation-complete";
 inline constexpr std::string_view kNoConvergence = "no-convergence";
 inline constexpr std::string_view kFault = "fault";  // the run stopped on a fault (message)
+// A tolerance study's row that was not run because a sampled value left its limits (or the row
+// would have more data points than a run holds); its words are "outside limits".
+inline constexpr std::string_view kOutsideLimitsEnding = "outside-limits";
+
+// True for the endings of the model's own calculation: end of time span and deformation
+// complete.
+inline bool NormalEnding(std::string_view code) {
+  return code == kEndOfSpan || code == kDeformationComplete;
+}
 
 struct VariantResult {
   std::string ending;       // one of the codes above
@@ -41,15 +50,14 @@ struct VariantResult {
   float efficiencyPct = 0;  // plastic work over bank energy (0 for a bank of no energy)
   float initFactor = 0;     // the InitFactor the run used
 
-  // True for the endings of the model's own calculation: end of time span and deformation
-  // complete.
-  bool Normal() const { return ending == kEndOfSpan || ending == kDeformationComplete; }
+  // True for the endings of the model's own calculation (NormalEnding).
+  bool Normal() const { return NormalEnding(ending); }
 };
 
 // The ending code of a run that ended as the model ends (one of the codes above).
 const char* EndingName(RunEnding ending);
 
-// The words of an ending code for people ("end of time span", "no convergence", ...); the
+// The words of an ending code for people ("end of time span", "outside limits", ...); the
 // codes of older sweep files ("span", "span-bar", "complete", "noconv") too. A text that is no
 // code comes back as it is.
 std::string EndingWords(std::string_view code);
@@ -65,15 +73,24 @@ VariantResult RunVariant(const ParameterSet& set, bool autoStart, RunData& scrat
 // The result columns of the CSV, in order (after "row" and the varied values).
 extern const std::vector<std::string_view> kResultColumns;
 
+// The numeric result columns: kResultColumns after "ending" and "message".
+const std::vector<std::string_view>& NumericResultColumns();
+// Their names for a message: "points, end_time_us, ...".
+std::string NumericResultColumnList();
+
+// The bank's energy 1/2 C V^2 of `set`, in joules.
+float BankEnergy(const ParameterSet& set);
+
 // The value of a numeric result column by its name ("points", "deformation_mm", ...); empty
-// for an unknown name or a fault (whose numbers are not results).
+// for an unknown name, a fault or a row not run (whose numbers are not results).
 std::optional<double> ResultColumn(const VariantResult& result, std::string_view column);
 
 // The CSV header: "row", the names of the varied values, then kResultColumns.
 std::string CsvHeader(const std::vector<int>& variedValues);
 // One CSV row: row number, the varied values of `set` as value texts (as a parameter file
 // writes them), then the result; numbers as the shortest text that reads back to the same
-// single, texts quoted where CSV needs it. Fault rows leave the run's numbers empty. No line end.
+// single, texts quoted where CSV needs it. Fault rows and rows not run (kOutsideLimitsEnding)
+// leave the run's numbers empty. No line end.
 std::string CsvRow(unsigned long long row, const std::vector<int>& variedValues,
                    const ParameterSet& set, const VariantResult& result);
 
