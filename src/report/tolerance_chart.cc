@@ -19,12 +19,6 @@ constexpr Colour kTarget{0.835, 0.369, 0.0};     // vermillion
 constexpr Colour kPercentile{0.25, 0.25, 0.25};  // dark grey
 constexpr Colour kBarEdge{1, 1, 1};
 
-std::string Percent(double share) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1f %%", share * 100);
-  return text;
-}
-
 // The chart column's values over the rows that ended normally, with their row indices.
 struct Points {
   std::vector<double> values;
@@ -140,7 +134,7 @@ void DrawHistogram(Canvas& canvas, const Rect& panel, const ToleranceSummary& su
   if (summary.target) {
     const std::vector<double> at = TargetValues(*summary.target);
     const std::string label =
-        "target " + summary.target->Text() + ": " + Percent(summary.share) + " meet it";
+        "target " + summary.target->Text() + ": " + PercentText(summary.share) + " meet it";
     for (std::size_t i = 0; i < at.size(); ++i)
       Mark(c, f, at[i], i == 0 ? label : "", kTarget, {}, style, 1);
   }
@@ -188,12 +182,10 @@ std::string Subtitle(const ToleranceSummary& s, std::size_t drawn) {
   std::string text = std::to_string(drawn) + " of " + std::to_string(s.rows) +
                      " samples ended normally and are drawn";
   for (const auto& [ending, count] : s.otherEndings)
-    text += "; " +
-            (ending == kOutsideLimitsEnding ? std::string("outside limits") : EndingWords(ending)) +
-            ": " + std::to_string(count);
+    text += "; " + EndingWords(ending) + ": " + std::to_string(count);
   if (s.target)
-    text += "; target met by " + Percent(s.share) + " (95 % interval " + Percent(s.shareLow) +
-            " to " + Percent(s.shareHigh) + ")";
+    text += "; target met by " + PercentText(s.share) + " (95 % interval " +
+            PercentText(s.shareLow) + " to " + PercentText(s.shareHigh) + ")";
   return text;
 }
 

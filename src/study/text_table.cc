@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 
 namespace vortanx {
 namespace {
@@ -38,6 +39,12 @@ std::string ShortestText(double value) {
   const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<float>(value));
   (void)ec;  // 32 characters hold any float
   return std::string(buf, end);
+}
+
+std::string PercentText(double share) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f %%", share * 100);
+  return text;
 }
 
 }  // namespace vortanx

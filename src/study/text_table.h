@@ -15,4 +15,7 @@ std::string TextTable(const std::vector<std::vector<std::string>>& rows);
 // sweep CSV's number form).
 std::string ShortestText(double value);
 
+// A share (0 to 1) as a percentage with one decimal: "12.5 %".
+std::string PercentText(double share);
+
 }  // namespace vortanx

@@ -57,12 +57,6 @@ std::vector<double> Ranks(const std::vector<double>& x) {
 
 std::string Number(double v) { return ShortestText(v); }
 
-std::string Percent(double share) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1f %%", share * 100);
-  return text;
-}
-
 std::string Correlation(double rho) {
   char text[32];
   std::snprintf(text, sizeof text, "%+.3f", rho);
@@ -388,8 +382,7 @@ std::string ToleranceSummaryText(const ToleranceSummary& s, const std::string& h
   std::string text = heading;
   text += "ended normally: " + std::to_string(s.normal) + " of " + std::to_string(s.rows);
   for (const auto& [ending, count] : s.otherEndings)
-    text += ", " + (ending == kOutsideLimitsEnding ? "outside limits" : EndingWords(ending)) +
-            ": " + std::to_string(count);
+    text += ", " + EndingWords(ending) + ": " + std::to_string(count);
   text += "\n\n";
   std::vector<std::vector<std::string>> rows = {
       {"column", "rows", "mean", "SD", "1 %", "5 %", "50 %", "95 %", "99 %"}};
@@ -404,8 +397,8 @@ std::string ToleranceSummaryText(const ToleranceSummary& s, const std::string& h
   text += TextTable(rows);
   if (s.target) {
     text += "\ntarget " + s.target->Text() + ": " + std::to_string(s.meeting) + " of " +
-            std::to_string(s.rows) + " samples meet it, " + Percent(s.share) + " (95 % interval " +
-            Percent(s.shareLow) + " to " + Percent(s.shareHigh) + ")";
+            std::to_string(s.rows) + " samples meet it, " + PercentText(s.share) +
+            " (95 % interval " + PercentText(s.shareLow) + " to " + PercentText(s.shareHigh) + ")";
     if (s.normal < s.rows)
       text += "; the " + std::to_string(s.rows - s.normal) +
               " rows that did not end normally count as not meeting it";
