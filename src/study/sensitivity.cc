@@ -267,10 +267,8 @@ CheckedStudy CheckStudy(const Workspace& workspace, const SensitivityRequest& re
   study.columns = SplitColumns(request.output);
   for (const std::string& c : study.columns) {
     if (NumericColumn(c)) continue;
-    std::string list;
-    for (std::string_view k : kResultColumns)
-      if (NumericColumn(k)) (list += list.empty() ? "" : ", ") += k;
-    throw StudyUsageError("unknown result column '" + c + "' (valid: " + list + ")");
+    throw StudyUsageError("unknown result column '" + c + "' (valid: " + NumericResultColumnList() +
+                          ")");
   }
   if (!request.step.empty()) {
     const std::optional<double> pct = ParseNumberArgument(request.step);

@@ -20,14 +20,6 @@ namespace {
 // The most failed runs the failure line names.
 constexpr std::size_t kMostNamedFailures = 8;
 
-// The numeric result columns, for the target.
-std::vector<std::string_view> NumericColumns() {
-  std::vector<std::string_view> columns;
-  for (std::string_view c : kResultColumns)
-    if (c != "ending" && c != "message") columns.push_back(c);
-  return columns;
-}
-
 class Search {
  public:
   Search(const SolveProblem& problem, SolveOutcome& outcome) : p_(problem), out_(outcome) {}
@@ -207,15 +199,13 @@ SolveOutcome Solve(const SolveProblem& problem) {
 
 std::pair<std::string, double> ParseTarget(std::string_view text) {
   const std::size_t equals = text.find('=');
-  const std::vector<std::string_view> columns = NumericColumns();
-  std::string list;
-  for (std::string_view c : columns) (list += list.empty() ? "" : ", ") += c;
+  const std::vector<std::string_view>& columns = NumericResultColumns();
   if (equals == std::string_view::npos || equals == 0)
     throw StudyUsageError("--target needs COLUMN=VALUE, not '" + std::string(text) + "'");
   const std::string_view column = text.substr(0, equals);
   if (std::find(columns.begin(), columns.end(), column) == columns.end())
-    throw StudyUsageError("unknown result column '" + std::string(column) + "' (valid: " + list +
-                          ")");
+    throw StudyUsageError("unknown result column '" + std::string(column) +
+                          "' (valid: " + NumericResultColumnList() + ")");
   const std::optional<double> value = ParseNumberArgument(text.substr(equals + 1));
   if (!value || !std::isfinite(*value))
     throw StudyUsageError("--target " + std::string(text) + ": the value is not a number");

@@ -25,20 +25,6 @@ std::vector<std::string> Fields(std::string_view line) {
   return std::move(records->front());
 }
 
-// The numeric result columns: the sweep's, after "ending" and "message".
-std::vector<std::string> NumericColumns() {
-  std::vector<std::string> columns;
-  for (std::string_view c : kResultColumns)
-    if (c != "ending" && c != "message") columns.emplace_back(c);
-  return columns;
-}
-
-bool IsNormalEnding(const std::string& ending) {
-  VariantResult r;
-  r.ending = ending;
-  return r.Normal();
-}
-
 std::vector<double> Ranks(const std::vector<double>& x) {
   std::vector<std::size_t> order(x.size());
   std::iota(order.begin(), order.end(), 0);
@@ -77,7 +63,7 @@ ToleranceTable::ToleranceTable(std::string_view header) {
         "not the CSV of a tolerance study (its first line is not "
         "row, the sampled values, ending, message, points, ...)");
   sampledNames_.assign(fields.begin() + 1, fields.end() - static_cast<std::ptrdiff_t>(results));
-  resultColumns_ = NumericColumns();
+  resultColumns_.assign(NumericResultColumns().begin(), NumericResultColumns().end());
   sampled_.resize(sampledNames_.size());
   results_.resize(resultColumns_.size());
 }
@@ -125,7 +111,7 @@ void ToleranceTable::AddRow(std::string_view line) {
     sampled_[v].push_back(number(fields[1 + v]));
   const std::size_t at = 1 + sampledNames_.size();
   endings_.push_back(fields[at]);
-  normal_.push_back(IsNormalEnding(fields[at]));
+  normal_.push_back(NormalEnding(fields[at]));
   for (std::size_t c = 0; c < resultColumns_.size(); ++c)
     results_[c].push_back(number(fields[at + 2 + c]));
 }
@@ -168,12 +154,10 @@ ToleranceTarget ParseToleranceTarget(std::string_view text) {
   std::size_t at = text.find_first_of("<>=");
   if (at == std::string_view::npos || at == 0) throw StudyUsageError(malformed);
   target.column = std::string(text.substr(0, at));
-  const std::vector<std::string> columns = NumericColumns();
-  if (std::find(columns.begin(), columns.end(), target.column) == columns.end()) {
-    std::string list;
-    for (const std::string& c : columns) list += (list.empty() ? "" : ", ") + c;
-    throw StudyUsageError("unknown result column '" + target.column + "' (valid: " + list + ")");
-  }
+  const std::vector<std::string_view>& columns = NumericResultColumns();
+  if (std::find(columns.begin(), columns.end(), target.column) == columns.end())
+    throw StudyUsageError("unknown result column '" + target.column +
+                          "' (valid: " + NumericResultColumnList() + ")");
   const std::string_view rest = text.substr(at);
   auto number = [&](std::string_view t) {
     const std::optional<double> v = ParseNumberArgument(t);
