@@ -1,7 +1,6 @@
 #include "study/sensitivity.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +13,7 @@
 #include "sim/output_file.h"
 #include "sim/worker_pool.h"
 #include "study/grid.h"
+#include "study/study_outputs.h"
 #include "study/sweep.h"
 #include "study/text_table.h"
 
@@ -65,13 +65,6 @@ std::string CsvField(const std::string& text) {
 }
 
 std::string Optional(const std::optional<double>& v) { return v ? ShortestText(*v) : ""; }
-
-bool ImageFileName(const std::string& name) {
-  const std::string ext = std::filesystem::path(name).extension().string();
-  std::string lower;
-  for (char c : ext) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower == ".png" || lower == ".svg" || lower == ".pdf";
-}
 
 }  // namespace
 
@@ -257,8 +250,8 @@ struct CheckedStudy {
   std::vector<std::string> columns;
   double step = 0.05;
   ParameterSet base;
-  std::string stepWarning;           // "" when the step suits the set
-  std::filesystem::path csv, chart;  // the outputs; empty when not asked for
+  std::string stepWarning;  // "" when the step suits the set
+  StudyOutputs outputs;
 };
 
 CheckedStudy CheckStudy(const Workspace& workspace, const SensitivityRequest& request) {
@@ -277,10 +270,7 @@ CheckedStudy CheckStudy(const Workspace& workspace, const SensitivityRequest& re
                             request.step + "'");
     study.step = *pct / 100;
   }
-  if (!request.chart.empty() && !ImageFileName(request.chart))
-    throw StudyUsageError("--chart must end in .png, .svg or .pdf ('" + request.chart + "')");
-  if (!request.csv.empty()) study.csv = OutputPath(workspace, request.csv, "--csv");
-  if (!request.chart.empty()) study.chart = OutputPath(workspace, request.chart, "--chart");
+  study.outputs = CheckStudyOutputs(workspace, request.csv, request.chart);
   try {
     study.base = ReadParameterFile(workspace, request.parameterFile);
   } catch (const ProgramError& e) {
@@ -295,11 +285,11 @@ CheckedStudy CheckStudy(const Workspace& workspace, const SensitivityRequest& re
 void WriteStudyFiles(const SensitivityRequest& request, const CheckedStudy& checked,
                      const SensitivityStudy& study, std::ostream& out) {
   std::vector<OutputFile> files;
-  if (!checked.csv.empty()) files.push_back({checked.csv, SensitivityCsv(study)});
-  if (!checked.chart.empty()) {
+  if (!checked.outputs.csv.empty()) files.push_back({checked.outputs.csv, SensitivityCsv(study)});
+  if (!checked.outputs.chart.empty()) {
     try {
       if (!request.drawChart) throw std::runtime_error("no chart drawing in this program");
-      files.push_back({checked.chart, request.drawChart(study, request.chart)});
+      files.push_back({checked.outputs.chart, request.drawChart(study, request.chart)});
     } catch (const std::exception& e) {
       throw CommandFailure(FileFailure(request.chart, e));
     }

@@ -1,6 +1,5 @@
 #include "study/tolerance_command.h"
 
-#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <stdexcept>
@@ -13,6 +12,7 @@
 #include "sim/worker_pool.h"
 #include "study/grid.h"
 #include "study/shards.h"
+#include "study/study_outputs.h"
 #include "study/study_progress.h"
 #include "study/sweep.h"
 #include "study/tolerance.h"
@@ -22,25 +22,6 @@ namespace {
 
 constexpr const char* kStudy = "tolerance";
 
-bool ImageFileName(const std::string& name) {
-  std::string ext = std::filesystem::path(name).extension().string();
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return ext == ".png" || ext == ".svg" || ext == ".pdf";
-}
-
-// The outputs of a study or a merge, checked before any work (sim/output_file.h).
-struct Outputs {
-  std::filesystem::path csv, chart;  // empty when not asked for
-};
-Outputs CheckOutputs(const Workspace& workspace, const std::string& csv, const std::string& chart) {
-  if (!chart.empty() && !ImageFileName(chart))
-    throw StudyUsageError("--chart must end in .png, .svg or .pdf ('" + chart + "')");
-  Outputs outputs;
-  if (!csv.empty()) outputs.csv = OutputPath(workspace, csv, "--csv");
-  if (!chart.empty()) outputs.chart = OutputPath(workspace, chart, "--chart");
-  return outputs;
-}
-
 std::optional<ToleranceTarget> TargetOf(const std::string& text) {
   if (text.empty()) return std::nullopt;
   return ParseToleranceTarget(text);
@@ -49,7 +30,7 @@ std::optional<ToleranceTarget> TargetOf(const std::string& text) {
 // The summary, the chart and the CSV of a whole study. The chart is drawn before any file is
 // written, and the files are written both or neither.
 void Report(const ToleranceTable& table, const std::optional<ToleranceTarget>& target,
-            const std::string& heading, std::string csvText, const Outputs& outputs,
+            const std::string& heading, std::string csvText, const StudyOutputs& outputs,
             const ToleranceChartWriter& drawChart, bool json, std::ostream& out,
             std::ostream& err) {
   const ToleranceSummary summary = SummariseTolerance(table, target);
@@ -99,12 +80,12 @@ TolerancePlan PlanOf(const ToleranceRequest& request) {
 struct CheckedStudy {
   TolerancePlan plan;
   std::optional<ToleranceTarget> target;
-  Outputs outputs;
+  StudyOutputs outputs;
 };
 
 CheckedStudy CheckStudy(const Workspace& workspace, const ToleranceRequest& request) {
   CheckedStudy study{PlanOf(request), TargetOf(request.target), {}};
-  study.outputs = CheckOutputs(workspace, request.csv, request.chart);
+  study.outputs = CheckStudyOutputs(workspace, request.csv, request.chart);
   if (request.shardN != 0 && (study.target || !request.chart.empty() || request.json))
     throw StudyUsageError(
         "--target, --chart and --json go with the whole study or the merge of its shards, not "
@@ -169,7 +150,7 @@ int ToleranceMergeCommand(const Workspace& workspace, const ToleranceMergeReques
                           std::ostream& out, std::ostream& err) {
   if (request.files.empty()) throw StudyUsageError("--merge needs the shard files");
   const std::optional<ToleranceTarget> target = TargetOf(request.target);
-  const Outputs outputs = CheckOutputs(workspace, request.csv, request.chart);
+  const StudyOutputs outputs = CheckStudyOutputs(workspace, request.csv, request.chart);
   std::vector<ShardFile> shards;
   for (const std::string& name : request.files) shards.push_back({name, ReadShard(name, kStudy)});
   std::string merged;
