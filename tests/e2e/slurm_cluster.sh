@@ -31,11 +31,32 @@ stop_daemons() {
     kill -9 "$pid" 2>/dev/null || true
   done
 }
+# Before the daemons: cancel every job of the cluster and wait (a few seconds) until none is
+# left, then end any job step still running (slurmstepd, with what it started), which would
+# otherwise outlive slurmd. The cluster's steps are told from those of another cluster on the
+# machine by the configuration file in their environment, which they have from slurmd.
+stop_jobs() {
+  [[ -n ${SLURM_CONF:-} ]] || return 0
+  timeout 5 scancel --partition=test 2>/dev/null || true
+  wait_until 10 no_jobs || true
+  local stepd
+  for stepd in $(pgrep -x slurmstepd); do
+    if tr '\0' '\n' 2>/dev/null <"/proc/$stepd/environ" | grep -qxF "SLURM_CONF=$SLURM_CONF"; then
+      kill_tree "$stepd"
+    fi
+  done
+}
+no_jobs() { [[ -z $(timeout 5 squeue -h -o %i 2>/dev/null) ]]; }
+kill_tree() {
+  local child
+  for child in $(pgrep -P "$1"); do kill_tree "$child"; done
+  kill -9 "$1" 2>/dev/null || true
+}
 show_logs() {
   local log
   for log in "$run"/*.log; do echo "--- $log"; tail -n 20 "$log"; done
 }
-trap 'stop_daemons; rm -rf "$ws" "$run"' EXIT
+trap 'stop_jobs; stop_daemons; rm -rf "$ws" "$run"' EXIT
 
 # Waits up to $1 seconds for the command after it to succeed.
 wait_until() {
