@@ -38,7 +38,7 @@ stop_daemons() {
 stop_jobs() {
   [[ -n ${SLURM_CONF:-} ]] || return 0
   timeout 5 scancel --partition=test 2>/dev/null || true
-  wait_until 10 no_jobs || true
+  e2e_poll 10 no_jobs || true
   local stepd
   for stepd in $(pgrep -x slurmstepd); do
     if tr '\0' '\n' 2>/dev/null <"/proc/$stepd/environ" | grep -qxF "SLURM_CONF=$SLURM_CONF"; then
@@ -58,24 +58,13 @@ show_logs() {
 }
 trap 'stop_jobs; stop_daemons; rm -rf "$ws" "$run"' EXIT
 
-# Waits up to $1 seconds for the command after it to succeed.
-wait_until() {
-  local seconds=$1
-  shift
-  local end=$((SECONDS + seconds))
-  until "$@"; do
-    ((SECONDS < end)) || return 1
-    sleep 0.5
-  done
-}
-
 # munge: a key of the test's own and its socket in the temporary folder.
 dd if=/dev/urandom of="$run/munge.key" bs=1024 count=1 status=none
 chmod 400 "$run/munge.key"
 munged --foreground --force --key-file="$run/munge.key" --socket="$run/munge.socket" \
   --pid-file="$run/munged.pid" --log-file="$run/munged.log" --seed-file="$run/munge.seed" >"$run/munged.out" 2>&1 &
 pids+=($!)
-wait_until 10 test -S "$run/munge.socket" || { echo "munged did not start"; show_logs; exit 1; }
+e2e_poll 10 test -S "$run/munge.socket" || { echo "munged did not start"; show_logs; exit 1; }
 
 # Two free ports for the controller and the node.
 free_port() {
@@ -131,7 +120,7 @@ pids+=($!)
 slurmd -D -f "$SLURM_CONF" -N "$host" >"$run/slurmd.out" 2>&1 &
 pids+=($!)
 node_idle() { [[ $(sinfo -h -n "$host" -o %T 2>/dev/null) == idle ]]; }
-wait_until 45 node_idle || { echo "the node did not come up"; sinfo 2>&1 || true; show_logs; exit 1; }
+e2e_poll 45 node_idle || { echo "the node did not come up"; sinfo 2>&1 || true; show_logs; exit 1; }
 
 mkdir "$run/bin"
 ln -s "$bin" "$run/bin/vortanx"
@@ -156,7 +145,7 @@ jobs_done() {
   fi
   [[ -z $left ]]
 }
-wait_until 60 jobs_done || { echo "jobs still queued:"; squeue; show_logs; exit 1; }
+e2e_poll 60 jobs_done || { echo "jobs still queued:"; squeue; show_logs; exit 1; }
 
 # Each merge ended well, and its CSV is the whole run's: the script's command without the
 # shard, the job count and the redirect.

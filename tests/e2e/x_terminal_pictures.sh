@@ -8,6 +8,7 @@
 # on a screen with nothing of the program's left.
 set -euo pipefail
 bin=$(realpath "$1")
+source "$2/tests/e2e/lib.sh.inc"
 for tool in Xvfb xterm mlterm xdotool import convert; do
   command -v "$tool" >/dev/null || {
     echo "terminal pictures: $tool is not installed (scripts/deps.sh installs it)"
@@ -32,20 +33,10 @@ fail() {
   exit 1
 }
 
-# poll SECS CMD...: until CMD succeeds, every 0.1 s.
-poll() {
-  local until=$((SECONDS + $1))
-  shift
-  while ! "$@"; do
-    ((SECONDS < until)) || return 1
-    sleep 0.1
-  done
-}
-
 # A display of the test's own: Xvfb picks a free number and writes it to fd 3.
 Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
 xvfb=$!
-poll 10 test -s "$dir/display" || fail "Xvfb did not start: $(cat "$dir/xvfb.log")"
+e2e_poll 10 test -s "$dir/display" || fail "Xvfb did not start: $(cat "$dir/xvfb.log")"
 export DISPLAY=":$(head -n1 "$dir/display")"
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 
@@ -84,14 +75,14 @@ start_terminal() {
   for attempt in 1 2 3; do
     "$@" -e bash --noprofile --rcfile "$dir/rc" -i 2>"$dir/terminal.log" &
     xterm_pid=$!
-    poll 30 window_or_end || break
+    e2e_poll 30 window_or_end || break
     [[ -z "$wid" ]] || break
     wait "$xterm_pid" 2>/dev/null || true
     sleep 0.5
   done
   [[ -n "$wid" ]] || fail "no $1 window (alive: $(kill -0 "$xterm_pid" 2>/dev/null && echo yes || echo no); $(head -c 300 "$dir/terminal.log"))"
   xdotool mousemove --window "$wid" 20 20
-  poll 10 more_prompts 0 || fail "no shell prompt in $1"
+  e2e_poll 10 more_prompts 0 || fail "no shell prompt in $1"
   xdotool type "'$bin' --dir '$ws'"
   xdotool key Return
   seen=1  # prompts so far
@@ -109,7 +100,7 @@ window_or_end() {
   find_window || ! kill -0 "$xterm_pid" 2>/dev/null
 }
 stop_xterm() {
-  poll 10 more_prompts "$seen" || fail "the program did not end"
+  e2e_poll 10 more_prompts "$seen" || fail "the program did not end"
   local status
   status=$(tail -n1 "$dir/prompts")
   [[ "$status" == 0 ]] || fail "the program ended with status $status"
@@ -166,7 +157,7 @@ fills() {
 
 # check_picture WHAT COLOUR: waits until the screen shows it, else fails saying what it saw.
 check_picture() {
-  poll 10 fills "$2" || fail "$1: the picture does not fill the window (window ${W:-?}x${H:-?}," \
+  e2e_poll 10 fills "$2" || fail "$1: the picture does not fill the window (window ${W:-?}x${H:-?}," \
     "cell ${CW:-?}x${CH:-?}, drawing ${BW:-?}x${BH:-?} at ${BX:-?},${BY:-?})"
 }
 
@@ -198,7 +189,7 @@ leave_plots() {
     shot
     before=$(md5sum <"$dir/shot.png")
     xdotool key x
-    poll 10 changed "$before" || fail "plot screen $i did not end"
+    e2e_poll 10 changed "$before" || fail "plot screen $i did not end"
   done
   sleep 0.3
   xdotool key ctrl+x
@@ -209,7 +200,7 @@ changed() { shot && [[ "$(md5sum <"$dir/shot.png")" != "$1" ]]; }
 # nothing of the program's screens left (none of its blue, red and cyan; the shell's text may
 # be smoothed in greys).
 check_prompt() {
-  poll 10 clean_screen || fail "the screen after the end is not the shell's"
+  e2e_poll 10 clean_screen || fail "the screen after the end is not the shell's"
 }
 clean_screen() {
   shot || return 1
@@ -223,9 +214,9 @@ clean_screen() {
 # Ctrl+Z on a plot: the shell's screen while the program is stopped; fg brings the plot back.
 suspend_and_resume() {
   xdotool key ctrl+z
-  poll 10 more_prompts "$seen" || fail "Ctrl+Z did not stop the program"
+  e2e_poll 10 more_prompts "$seen" || fail "Ctrl+Z did not stop the program"
   seen=$((seen + 1))
-  poll 10 clean_screen || fail "the screen while the program is stopped is not the shell's"
+  e2e_poll 10 clean_screen || fail "the screen while the program is stopped is not the shell's"
   xdotool type fg
   xdotool key Return
 }
