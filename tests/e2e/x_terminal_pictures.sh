@@ -9,7 +9,7 @@
 set -euo pipefail
 bin=$(realpath "$1")
 source "$2/tests/e2e/lib.sh.inc"
-for tool in Xvfb xterm mlterm xdotool import convert; do
+for tool in Xvfb xterm mlterm xdotool import identify convert; do
   command -v "$tool" >/dev/null || {
     echo "terminal pictures: $tool is not installed (scripts/deps.sh installs it)"
     exit 1
@@ -18,9 +18,9 @@ done
 
 dir=$(mktemp -d)
 xvfb=""
-xterm_pid=""
+terminal_pid=""
 cleanup() {
-  [[ -z "$xterm_pid" ]] || kill "$xterm_pid" 2>/dev/null || true
+  [[ -z "$terminal_pid" ]] || kill "$terminal_pid" 2>/dev/null || true
   [[ -z "$xvfb" ]] || kill "$xvfb" 2>/dev/null || true
   wait 2>/dev/null || true
   rm -rf "$dir"
@@ -74,13 +74,13 @@ start_terminal() {
   # when it has just been freed) is started again, twice at the most.
   for attempt in 1 2 3; do
     "$@" -e bash --noprofile --rcfile "$dir/rc" -i 2>"$dir/terminal.log" &
-    xterm_pid=$!
+    terminal_pid=$!
     e2e_poll 30 window_or_end || break
     [[ -z "$wid" ]] || break
-    wait "$xterm_pid" 2>/dev/null || true
+    wait "$terminal_pid" 2>/dev/null || true
     sleep 0.5
   done
-  [[ -n "$wid" ]] || fail "no $1 window (alive: $(kill -0 "$xterm_pid" 2>/dev/null && echo yes || echo no); $(head -c 300 "$dir/terminal.log"))"
+  [[ -n "$wid" ]] || fail "no $1 window (alive: $(kill -0 "$terminal_pid" 2>/dev/null && echo yes || echo no); $(head -c 300 "$dir/terminal.log"))"
   xdotool mousemove --window "$wid" 20 20
   e2e_poll 10 more_prompts 0 || fail "no shell prompt in $1"
   xdotool type "'$bin' --dir '$ws'"
@@ -91,26 +91,26 @@ start_terminal() {
 # the terminal before it has ended, so a visible window of that class is this one (a window
 # may be mapped before its process number is set on it).
 find_window() {
-  wid=$(xdotool search --onlyvisible --pid "$xterm_pid" 2>/dev/null | head -n1)
+  wid=$(xdotool search --onlyvisible --pid "$terminal_pid" 2>/dev/null | head -n1)
   [[ -n "$wid" ]] || wid=$(xdotool search --onlyvisible --class "$terminal" 2>/dev/null | head -n1)
   [[ -n "$wid" ]]
 }
 # True once the terminal shows its window or has ended.
 window_or_end() {
-  find_window || ! kill -0 "$xterm_pid" 2>/dev/null
+  find_window || ! kill -0 "$terminal_pid" 2>/dev/null
 }
-stop_xterm() {
+stop_terminal() {
   e2e_poll 10 more_prompts "$seen" || fail "the program did not end"
   local status
   status=$(tail -n1 "$dir/prompts")
   [[ "$status" == 0 ]] || fail "the program ended with status $status"
   check_prompt
-  kill "$xterm_pid" 2>/dev/null || true
-  wait "$xterm_pid" 2>/dev/null || true
-  xterm_pid=""
+  kill "$terminal_pid" 2>/dev/null || true
+  wait "$terminal_pid" 2>/dev/null || true
+  terminal_pid=""
 }
 
-# shot: the xterm window as $dir/shot.png; W x H its text area (inside the 2-pixel border),
+# shot: the terminal's window as $dir/shot.png; W x H its text area (inside the 2-pixel border),
 # CW x CH one cell.
 shot() {
   import -window "$wid" "$dir/shot.png" 2>/dev/null || return 1
@@ -237,7 +237,7 @@ cols=132 rows=45
 check_picture "plot after growing to 132x45" '#0000AA'
 check_hint "plot after growing to 132x45"
 leave_plots
-stop_xterm
+stop_terminal
 
 # 132x45 with a larger font: the picture reaches xterm's graphics limit.
 start_xterm 132 45 -fa Monospace -fs 11
@@ -247,7 +247,7 @@ to_plot
 check_picture "plot at 132x45" '#0000AA'
 check_hint "plot at 132x45"
 leave_plots
-stop_xterm
+stop_terminal
 
 # mlterm at 80x25.
 start_mlterm 80 25
@@ -257,5 +257,5 @@ to_plot
 check_picture "plot in mlterm" '#0000AA'
 check_hint "plot in mlterm"
 leave_plots
-stop_xterm
+stop_terminal
 echo "pictures in xterm and mlterm: ok"
