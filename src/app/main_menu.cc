@@ -188,15 +188,7 @@ void StartUp(Program& p) {
   first.DisplayOption = p.setup.DisplayOption;
   first.PlotSetOn = p.setup.PlotSetOn;
   first.GraphicsPrintoutOn = p.startup.PrinterPresent();
-  try {
-    WriteStoredSetup(p.workspace(), first);
-  } catch (const ProgramError& e) {
-    // The program cannot start without it; the words that end it name the file whatever the
-    // failure (a full disk says only "Disk full").
-    if (e.detail().find(kDefaultSetFile) != std::string::npos) throw;
-    throw e.WithDetail(std::string("Cannot write ") + kDefaultSetFile + ": " +
-                       (e.detail().empty() ? ReportOf(e).line : e.detail()));
-  }
+  WriteStoredSetup(p.workspace(), first);
 
   if (p.startup.TitleSetting == "Skip") {
     ShowTextTitle(p);
