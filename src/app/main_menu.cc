@@ -1,6 +1,5 @@
 #include "app/main_menu.h"
 
-#include <iterator>
 #include <new>
 #include <string>
 
@@ -59,7 +58,6 @@ constexpr MenuEntry kMenuBar[] = {
     {3, 4, "-", 1, Command::kNone},
     {3, 5, "Exit", 2, Command::kNone},
 };
-static_assert(std::size(kMenuBar) == 17);
 // "Exit Program", which the shortcut Ctrl+X chooses as well.
 constexpr MenuEntry kExitProgramEntry = kMenuBar[5];
 static_assert(kExitProgramEntry.command == Command::kExitProgram);
