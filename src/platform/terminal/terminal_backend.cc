@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <functional>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -250,15 +251,11 @@ ColourFacts EntryColourFacts() {
   return f;
 }
 
-// Sends `queries` and the DA1 query before ncurses has the terminal and reads the replies
-// (with echo and line editing off) until the DA1 reply or a timeout. Keys typed meanwhile come
-// back in `rest`.
-QueryReplies AskBeforeCurses(const std::string& queries) {
-  struct termios raw = gSavedTermios;
-  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-  raw.c_cc[VMIN] = 0;
-  raw.c_cc[VTIME] = 0;
-  ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+// Sends `queries` and the DA1 query, then reads the replies until the DA1 reply or a timeout:
+// `read(ms, got)` appends to `got` the input that comes within `ms` milliseconds, if any. Keys
+// typed meanwhile come back in `rest`.
+QueryReplies AskTerminal(const std::string& queries,
+                         const std::function<void(int, std::vector<RawInput>&)>& read) {
   WriteAll(STDOUT_FILENO, queries + kDeviceAttributesQuery);
   std::vector<RawInput> got;
   QueryReplies replies;
@@ -269,19 +266,33 @@ QueryReplies AskBeforeCurses(const std::string& queries) {
                           deadline - std::chrono::steady_clock::now())
                           .count();
     if (left <= 0) break;
-    struct pollfd p {
-      STDIN_FILENO, POLLIN, 0
-    };
-    if (::poll(&p, 1, static_cast<int>(left)) <= 0) continue;
-    unsigned char buf[256];
-    const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
-    if (n <= 0) continue;
-    for (ssize_t i = 0; i < n; ++i) got.push_back(RawInput{false, buf[i]});
+    const std::size_t before = got.size();
+    read(static_cast<int>(left), got);
+    if (got.size() == before) continue;
     replies = SplitQueryReplies(got);
     if (replies.deviceAttributesSeen) break;
   }
+  return replies;
+}
+
+// Asks the terminal before ncurses has it, with echo and line editing off.
+QueryReplies AskBeforeCurses(const std::string& queries) {
+  struct termios raw = gSavedTermios;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  const QueryReplies replies = AskTerminal(queries, [](int ms, std::vector<RawInput>& got) {
+    struct pollfd p {
+      STDIN_FILENO, POLLIN, 0
+    };
+    if (::poll(&p, 1, ms) <= 0) return;
+    unsigned char buf[256];
+    const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+    for (ssize_t i = 0; i < n; ++i) got.push_back(RawInput{false, buf[i]});
+  });
   ::tcsetattr(STDIN_FILENO, TCSANOW, &gSavedTermios);
-  return SplitQueryReplies(got);
+  return replies;
 }
 
 }  // namespace
@@ -416,35 +427,20 @@ struct TerminalBackend::State {
     drawnOnce = true;
   }
 
-  // Sends `queries` and the DA1 query and reads the replies until the DA1 reply or a timeout.
-  // Keys typed meanwhile are kept for decoding.
+  // Asks the terminal through ncurses; keys typed meanwhile are kept for decoding.
   QueryReplies Ask(const std::string& queries) {
     ::wrefresh(stdscr);
-    WriteAll(STDOUT_FILENO, queries + kDeviceAttributesQuery);
-    std::vector<RawInput> got;
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(kQueryTimeoutMs);
-    QueryReplies replies;
-    for (;;) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            deadline - std::chrono::steady_clock::now())
-                            .count();
-      if (left <= 0) break;
-      ::wtimeout(stdscr, static_cast<int>(left));
+    QueryReplies replies = AskTerminal(queries, [this](int ms, std::vector<RawInput>& got) {
+      ::wtimeout(stdscr, ms);
       wint_t ch = 0;
       const int rc = ::wget_wch(stdscr, &ch);
-      if (rc == ERR) continue;
+      if (rc == ERR) return;
       if (rc == KEY_CODE_YES && ch == KEY_RESIZE) {
         resizedWhileAsking = true;
-        continue;
+        return;
       }
       got.push_back(RawInput{rc == KEY_CODE_YES, static_cast<char32_t>(ch)});
-      if (!got.back().keyCode && got.back().value == 'c') {
-        replies = SplitQueryReplies(got);
-        if (replies.deviceAttributesSeen) break;
-      }
-    }
-    replies = SplitQueryReplies(got);
+    });
     pending.insert(pending.end(), replies.rest.begin(), replies.rest.end());
     return replies;
   }
