@@ -467,25 +467,27 @@ TEST(TerminalBackend, SixelPictureFitsThePixelSizeTheTerminalReports) {
   }
 }
 
+// In the terminal: a line on the graphics screen shown, then one wait of 1.5 s for an event (a
+// resize comes while the program waits, and the screen is sent again at the new size), whose
+// description is reported.
+void ShowALineAndWait(int report) {
+  TerminalBackend backend;
+  TextScreen text;
+  GraphicsScreen graphics;
+  graphics.SelectMode(9);
+  graphics.Line(0, 0, 639, 349, 14);
+  const Display d{&text, &graphics};
+  backend.NextEvent(d, 0);
+  Report(report, Describe(backend.NextEvent(d, 1.5)));
+  backend.Shutdown();
+}
+
 TEST(TerminalBackend, AResizeAsksThePixelSizeAgain) {
   Script script;
   script.queryReplies = {"\x1b[4;325;480t\x1b[6;13;6t\x1b[?80;2$y\x1b[?62;4c",
                          "\x1b[4;650;960t\x1b[6;13;6t\x1b[?62;4c"};
   script.steps = {ResizeStep("\"1;1;474;312", 160, 50)};
-  const PtyRun run = RunInPty(
-      [](int report) {
-        TerminalBackend backend;
-        TextScreen text;
-        GraphicsScreen graphics;
-        graphics.SelectMode(9);
-        graphics.Line(0, 0, 639, 349, 14);
-        const Display d{&text, &graphics};
-        backend.NextEvent(d, 0);
-        // The resize comes while the program waits; the screen is sent again at the new size.
-        Report(report, Describe(backend.NextEvent(d, 1.5)));
-        backend.Shutdown();
-      },
-      script);
+  const PtyRun run = RunInPty(ShowALineAndWait, script);
   ASSERT_TRUE(WIFEXITED(run.status));
   EXPECT_EQ(run.report, "none;");
   const std::size_t first = run.output.find("\"1;1;474;312");
@@ -505,19 +507,7 @@ TEST(TerminalBackend, PixelSizeFromTheKernelsRecord) {
   script.queryReplies = {"\x1b[?80;2$y\x1b[?2;0;480;325S\x1b[?63;4c",
                          "\x1b[?2;0;1000;855S\x1b[?63;4c"};
   script.steps = {ResizeStep("\"1;1;474;312", 132, 45, 0, 1192, 859)};
-  const PtyRun run = RunInPty(
-      [](int report) {
-        TerminalBackend backend;
-        TextScreen text;
-        GraphicsScreen graphics;
-        graphics.SelectMode(9);
-        graphics.Line(0, 0, 639, 349, 14);
-        const Display d{&text, &graphics};
-        backend.NextEvent(d, 0);
-        Report(report, Describe(backend.NextEvent(d, 1.5)));
-        backend.Shutdown();
-      },
-      script);
+  const PtyRun run = RunInPty(ShowALineAndWait, script);
   ASSERT_TRUE(WIFEXITED(run.status));
   EXPECT_EQ(run.output.find("\x1b[14t"), std::string::npos);
   const std::size_t first = run.output.find("\x1b[1;1H\x1bP0;1;0q\"1;1;474;312");
