@@ -6,8 +6,8 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <string_view>
+#include <utility>
 
 #include "params/settings.h"
 #include "platform/command_error.h"
@@ -76,46 +76,21 @@ fs::path OutputPath(const Workspace& workspace, const std::string& name,
     throw CommandFailure(option + " " + name + ": " + path.string() + " is a folder");
   // The temporaries that killed writers left in the folder (of this program's naming, their
   // process ended) go, as they do in the workspace.
-  Workspace(folder).RemoveStaleTemporaries();
+  RemoveStaleTemporaries(folder);
   return path;
 }
 
 void WriteOutputs(const std::vector<OutputFile>& files) {
-  struct Old {
-    bool existed = false;
-    std::string content;
-  };
-  std::vector<Old> old;
-  for (const OutputFile& file : files) {
-    Old o;
-    std::error_code ec;
-    o.existed = fs::is_regular_file(file.path, ec);
-    if (o.existed) {
-      std::ifstream in(file.path, std::ios::binary);
-      std::ostringstream text;
-      text << in.rdbuf();
-      o.content = text.str();
-    }
-    old.push_back(std::move(o));
-  }
-  for (std::size_t k = 0; k < files.size(); ++k) {
-    try {
-      WriteFileAtomically(files[k].path, files[k].content);
-    } catch (const std::exception& e) {
-      for (std::size_t j = 0; j < k; ++j) {
-        std::error_code ec;
-        try {
-          if (old[j].existed)
-            WriteFileAtomically(files[j].path, old[j].content);
-          else
-            fs::remove(files[j].path, ec);
-        } catch (const std::exception&) {
-          // The first error is the one said; a file that cannot be given back stays new.
-        }
-      }
-      const std::string what = e.what(), name = files[k].path.filename().string();
-      throw CommandFailure(what.find(name) == std::string::npos ? name + ": " + what : what);
-    }
+  std::vector<std::pair<fs::path, std::string_view>> set;
+  for (const OutputFile& file : files) set.emplace_back(file.path, file.content);
+  try {
+    WriteFilesAtomically(set);
+  } catch (const std::exception& e) {
+    // The writer's faults name the file that failed; one that names none is said of the first.
+    const std::string what = e.what();
+    for (const OutputFile& file : files)
+      if (what.find(file.path.filename().string()) != std::string::npos) throw CommandFailure(what);
+    throw CommandFailure(files.front().path.filename().string() + ": " + what);
   }
 }
 

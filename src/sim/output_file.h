@@ -34,9 +34,9 @@ struct OutputFile {
   std::string content;
 };
 
-// Writes the outputs of one command all or none: each atomically, in order; when one cannot
-// be written, those written before it are given back their old content (or removed when they
-// are new) and CommandFailure says which file failed and why.
+// Writes the outputs of one command all or none, as a set (WriteFilesAtomically): when one
+// cannot be written, every old file stays (or no new one appears) and CommandFailure says which
+// file failed and why.
 void WriteOutputs(const std::vector<OutputFile>& files);
 
 // True when `fileName` is the name of one of the program's own files listed above.
