@@ -1,65 +1,43 @@
 #include "platform/streamed_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <utility>
 
 #include "platform/program_error.h"
+#include "platform/workspace.h"
 
 namespace vortanx {
 namespace {
 
 constexpr std::size_t kBufferSize = std::size_t{1} << 16;
 
-[[noreturn]] void ThrowFault(int err, const std::filesystem::path& path) {
-  const std::string name = path.filename().string();
-  if (err == ENOSPC || err == EDQUOT) throw ProgramError(kDiskFull, "Disk full");
-  if (err == ENAMETOOLONG || err == EINVAL || err == EILSEQ)
-    throw ProgramError(kBadFileName, "Bad file name: " + name);
-  throw ProgramError::FileFault(kPathAccessError,
-                                "Cannot write " + name + ": " + std::strerror(err));
-}
-
 }  // namespace
 
-StreamedFile::StreamedFile(std::filesystem::path path) : path_(std::move(path)) {
-  temporary_ =
-      (path_.parent_path() / (".vortanx-" + std::to_string(::getpid()) + "-XXXXXX")).string();
-  fd_ = ::mkstemp(temporary_.data());
-  if (fd_ < 0) {
+StreamedFile::StreamedFile(std::filesystem::path path, const FileOps& files)
+    : files_(files), path_(std::move(path)) {
+  temporary_ = TemporaryPattern(path_);
+  if (const int err = files_.CreateTemporary(temporary_, fd_)) {
+    fd_ = -1;
     temporary_.clear();
-    ThrowFault(errno, path_);
+    ThrowWriteError(err, path_);
   }
   buffer_.reserve(kBufferSize);
 }
 
 StreamedFile::~StreamedFile() {
-  if (fd_ >= 0) ::close(fd_);
-  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  if (fd_ >= 0) files_.Close(fd_);
+  if (!temporary_.empty()) files_.Remove(temporary_);
 }
 
 void StreamedFile::Fail(int err) {
-  ::close(fd_);
+  if (fd_ >= 0) files_.Close(fd_);
   fd_ = -1;
-  ::unlink(temporary_.c_str());
+  if (!temporary_.empty()) files_.Remove(temporary_);
   temporary_.clear();
-  ThrowFault(err, path_);
+  ThrowWriteError(err, path_);
 }
 
 void StreamedFile::Flush() {
-  std::size_t done = 0;
-  while (done < buffer_.size()) {
-    const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      Fail(errno);
-    }
-    done += static_cast<std::size_t>(n);
-  }
+  if (const int err = files_.Write(fd_, buffer_)) Fail(err);
   buffer_.clear();
 }
 
@@ -77,17 +55,13 @@ void StreamedFile::Append(std::string_view text) {
 void StreamedFile::Commit() {
   if (fd_ < 0) throw ProgramError(kPathAccessError, "Cannot write " + path_.filename().string());
   Flush();
-  if (::fsync(fd_) != 0 && errno != EINVAL) Fail(errno);
-  ::fchmod(fd_, 0644);
-  const int closed = ::close(fd_);
+  if (const int err = files_.Sync(fd_)) Fail(err);
+  const int closed = files_.Close(fd_);
   fd_ = -1;
-  if (closed != 0 || ::rename(temporary_.c_str(), path_.c_str()) != 0) {
-    const int err = errno;
-    ::unlink(temporary_.c_str());
-    temporary_.clear();
-    ThrowFault(err, path_);
-  }
+  if (closed) Fail(closed);
+  if (const int err = files_.Rename(temporary_, path_)) Fail(err);
   temporary_.clear();
+  if (const int err = files_.SyncFolder(path_.parent_path())) Fail(err);
 }
 
 }  // namespace vortanx

@@ -45,15 +45,6 @@ bool IsDeviceName(std::string_view name) {
 // The file system's refusals of a name itself, as against the place or the disk.
 bool IsNameRefusal(int err) { return err == ENAMETOOLONG || err == EINVAL || err == EILSEQ; }
 
-[[noreturn]] void ThrowWriteError(int err, const fs::path& path) {
-  const std::string name = path.filename().string();
-  if (err == ENOSPC || err == EDQUOT)
-    throw ProgramError::FileFault(kDiskFull, "Cannot write " + name + ": Disk full");
-  if (IsNameRefusal(err)) throw ProgramError(kBadFileName, "Bad file name: " + name);
-  throw ProgramError::FileFault(kPathAccessError,
-                                "Cannot write " + name + ": " + std::strerror(err));
-}
-
 // The pid in a temporary's name ".vortanx-PID-XXXXXX", or 0 when the name is not one.
 pid_t TemporaryWriter(std::string_view name) {
   if (!name.starts_with(kTempPrefix)) return 0;
@@ -187,13 +178,21 @@ int RemoveStaleTemporaries(const fs::path& folder, const FileOps& files) {
   return removed;
 }
 
-namespace {
-
-// A temporary file name beside `path`, named after this process (see RemoveStaleTemporaries).
-std::string TemporaryTemplate(const fs::path& path) {
+std::string TemporaryPattern(const fs::path& path) {
   return (path.parent_path() / (std::string(kTempPrefix) + std::to_string(::getpid()) + "-XXXXXX"))
       .string();
 }
+
+void ThrowWriteError(int err, const fs::path& path) {
+  const std::string name = path.filename().string();
+  if (err == ENOSPC || err == EDQUOT)
+    throw ProgramError::FileFault(kDiskFull, "Cannot write " + name + ": Disk full");
+  if (IsNameRefusal(err)) throw ProgramError(kBadFileName, "Bad file name: " + name);
+  throw ProgramError::FileFault(kPathAccessError,
+                                "Cannot write " + name + ": " + std::strerror(err));
+}
+
+namespace {
 
 // The first write of this process into a folder removes what writers killed there left.
 void RemoveStaleTemporariesOnce(const fs::path& folder, const FileOps& files) {
@@ -231,7 +230,7 @@ class SetWriter {
   void WriteAll(const std::vector<std::pair<fs::path, std::string_view>>& set) {
     for (std::size_t i = 0; i < set.size(); ++i) {
       Temporary& t = temps_[i];
-      t.path = TemporaryTemplate(t.target);
+      t.path = TemporaryPattern(t.target);
       if (const int err = files_.CreateTemporary(t.path, t.fd)) {
         t.path.clear();
         Fail(err, t.target);
@@ -303,7 +302,7 @@ class SetWriter {
     if (err != EINVAL && err != ENOSYS && err != EOPNOTSUPP) return err;
     r = {Replaced::kUnkept, ""};
     for (int attempt = 0; attempt < 100 && r.kind == Replaced::kUnkept; ++attempt) {
-      std::string name = TemporaryTemplate(t.target);
+      std::string name = TemporaryPattern(t.target);
       name.replace(name.size() - 6, 6, RandomSuffix());
       const int linkError = files_.Link(t.target, name);
       if (linkError == 0) r = {Replaced::kKept, name};

@@ -99,6 +99,15 @@ void WriteFilesAtomically(
 int RemoveStaleTemporaries(const std::filesystem::path& folder,
                            const FileOps& files = SystemFiles());
 
+// The pattern of a temporary file beside `path` for FileOps::CreateTemporary, named after this
+// process (".vortanx-PID-XXXXXX", see RemoveStaleTemporaries).
+std::string TemporaryPattern(const std::filesystem::path& path);
+
+// Throws the fault of a write of `path` that failed with errno `err`, as every writer of the
+// program says it: ProgramError(61) "Cannot write NAME: Disk full" for a full disk, 52 "Bad file
+// name: NAME" when the file system refuses the name, else 75 "Cannot write NAME: REASON".
+[[noreturn]] void ThrowWriteError(int err, const std::filesystem::path& path);
+
 // Case-insensitive wildcard match of a DOS pattern ("*.PAR", "TEST?.DVT").
 bool MatchesPattern(std::string_view pattern, std::string_view name);
 
