@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <set>
@@ -220,29 +221,22 @@ struct Replaced {
 
 class SetWriter {
  public:
-  SetWriter(const FileOps& files, const std::vector<std::pair<fs::path, std::string_view>>& set)
-      : files_(files) {
-    for (const auto& file : set) temps_.push_back({file.first, "", -1});
-  }
+  explicit SetWriter(const FileOps& files) : files_(files) {}
   ~SetWriter() { Discard(); }
 
   // Creates and writes every temporary, then syncs them together; throws on a failure.
   void WriteAll(const std::vector<std::pair<fs::path, std::string_view>>& set) {
-    for (std::size_t i = 0; i < set.size(); ++i) {
-      Temporary& t = temps_[i];
-      t.path = TemporaryPattern(t.target);
-      if (const int err = files_.CreateTemporary(t.path, t.fd)) {
-        t.path.clear();
-        Fail(err, t.target);
-      }
-      if (const int err = files_.Write(t.fd, set[i].second)) Fail(err, t.target);
-    }
+    for (const auto& [target, content] : set) Stage(target, content);
     SyncAll();
-    for (Temporary& t : temps_) {
-      const int err = files_.Close(t.fd);
-      t.fd = -1;
-      if (err) Fail(err, t.target);
-    }
+    for (Temporary& t : temps_) CloseOne(t);
+  }
+
+  // Creates, writes, syncs and closes the temporary of one more file; throws on a failure.
+  void WriteOne(const fs::path& target, std::string_view content) {
+    Stage(target, content);
+    Temporary& t = temps_.back();
+    if (const int err = files_.Sync(t.fd)) Fail(err, t.target);
+    CloseOne(t);
   }
 
   // Renames every temporary to its target in order; a failure puts back the files already
@@ -278,6 +272,22 @@ class SetWriter {
   // Syncs the open temporaries: the writes of all are started first, so that they overlap,
   // and the first sync commits what the file system keeps of all of them; the later syncs
   // find their writes done.
+  void Stage(const fs::path& target, std::string_view content) {
+    temps_.push_back({target, TemporaryPattern(target), -1});
+    Temporary& t = temps_.back();
+    if (const int err = files_.CreateTemporary(t.path, t.fd)) {
+      t.path.clear();
+      Fail(err, t.target);
+    }
+    if (const int err = files_.Write(t.fd, content)) Fail(err, t.target);
+  }
+
+  void CloseOne(Temporary& t) {
+    const int err = files_.Close(t.fd);
+    t.fd = -1;
+    if (err) Fail(err, t.target);
+  }
+
   void SyncAll() {
     for (const Temporary& t : temps_)
       if (const int err = files_.StartSync(t.fd)) Fail(err, t.target);
@@ -369,7 +379,7 @@ class SetWriter {
 void WriteFileAtomically(const fs::path& path, std::string_view content, const FileOps& files) {
   RemoveStaleTemporariesOnce(path.parent_path(), files);
   const std::vector<std::pair<fs::path, std::string_view>> set = {{path, content}};
-  SetWriter writer(files, set);
+  SetWriter writer(files);
   writer.WriteAll(set);
   writer.ReplaceOne();
 }
@@ -377,10 +387,26 @@ void WriteFileAtomically(const fs::path& path, std::string_view content, const F
 void WriteFilesAtomically(const std::vector<std::pair<fs::path, std::string_view>>& set,
                           const FileOps& files) {
   for (const auto& file : set) RemoveStaleTemporariesOnce(file.first.parent_path(), files);
-  SetWriter writer(files, set);
+  SetWriter writer(files);
   writer.WriteAll(set);
   writer.ReplaceAll();
 }
+
+class FileSet::Writer : public SetWriter {
+ public:
+  using SetWriter::SetWriter;
+};
+
+FileSet::FileSet(const FileOps& files) : files_(&files), writer_(std::make_unique<Writer>(files)) {}
+
+FileSet::~FileSet() = default;
+
+void FileSet::Add(const fs::path& path, std::string_view content) {
+  RemoveStaleTemporariesOnce(path.parent_path(), *files_);
+  writer_->WriteOne(path, content);
+}
+
+void FileSet::Commit() { writer_->ReplaceAll(); }
 
 void Workspace::WriteSet(const std::vector<std::pair<std::string, std::string>>& files) const {
   std::vector<std::pair<fs::path, std::string_view>> paths;

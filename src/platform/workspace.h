@@ -11,6 +11,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -94,6 +95,30 @@ void WriteFileAtomically(const std::filesystem::path& path, std::string_view con
 void WriteFilesAtomically(
     const std::vector<std::pair<std::filesystem::path, std::string_view>>& set,
     const FileOps& files = SystemFiles());
+
+// The files of a set replaced as one, as WriteFilesAtomically replaces them, given one at a
+// time so that only one content need be held: Add writes the file's temporary and syncs it,
+// and nothing under the files' names changes until Commit puts them all in place (a rename that
+// fails puts back the files already replaced) and syncs their folders. Faults are those of
+// WriteFilesAtomically; a failure of Add or Commit, or a set that goes without Commit, removes
+// the temporaries. A FileSet belongs to one thread.
+class FileSet {
+ public:
+  // REQUIRES: `files` outlives the set.
+  explicit FileSet(const FileOps& files = SystemFiles());
+  ~FileSet();
+  FileSet(const FileSet&) = delete;
+  FileSet& operator=(const FileSet&) = delete;
+
+  void Add(const std::filesystem::path& path, std::string_view content);
+  // REQUIRES: not committed before, and no Add failed.
+  void Commit();
+
+ private:
+  class Writer;
+  const FileOps* files_;
+  std::unique_ptr<Writer> writer_;
+};
 
 // Workspace::RemoveStaleTemporaries for any folder.
 int RemoveStaleTemporaries(const std::filesystem::path& folder,

@@ -214,6 +214,39 @@ TEST_F(WorkspaceTest, ARefusedRenamePutsTheSetBack) {
   }
 }
 
+TEST_F(WorkspaceTest, AFileSetGivenOneAtATimeReplacesTheFilesOnlyWhenCommitted) {
+  using Op = test::FaultyFileOps::Op;
+  Workspace(dir_).WriteSet({{"A.DVT", "old a"}, {"A.DPR", "old c"}});
+  {
+    FileSet set;
+    set.Add(dir_ / "A.DVT", "new a");
+    set.Add(dir_ / "A.DIC", "new b");
+    EXPECT_EQ(Workspace(dir_).Read("A.DVT"), "old a");
+    EXPECT_FALSE(Workspace(dir_).Exists("A.DIC"));
+    EXPECT_EQ(Temporaries(dir_).size(), 2u);
+  }  // never committed
+  EXPECT_TRUE(Temporaries(dir_).empty());
+
+  // Each file is synced as it is added; a refused rename at the commit puts the set back.
+  test::FaultyFileOps files;
+  files.Fail(Op::kExchange, EACCES, 2, 1);  // the second existing file: A.DPR
+  FileSet set(files);
+  for (const char* name : {"A.DVT", "A.DIC", "A.DPR"}) set.Add(dir_ / name, "new");
+  EXPECT_EQ(files.Calls(Op::kSync), 3);
+  EXPECT_EQ(ErrorOf([&] { set.Commit(); }),
+            std::pair(75, std::string("Cannot write A.DPR: Permission denied")));
+  const Workspace ws(dir_);
+  EXPECT_EQ(ws.Read("A.DVT") + ws.Read("A.DPR"), "old aold c");
+  EXPECT_FALSE(ws.Exists("A.DIC"));
+  EXPECT_TRUE(Temporaries(dir_).empty());
+
+  FileSet next;
+  for (const char* name : {"A.DVT", "A.DIC"}) next.Add(dir_ / name, name);
+  next.Commit();
+  EXPECT_EQ(ws.Read("A.DVT") + ws.Read("A.DIC") + ws.Read("A.DPR"), "A.DVTA.DICold c");
+  EXPECT_TRUE(Temporaries(dir_).empty());
+}
+
 TEST_F(WorkspaceTest, AFolderThatCannotBeSyncedIsAFailedWrite) {
   test::FaultyFileOps files;
   files.Fail(test::FaultyFileOps::kSyncFolder, EIO);

@@ -1,15 +1,13 @@
 // PageSet: the pictures of one printout, PREFIX-1.png, PREFIX-2.png, ..., replacing the pages
 // of an earlier printout under the same prefix as one set.
 //
-// Each page is written to a temporary file beside the pages as soon as it is added (named
-// ".vortanx-PID-XXXXXX" after the writing process, as WriteFileAtomically names its own, so a
-// killed writer's leftovers are cleared like theirs), so only one page is ever held in memory.
-// Nothing under the pages' names changes until Commit: a failure before it (a full disk, a
-// refused write) leaves the old set as it was. Commit renames the pages into place and then
-// removes the old set's pages beyond the new count; a rename that fails puts the pages already
-// replaced back (where the file system allows a second name for them, a hard link) and removes
-// the new ones, so the old set stands whole. The temporaries of a set never committed are
-// removed when it goes.
+// Each page is written to a temporary file beside the pages, and synced, as soon as it is
+// added (the workspace's FileSet), so only one page is ever held in memory. Nothing under the
+// pages' names changes until Commit: a failure before it (a full disk, a refused write) leaves
+// the old set as it was. Commit puts the pages in place as one set (a rename that fails puts
+// the pages already replaced back, so the old set stands whole) and then removes the old set's
+// pages beyond the new count. The temporaries of a set never committed are removed when it
+// goes.
 //
 // A PageSet belongs to one thread. Copying is disabled (it owns its temporaries).
 #pragma once
@@ -20,13 +18,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/workspace.h"
+
 namespace vortanx {
 
 class PageSet {
  public:
   // The pages PREFIX-N.png; `prefix` is a path without the "-N.png".
   explicit PageSet(std::string prefix);
-  ~PageSet();
   PageSet(const PageSet&) = delete;
   PageSet& operator=(const PageSet&) = delete;
 
@@ -36,21 +35,22 @@ class PageSet {
   // Writes the next page's picture to a temporary file, synced. Throws ProgramError as
   // WriteFileAtomically does (61 for a full disk, 75 otherwise).
   void Add(std::string_view picture);
-  std::size_t size() const { return staged_.size(); }
+  std::size_t size() const { return size_; }
 
   struct Replaced {
     std::vector<std::string> written;  // PREFIX-1.png ... PREFIX-N.png
     std::vector<std::string> removed;  // the old set's pages beyond N
   };
-  // Puts the pages added in place of the old set (see above). Throws ProgramError(75) naming
-  // the page that could not be put in place, with the old set back whole.
+  // Puts the pages added in place of the old set (see above). Throws ProgramError as
+  // WriteFileAtomically does, naming the page that could not be put in place, with the old set
+  // back whole.
   // REQUIRES: not committed before.
   Replaced Commit();
 
  private:
   std::string prefix_;
-  std::filesystem::path folder_;
-  std::vector<std::filesystem::path> staged_;  // page i + 1's temporary
+  std::size_t size_ = 0;
+  FileSet staged_;
 };
 
 }  // namespace vortanx
