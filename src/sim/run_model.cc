@@ -260,20 +260,19 @@ bool EvaluateTrial(Run& r) {
   r.WKIN = Store((VL * VL - VLPREV * VLPREV) * MASS * 0.5, "WKIN");
   r.WKINT = Store(MASS * VL * VL * 0.5, "WKINT");
   const double PRAVG = Store((double(r.PR) + r.PRPREV) * 0.5, "PRAVG");
-  if (!r.surfaceDone || r.surfaceDEFX != r.DEFX) {
-    r.AIN = Store((DEFX * 2 + r.IDT) * PI * r.TubeLength, "AIN");
-    r.surfaceDEFX = r.DEFX;
-    r.surfaceDone = true;
-  }
+  // The geometry is a function of DEFX alone: its key is set once all of it is stored, so a
+  // fault in between leaves it to be worked out again.
+  const bool newGeometry = !r.geometryDone || r.geometryDEFX != r.DEFX;
+  if (newGeometry) r.AIN = Store((DEFX * 2 + r.IDT) * PI * r.TubeLength, "AIN");
   const double AIN = r.AIN;
   r.WPM = Store(PRAVG * AIN * RDEL, "WPM");
   r.EPS = TrueStrain(r.DEFX, r.RDEL, r.RIN);
   r.Strain = Store((double(r.EPS) + r.EPSPREV) * 0.5, "Strain");
-  if (!r.wallDone || r.wallDEFX != r.DEFX) {
+  if (newGeometry) {
     r.DMX = Store(DEFX * 2 + r.DMEAN, "DMX");
     r.THKX = Store(Div(r.VOLW, r.TubeLength * double(r.DMX) * PI, "THKX"), "THKX");
-    r.wallDEFX = r.DEFX;
-    r.wallDone = true;
+    r.geometryDEFX = r.DEFX;
+    r.geometryDone = true;
   }
   const double DMX = r.DMX, THKX = r.THKX;
   const double n = r.HardeningExponent;

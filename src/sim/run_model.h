@@ -57,8 +57,8 @@ struct Run {
   // The inner surface, mean diameter and wall thickness of the tube expanded by DEFX, which
   // all trials of one time step share too (worked out by the first trial that needs them).
   float AIN = 0, DMX = 0, THKX = 0;
-  float surfaceDEFX = 0, wallDEFX = 0;
-  bool surfaceDone = false, wallDone = false;
+  float geometryDEFX = 0;
+  bool geometryDone = false;
   long evaluations = 0;  // trial evaluations so far, for the benchmarks
   // The tables of Strain^HardeningExponent (null: the library's pow throughout).
   std::shared_ptr<const StrainPower> strainPower;
