@@ -100,7 +100,7 @@ struct PlotScreen {
 // Stores the items of run data file `fileName` as elements 1, 2, ... of `s`, each multiplied by
 // the display factor `factor` and rounded once to a single. Throws RunFileRefused naming the
 // file and line of a value too large for a single.
-// REQUIRES: items.size() < kRunDataSize (ReadRunDataFiles ensures it).
+// REQUIRES: items.size() < kRunDataSize (RunFiles::ItemsOf ensures it).
 void StoreDisplayValues(std::span<const double> items, double factor, const std::string& fileName,
                         RunData::Series& s);
 

@@ -95,13 +95,4 @@ class RunFileRefused : public std::runtime_error {
 // naming `fileName` for an item that is not a number or does not fit a single-precision value.
 std::vector<double> ReadRunDataItems(std::string_view content, std::string_view fileName);
 
-// The items of the run data files of `variables` of run `runName`, in the order given. Each
-// must hold its trailer (5 items) and fit a series; the first file decides how many items are
-// used, and the others must hold at least as many; every other file of the run that exists
-// must count the same points in its trailer. Throws ProgramError 53 for a missing file and
-// RunFileRefused for a damaged one or files of two runs. One LoadRun (sim/run_loader.h).
-std::vector<std::vector<double>> ReadRunDataFiles(const Workspace& workspace,
-                                                  const std::string& runName,
-                                                  const std::vector<int>& variables);
-
 }  // namespace vortanx

@@ -15,6 +15,15 @@
 namespace vortanx {
 namespace {
 
+// The items of `variables` of run `runName` as a plot loads them: those files required, the
+// first deciding the count.
+std::vector<std::vector<double>> LoadItems(const Workspace& workspace, const std::string& runName,
+                                           const std::vector<int>& variables) {
+  RunLoadOptions options;
+  options.required = variables;
+  return LoadRun(workspace, runName, options).ItemsOf(variables);
+}
+
 TEST(RunDataItems, OneNumberPerLineOrSeparatedByCommasAndBlanks) {
   EXPECT_EQ(ReadRunDataItems("1.5\r\n-.25\r\n\r\n2E+03\n 7 , 8\t9\r4D-1", "F"),
             (std::vector<double>{1.5, -0.25, 2000, 7, 8, 9, 0.4}));
@@ -73,14 +82,14 @@ TEST_F(RunDataSetTest, AFailedWriteLeavesTheOldSetWhole) {
 // Files of two runs (a run stopped while replacing them) are refused, naming both files.
 TEST_F(RunDataSetTest, FilesOfTwoRunsAreRefused) {
   StoreRun("RUN", 4);
-  EXPECT_EQ(ReadRunDataFiles(workspace, "RUN", {kVT, kIC, kPR})[0].size(), 9u);
+  EXPECT_EQ(LoadItems(workspace, "RUN", {kVT, kIC, kPR})[0].size(), 9u);
   const std::string dvl = workspace.Read("RUN.DVL");
   StoreRun("RUN", 6);
   workspace.Write("RUN.DVL", dvl);
   for (const std::vector<int>& variables :
        {std::vector<int>{kVT, kIC, kPR}, std::vector<int>{kPR, kVL, kDX}, std::vector<int>{kLX}}) {
     try {
-      ReadRunDataFiles(workspace, "RUN", variables);
+      LoadItems(workspace, "RUN", variables);
       ADD_FAILURE() << "not refused";
     } catch (const RunFileRefused& e) {
       const std::string what = e.what();
@@ -111,7 +120,7 @@ TEST_F(RunDataSetTest, AMixOfTwoRunsOfEqualPointCountsIsRefused) {
     EXPECT_NE(std::string(e.what()).find("RUN.RUN"), std::string::npos) << e.what();
   }
   // A plot of set 1 reads none of the three old files, and is refused all the same.
-  EXPECT_THROW(ReadRunDataFiles(workspace, "RUN", {kVT, kIC, kPR}), RunFileRefused);
+  EXPECT_THROW(LoadItems(workspace, "RUN", {kVT, kIC, kPR}), RunFileRefused);
 
   std::filesystem::remove(dir.path() / "RUN.RUN");
   EXPECT_EQ(LoadRun(workspace, "RUN").items[kVL][0], 1);
@@ -136,7 +145,7 @@ TEST_F(RunDataSetTest, ALoadReadsEachFileOnce) {
   const RunFiles run = LoadRun(counted, "RUN");
   EXPECT_EQ(files.Calls(test::FaultyFileOps::kOpenForReading), 7);  // six and their identity
   EXPECT_EQ(run.ItemsOf({kDX, kLX})[1].size(), 9u);
-  ReadRunDataFiles(counted, "RUN", {kPR});
+  LoadItems(counted, "RUN", {kPR});
   EXPECT_EQ(files.Calls(test::FaultyFileOps::kOpenForReading), 14);
 }
 
@@ -146,7 +155,7 @@ TEST_F(RunDataSetTest, ACutFileSaysItIsCutShort) {
   std::filesystem::remove(dir.path() / "C.RUN");
   workspace.Write("C.DVL", "1\r\n2\r\n.25\r\n1\r\n0\r\n0\r\n0\r\n");  // cut after 2 samples
   try {
-    ReadRunDataFiles(workspace, "C", {kVT, kIC, kPR});
+    LoadItems(workspace, "C", {kVT, kIC, kPR});
     ADD_FAILURE() << "a cut file was read";
   } catch (const RunFileRefused& e) {
     EXPECT_STREQ(

@@ -145,12 +145,4 @@ RunFiles LoadRun(const Workspace& workspace, const std::string& runName,
   return run;
 }
 
-std::vector<std::vector<double>> ReadRunDataFiles(const Workspace& workspace,
-                                                  const std::string& runName,
-                                                  const std::vector<int>& variables) {
-  RunLoadOptions options;
-  options.required = variables;
-  return LoadRun(workspace, runName, options).ItemsOf(variables);
-}
-
 }  // namespace vortanx
