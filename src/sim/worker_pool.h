@@ -5,7 +5,7 @@
 //
 // What a caller may rely on:
 // - Jobs start in the order of their numbers; a job's work is visible to the caller's thread
-//   once the call returns (RunJobs, RunIndexed) or its delivery is called (RunInOrder).
+//   once the call returns (RunJobs) or its delivery is called (RunInOrder).
 // - An exception thrown by a job stops the hand-out of further jobs; the call rethrows, on the
 //   caller's thread, the exception of the lowest-numbered job that threw, after every thread
 //   has ended.
@@ -36,15 +36,6 @@ std::size_t PoolThreads(std::size_t count, int threads);
 // running the job: a caller keeps per-thread scratch space in a vector indexed by it.
 void RunJobs(std::size_t count, int threads,
              const std::function<void(std::size_t job, std::size_t worker)>& work);
-
-// Runs work(job) for every job and returns the results by job number.
-// REQUIRES: Result is default-constructible and move-assignable.
-template <class Result, class Work>
-std::vector<Result> RunIndexed(std::size_t count, int threads, Work&& work) {
-  std::vector<Result> results(count);
-  RunJobs(count, threads, [&](std::size_t job, std::size_t) { results[job] = work(job); });
-  return results;
-}
 
 // Jobs whose results are taken on the caller's thread in job order.
 struct OrderedJobs {

@@ -23,13 +23,12 @@ TEST(WorkerPool, ThreadsAreCutToTheJobsAndTheBound) {
   EXPECT_EQ(PoolThreads(1'000'000, 100'000), kMostPoolThreads);
 }
 
-TEST(WorkerPool, ResultsComeByJobNumberWhateverTheThreads) {
+TEST(WorkerPool, EveryJobRunsOnceWhateverTheThreads) {
   for (int threads : {1, 3, 64}) {
     for (std::size_t count : {0u, 1u, 200u}) {
-      const std::vector<std::string> results =
-          RunIndexed<std::string>(count, threads, [](std::size_t i) { return std::to_string(i); });
-      ASSERT_EQ(results.size(), count);
-      for (std::size_t i = 0; i < count; ++i) EXPECT_EQ(results[i], std::to_string(i));
+      std::vector<std::atomic<int>> runs(count);
+      RunJobs(count, threads, [&](std::size_t i, std::size_t) { ++runs[i]; });
+      for (std::size_t i = 0; i < count; ++i) EXPECT_EQ(runs[i], 1) << i;
     }
   }
 }
