@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "sim/run_data.h"
 #include "sim/run_data_file.h"
 #include "sim/run_loader.h"
+#include "testing/temp_dir.h"
 
 namespace vortanx {
 namespace {
@@ -30,22 +33,14 @@ namespace fs = std::filesystem;
 
 constexpr long kTmpfsMagic = 0x01021994;
 
-// A fresh folder under `parent`, removed when it goes.
-class BenchFolder {
- public:
-  explicit BenchFolder(const fs::path& parent) {
-    std::string pattern = (parent / "vortanx-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data())) path_ = pattern;
+// A fresh folder under `parent`, removed when it goes; null when none can be made there.
+std::unique_ptr<TempDir> FolderIn(const fs::path& parent) {
+  try {
+    return std::make_unique<TempDir>(parent);
+  } catch (const std::runtime_error&) {
+    return nullptr;
   }
-  ~BenchFolder() {
-    std::error_code ec;
-    if (!path_.empty()) fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+}
 
 bool IsTmpfs(const fs::path& folder) {
   struct statfs st {};
@@ -79,14 +74,14 @@ double WriteSeconds(const Workspace& workspace, const RunData& data) {
 
 void BM_RunSetDiskOverTmpfs(benchmark::State& state) {
   const char* diskDir = std::getenv("VORTANX_DISK_DIR");
-  const BenchFolder disk(diskDir ? fs::path(diskDir) : fs::current_path());
-  const BenchFolder tmpfs("/dev/shm");
-  if (disk.path().empty() || tmpfs.path().empty() || IsTmpfs(disk.path())) {
+  const auto disk = FolderIn(diskDir ? fs::path(diskDir) : fs::current_path());
+  const auto tmpfs = FolderIn("/dev/shm");
+  if (!disk || !tmpfs || IsTmpfs(disk->path())) {
     state.SkipWithError("no disk folder and /dev/shm folder to compare");
     return;
   }
   const RunData& data = ThousandStepRun();
-  const Workspace onDisk(disk.path()), inMemory(tmpfs.path());
+  const Workspace onDisk(disk->path()), inMemory(tmpfs->path());
   WriteSeconds(onDisk, data);  // the first write creates the files; the runs replace them
   WriteSeconds(inMemory, data);
   std::vector<double> diskTimes, tmpfsTimes, ratios;
@@ -122,9 +117,13 @@ class CountingFileOps : public SystemFileOps {
 // Loading 8 runs as every command that reads runs does: "opens_per_run" counts the run data
 // files opened for each loaded run (6: each file once).
 void BM_LoadEightRuns(benchmark::State& state) {
-  const BenchFolder folder("/dev/shm");
+  const auto folder = FolderIn("/dev/shm");
+  if (!folder) {
+    state.SkipWithError("no /dev/shm folder");
+    return;
+  }
   CountingFileOps files;
-  const Workspace workspace(folder.path(), files);
+  const Workspace workspace(folder->path(), files);
   for (int i = 1; i <= 8; ++i)
     WriteRunDataFiles(workspace, "RUN" + std::to_string(i), ThousandStepRun());
   files.opens = 0;

@@ -32,6 +32,7 @@
 #include "params/default_set.h"
 #include "params/parameter_set.h"
 #include "platform/workspace.h"
+#include "testing/temp_dir.h"
 
 extern char** environ;
 
@@ -69,28 +70,12 @@ Usage Spawn(const std::vector<std::string>& args) {
           std::chrono::duration<double, std::milli>(end - start).count(), usage.ru_maxrss / 1024.0};
 }
 
-// A fresh folder in /dev/shm (tmpfs) where there is one, removed when the benchmark ends.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::error_code ec;
-    const bool shm = std::filesystem::is_directory("/dev/shm", ec);
-    std::string pattern =
-        ((shm ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path()) /
-         "vortanx-bench-XXXXXX")
-            .string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a scratch folder");
-    path_ = pattern;
-  }
-  ~ScratchFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+// Where the benchmarks' scratch folders go: /dev/shm (tmpfs) where there is one.
+std::filesystem::path ScratchParent() {
+  std::error_code ec;
+  return std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm")
+                                                       : std::filesystem::temp_directory_path();
+}
 
 void BM_Version(benchmark::State& state) {
   double program = 0, hello = 0;
@@ -108,7 +93,7 @@ void BM_Version(benchmark::State& state) {
 BENCHMARK(BM_Version)->UseManualTime()->Iterations(100)->Repetitions(9)->ReportAggregatesOnly();
 
 void BM_Run1000(benchmark::State& state) {
-  const ScratchFolder folder;
+  const TempDir folder(ScratchParent());
   const std::string dir = folder.path().string();
   Spawn({VORTANX_BINARY, "init", dir});
   ParameterSet set = DefaultParameterSet();
@@ -131,7 +116,7 @@ void BM_Run1000(benchmark::State& state) {
 BENCHMARK(BM_Run1000)->UseManualTime()->Iterations(50)->Repetitions(9)->ReportAggregatesOnly();
 
 void BM_PrintoutPages(benchmark::State& state) {
-  const ScratchFolder folder;
+  const TempDir folder(ScratchParent());
   const auto pages = static_cast<std::size_t>(state.range(0));
   const std::string file = (folder.path() / "FEEDS.PRN").string();
   std::ofstream(file, std::ios::binary) << std::string(pages, '\f');
@@ -156,7 +141,7 @@ BENCHMARK(BM_PrintoutPages)
     ->Unit(benchmark::kMillisecond);
 
 void BM_SweepCsv(benchmark::State& state) {
-  const ScratchFolder folder;
+  const TempDir folder(ScratchParent());
   const std::string dir = folder.path().string();
   Spawn({VORTANX_BINARY, "init", dir});
   const std::string values = "VBank=3000:8000:" + std::to_string(state.range(0) / 10);

@@ -1,5 +1,6 @@
-// TempDir: a fresh folder under the system's temporary folder, removed with everything in it
-// when the TempDir goes. Tests use it as a throw-away workspace.
+// TempDir: a fresh folder under the system's temporary folder (or under `parent`: /dev/shm for a
+// benchmark's files in memory), removed with everything in it when the TempDir goes. Tests use
+// it as a throw-away workspace.
 #pragma once
 
 #include <stdlib.h>
@@ -12,8 +13,9 @@ namespace vortanx {
 
 class TempDir {
  public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vortanx-XXXXXX").string();
+  // Throws std::runtime_error when no folder can be made under `parent`.
+  explicit TempDir(const std::filesystem::path& parent = std::filesystem::temp_directory_path()) {
+    std::string pattern = (parent / "vortanx-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
     path_ = pattern;
   }
