@@ -16,6 +16,8 @@ namespace vortanx {
 inline constexpr const char* kStartUpFile = "StartUp.set";
 inline constexpr const char* kDefaultSetFile = "DEFAULT.SET";
 inline constexpr const char* kPNamDflt = "PNamDflt";
+// The run comparison settings (read and written by the plot layer's run_comparison_file.h).
+inline constexpr const char* kRunComparisonFile = "RUNCOMP.SET";
 
 // A unit system as the settings hold it: one of the three, or none. A settings file may name
 // none ("" for plot units not chosen yet, or a text such as "ENGLISH" that matches no unit

@@ -12,11 +12,11 @@
 #include <string>
 #include <string_view>
 
+#include "params/settings.h"
 #include "platform/workspace.h"
 
 namespace vortanx {
 
-inline constexpr const char* kRunComparisonFile = "RUNCOMP.SET";
 inline constexpr int kComparedRuns = 3;
 
 // One compared run as the file holds it.

@@ -24,13 +24,9 @@ std::string Upper(std::string text) {
   return text;
 }
 
-// The comparison settings file (its home is the plot layer's run_comparison_file.h).
-constexpr const char* kComparisonFile = "RUNCOMP.SET";
-
-// The folder `path` is in, as the file system names it (for comparing folders).
-fs::path FolderOf(const fs::path& path) {
+// A folder as the file system names it (for comparing folders).
+fs::path Canonical(const fs::path& folder) {
   std::error_code ec;
-  const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
   const fs::path canonical = fs::weakly_canonical(fs::absolute(folder, ec), ec);
   return ec ? folder : canonical;
 }
@@ -39,7 +35,7 @@ fs::path FolderOf(const fs::path& path) {
 
 bool IsProgramFileName(const std::string& fileName) {
   const std::string name = Upper(fileName);
-  for (const char* own : {kStartUpFile, kDefaultSetFile, kComparisonFile, kPNamDflt})
+  for (const char* own : {kStartUpFile, kDefaultSetFile, kRunComparisonFile, kPNamDflt})
     if (name == Upper(own)) return true;
   const std::size_t dot = name.rfind('.');
   if (dot == std::string::npos) return false;
@@ -60,12 +56,13 @@ fs::path OutputPath(const Workspace& workspace, const std::string& name,
     throw UsageError(option + " '" + name +
                      "': not a name a file may have (printable ASCII, no DOS device name)");
   }
-  if (IsProgramFileName(fileName) && FolderOf(path) == FolderOf(workspace.dir() / "x"))
+  // A plain name is in the workspace, a path names its folder: the path always has a parent.
+  const fs::path folder = path.parent_path();
+  if (IsProgramFileName(fileName) && Canonical(folder) == Canonical(workspace.dir()))
     throw CommandFailure(option + " " + name + ": " + fileName +
                          " would replace a file of the program's own in the workspace; "
                          "give another name");
   std::error_code ec;
-  const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
   if (!fs::is_directory(folder, ec))
     throw CommandFailure(option + " " + name + ": the folder " + folder.string() +
                          " does not exist");
