@@ -1,11 +1,11 @@
 // The Python module `vortanx`: parameter sets, runs in memory and design studies as NumPy
 // arrays, over the same engine and study code as the command line.
 //
-// Every run goes through the calls the command line makes (RunVariant for the figures,
-// RunSimulation for the six run data files), so a run's arrays and a sweep's columns equal what
-// `vortanx run` and `vortanx sweep` write, number for number. Runs release the GIL: Python
-// threads that run variants run in parallel. Errors are Python exceptions carrying the command
-// line's words.
+// Every run goes through the calls the command line makes (RunVariant for the figures and
+// series, WriteRunDataFiles for the six run data files), so a run's arrays and a sweep's columns
+// equal what `vortanx run` and `vortanx sweep` write, number for number. Runs release the GIL:
+// Python threads that run variants run in parallel. Errors are Python exceptions carrying the
+// command line's words.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
@@ -25,7 +25,7 @@
 #include "platform/program_error.h"
 #include "platform/workspace.h"
 #include "sim/run_data.h"
-#include "sim/run_output.h"
+#include "sim/run_data_file.h"
 #include "sim/simulation.h"
 #include "sim/start_finder.h"
 #include "sim/worker_pool.h"
@@ -163,15 +163,14 @@ PyRunResult RunSet(const ParameterSet& set, bool autoStart, std::optional<std::s
     ThrowPython(calculationFaultType, result.figures.message);
   if (workspace && !IsFault(result.figures)) {
     Translated([&] {
+      // The scratch data holds the run's series; the files take them with their trailers, as
+      // `vortanx run` writes them.
+      CheckRunDataName(set.SetName);
       const Workspace ws = Workspace::Open(*workspace);
-      ParameterSet started = set;
-      started.InitFactor = static_cast<float>(*ResultColumn(result.figures, "init_factor"));
-      RunSettings settings;
-      settings.DisplayOption = 2;  // as `vortanx run` without --display
-      NullOutput output;
-      RunData files;
+      RunData files = *result.data;
       py::gil_scoped_release release;
-      RunSimulation(ws, started, settings, output, files);
+      CompleteTrailers(files, set.VBank);
+      WriteRunDataFiles(ws, set.SetName, files);
       return 0;
     });
     result.writtenTo = *workspace;

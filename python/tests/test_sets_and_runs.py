@@ -75,12 +75,13 @@ def test_a_run_equals_the_files_vortanx_run_writes(binary, workspace, tmp_path):
         assert items[r.points] == r.points  # the trailer's count
     assert r.deformation_mm == pytest.approx(r.DX[-1] * 1000, rel=1e-6)
 
-    # The six files written from Python are byte for byte those of `vortanx run`.
+    # The six files and their identity written from Python are byte for byte those of
+    # `vortanx run`.
     other = tmp_path / "other"
     other.mkdir()
     written = vortanx.run(vortanx.shipped_set(), workspace=str(other))
     assert written.written_to == str(other)
-    for ext in EXTENSIONS.values():
+    for ext in [*EXTENSIONS.values(), "RUN"]:
         assert (other / f"PDEFAULT.{ext}").read_bytes() == (workspace / f"PDEFAULT.{ext}").read_bytes()
 
 
