@@ -810,12 +810,10 @@ std::vector<std::string> UsageGroups(std::string_view usage) {
   return groups;
 }
 
-// One entry's lines of --help: its command line, wrapped at kWidth under the words after its
-// name, with its summary from column kSummaryColumn (below the line when the line is longer).
-std::string HelpLines(const Command& command, bool first) {
-  constexpr std::size_t kSummaryColumn = 48, kWidth = 92;
-  const std::string indent(kSummaryColumn, ' ');
-  std::string line = first ? "Usage: vortanx" : "       vortanx";
+// The command line of one entry: `line` ("Usage: vortanx") followed by the command's name and
+// its usage words, wrapped at 92 columns, continued under the words after the name.
+std::string UsageLine(std::string line, const Command& command) {
+  constexpr std::size_t kWidth = 92;
   if (*command.name) line += std::string(" ") + command.name;
   const std::string continued(line.size() + 1, ' ');
   for (const std::string& word : UsageGroups(command.usage)) {
@@ -825,6 +823,15 @@ std::string HelpLines(const Command& command, bool first) {
     else
       line += " " + word;
   }
+  return line;
+}
+
+// One entry's lines of --help: its command line, with its summary from column kSummaryColumn
+// (below the line when the line is longer).
+std::string HelpLines(const Command& command, bool first) {
+  constexpr std::size_t kSummaryColumn = 48;
+  const std::string indent(kSummaryColumn, ' ');
+  std::string line = UsageLine(first ? "Usage: vortanx" : "       vortanx", command);
   std::string_view summary = command.summary;
   if (summary.empty()) return line + "\n";
   const std::size_t lastLength = line.size() - (line.rfind('\n') + 1);
@@ -851,25 +858,11 @@ CommandCall DefineHelp(CLI::App&) {
 }
 
 // The usage lines of command `name` ("usage: vortanx NAME ..."), each wrapped as --help wraps
-// it: at kUsageWidth columns, continued under the words after the command's name.
+// it.
 std::string UsageLines(std::string_view name) {
-  constexpr std::size_t kUsageWidth = 92;
   std::string lines;
-  for (const Command* entry : EntriesOf(name)) {
-    std::string line = lines.empty() ? "usage: vortanx " : "       vortanx ";
-    line += entry->name;
-    const std::string continued(line.size() + 1, ' ');
-    std::size_t lineStart = 0;
-    for (const std::string& word : UsageGroups(entry->usage)) {
-      if (line.size() - lineStart + 1 + word.size() > kUsageWidth) {
-        line += "\n" + continued + word;
-        lineStart = line.rfind('\n') + 1;
-      } else {
-        line += " " + word;
-      }
-    }
-    lines += line + "\n";
-  }
+  for (const Command* entry : EntriesOf(name))
+    lines += UsageLine(lines.empty() ? "usage: vortanx" : "       vortanx", *entry) + "\n";
   return lines;
 }
 
