@@ -376,7 +376,8 @@ struct PlotRequest {
   bool printer = false, force = false;
 };
 
-CommandCall PlotComparison(const PlotRequest& r) {
+// `vortanx plot --compare`: the comparison screen of the runs named as a PNG.
+int PlotComparison(const PlotRequest& r, std::ostream& out, std::ostream& err) {
   if (!r.names.empty())
     throw UsageError("--compare takes the run names ('" + r.names[0] + "' is one more)");
   if (r.set != "all") throw UsageError("--set does not go with --compare");
@@ -390,12 +391,9 @@ CommandCall PlotComparison(const PlotRequest& r) {
   options.compareVariable = CompareVariableOf(r.variable.empty() ? "DX" : r.variable);
   if (!r.units.empty()) options.units = *UnitSystemFromText(r.units);
   options.force = r.force;
-  const std::string dir = r.dir, png = r.png;
-  return [options, dir, png](std::ostream& out, std::ostream& err) mutable {
-    const Workspace workspace = CommandWorkspace(dir);
-    options.prefix = PicturePrefix(workspace, png, ".png");
-    return WriteComparisonPicture(workspace, options, out, err);
-  };
+  const Workspace workspace = CommandWorkspace(r.dir);
+  options.prefix = PicturePrefix(workspace, r.png, ".png");
+  return WriteComparisonPicture(workspace, options, out, err);
 }
 
 CommandCall DefinePlot(CLI::App& app) {
@@ -423,7 +421,7 @@ CommandCall DefinePlot(CLI::App& app) {
   app.add_flag("--force", r->force,
                "with --compare: draw runs whose parameter file is newer than their data");
   return [r](std::ostream& out, std::ostream& err) {
-    if (!r->compare.empty()) return PlotComparison(*r)(out, err);
+    if (!r->compare.empty()) return PlotComparison(*r, out, err);
     if (r->force) throw UsageError("--force goes with --compare");
     if (!r->variable.empty()) throw UsageError("--variable goes with --compare");
     const std::string& name = OneName(r->names, "run name");
