@@ -280,14 +280,10 @@ CommandCall DefineHeadless(CLI::App& app) {
   };
 }
 
-// Takes back what a failed `init` made: the files it wrote into `dir` (those not in
-// `before`) and the folders it created (`created`, outermost first) once they are empty.
-void UndoInit(const std::filesystem::path& dir, const std::vector<std::filesystem::path>& before,
-              const std::vector<std::filesystem::path>& created) {
+// Takes back the folders a failed `init` created (`created`, outermost first), once they are
+// empty: the files of the workspace are written as a set, so a failure leaves none of them.
+void UndoInit(const std::vector<std::filesystem::path>& created) {
   std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
-    if (std::find(before.begin(), before.end(), entry.path()) == before.end())
-      std::filesystem::remove(entry.path(), ec);
   for (auto it = created.rbegin(); it != created.rend(); ++it) std::filesystem::remove(*it, ec);
 }
 
@@ -303,7 +299,7 @@ std::vector<std::filesystem::path> CreateFolders(const std::filesystem::path& di
   }
   std::filesystem::create_directories(dir, ec);
   if (ec) {
-    UndoInit(dir, {}, missing);
+    UndoInit(missing);
     throw std::runtime_error("cannot create " + dir.string() + ": " + ec.message());
   }
   return missing;
@@ -314,17 +310,13 @@ CommandCall DefineInit(CLI::App& app) {
   app.add_option("DIR", *folders, "the folder of the new workspace (created when missing)");
   return [folders](std::ostream& out, std::ostream&) {
     const std::filesystem::path dir = OneName(*folders, "folder");
-    std::vector<std::filesystem::path> before;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
-      before.push_back(entry.path());
     const std::vector<std::filesystem::path> created = CreateFolders(dir);
     std::vector<std::string> written;
     try {
       written = InitWorkspace(CommandWorkspace(dir));
     } catch (...) {
       // A full disk or a refused write leaves nothing behind: no half workspace.
-      UndoInit(dir, before, created);
+      UndoInit(created);
       throw;
     }
     const Workspace ws(dir);

@@ -123,12 +123,15 @@ std::vector<std::string> InitWorkspace(const Workspace& ws) {
       {kPNamDflt, ItemWriter().Text(kDefaultParameterFileName).Line()},
       {kDefaultParameterFileName, kDefaultParameterLine},
   };
+  // The missing files are written as a set: a failure (a full disk) leaves none of them.
+  std::vector<std::pair<std::string, std::string>> missing;
   std::vector<std::string> written;
   for (const auto& [name, content] : files) {
     if (ws.Exists(name)) continue;
-    ws.Write(name, content);
+    missing.emplace_back(name, content);
     written.emplace_back(name);
   }
+  if (!missing.empty()) ws.WriteSet(missing);
   return written;
 }
 

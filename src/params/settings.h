@@ -87,8 +87,8 @@ StoredSetup ReadStoredSetup(const Workspace& ws);
 // The name of the current parameter file, held in PNamDflt.
 std::string ReadParameterFileName(const Workspace& ws);
 
-// Creates a workspace with the installation files; existing files are never overwritten.
-// Returns the names written.
+// Creates a workspace with the installation files; existing files are never overwritten. The
+// missing files are written as a set: a failure leaves none of them. Returns the names written.
 std::vector<std::string> InitWorkspace(const Workspace& ws);
 
 }  // namespace vortanx
