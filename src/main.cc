@@ -18,6 +18,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -101,12 +102,13 @@ CLI::Validator Check(std::function<bool(const std::string&)> ok,
 }
 
 // A whole number (decimal digits only) from `least` to `most`.
-std::optional<std::uint64_t> WholeNumber(const std::string& text, std::uint64_t least,
+std::optional<std::uint64_t> WholeNumber(std::string_view text, std::uint64_t least,
                                          std::uint64_t most) {
-  if (text.empty() || text.size() > 19 || text.find_first_not_of("0123456789") != std::string::npos)
+  std::uint64_t v = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, v);
+  if (text.empty() || error != std::errc() || stop != end || v < least || v > most)
     return std::nullopt;
-  const std::uint64_t v = std::stoull(text);
-  if (v < least || v > most) return std::nullopt;
   return v;
 }
 

@@ -52,6 +52,12 @@ e2e_expect 2 "vortanx tolerance: the SD must be above 0 in --vary VBank=normal:5
 grep -q '^usage: vortanx tolerance NAME' "$out/stderr"
 e2e_expect 2 "vortanx tolerance: --samples needs a whole number from 1 to 1000000, not '0'" \
   "$bin" tolerance PDEFAULT --vary VBank=normal:5000:50 --samples 0 --dir "$ws"
+# A seed is any whole number up to 2^64-1.
+"$bin" tolerance PDEFAULT --vary VBank=normal:5000:1% --samples 2 --seed 18446744073709551615 \
+  --dir "$ws" >"$out/max-seed"
+grep -qx "PDEFAULT: 2 samples, seed 18446744073709551615" "$out/max-seed"
+e2e_expect 2 "vortanx tolerance: --seed needs a whole number, not '18446744073709551616'" \
+  "$bin" tolerance PDEFAULT --vary VBank=normal:5000:1% --samples 2 --seed 18446744073709551616 --dir "$ws"
 e2e_expect 2 "vortanx tolerance: unknown parameter 'Volts'" \
   "$bin" tolerance PDEFAULT --vary Volts=normal:5000:50 --samples 10 --dir "$ws"
 e2e_expect 1 "vortanx tolerance: " \
