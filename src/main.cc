@@ -112,6 +112,21 @@ std::optional<std::uint64_t> WholeNumber(std::string_view text, std::uint64_t le
   return v;
 }
 
+// A validator of a WholeNumber from `least` to `most`, whose failure is the line `message` says
+// for the text given. It passes the number on without leading zeros, which the option's own
+// conversion would read as octal ("010" is ten).
+CLI::Validator WholeNumberCheck(std::uint64_t least, std::uint64_t most,
+                                std::function<std::string(const std::string&)> message) {
+  return CLI::Validator(
+      [least, most, message = std::move(message)](std::string& text) {
+        const std::optional<std::uint64_t> v = WholeNumber(text, least, most);
+        if (!v) return message(text);
+        text = std::to_string(*v);
+        return std::string();
+      },
+      "");
+}
+
 void DirOption(CLI::App& app, std::string& dir) {
   app.add_option("--dir", dir, "the workspace folder (default: the current directory)")
       ->type_name("DIR");
@@ -121,11 +136,10 @@ void JobsOption(CLI::App& app, int& jobs, const char* byDefault) {
   app.add_option("--jobs", jobs,
                  "runs at once, 1 to " + std::to_string(kMostJobs) + " (default " + byDefault + ")")
       ->type_name("N")
-      ->check(Check([](const std::string& t) { return WholeNumber(t, 1, kMostJobs).has_value(); },
-                    [](const std::string& t) {
-                      return "--jobs needs a whole number from 1 to " + std::to_string(kMostJobs) +
-                             ", not '" + t + "'";
-                    }));
+      ->transform(WholeNumberCheck(1, kMostJobs, [](const std::string& t) {
+        return "--jobs needs a whole number from 1 to " + std::to_string(kMostJobs) + ", not '" +
+               t + "'";
+      }));
 }
 
 void UnitsOption(CLI::App& app, std::string& units, const char* what) {
@@ -616,17 +630,13 @@ CommandCall DefineTolerance(CLI::App& app) {
   const std::string most = std::to_string(kMostToleranceSamples);
   app.add_option("--samples", a->samples, "the number of samples, 1 to " + most)
       ->type_name("N")
-      ->check(Check(
-          [](const std::string& t) { return WholeNumber(t, 1, kMostToleranceSamples).has_value(); },
-          [most](const std::string& t) {
-            return "--samples needs a whole number from 1 to " + most + ", not '" + t + "'";
-          }));
+      ->transform(WholeNumberCheck(1, kMostToleranceSamples, [most](const std::string& t) {
+        return "--samples needs a whole number from 1 to " + most + ", not '" + t + "'";
+      }));
   app.add_option("--seed", r.seed, "the seed of the sampling (default 1)")
       ->type_name("S")
-      ->check(Check(
-          [](const std::string& t) {
-            return WholeNumber(t, 0, std::numeric_limits<std::uint64_t>::max()).has_value();
-          },
+      ->transform(WholeNumberCheck(
+          0, std::numeric_limits<std::uint64_t>::max(),
           [](const std::string& t) { return "--seed needs a whole number, not '" + t + "'"; }));
   app.add_option("--target", r.target,
                  "the share of samples that meet COLUMN>=VALUE, COLUMN<=VALUE or "

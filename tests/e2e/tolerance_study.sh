@@ -52,10 +52,12 @@ e2e_expect 2 "vortanx tolerance: the SD must be above 0 in --vary VBank=normal:5
 grep -q '^usage: vortanx tolerance NAME' "$out/stderr"
 e2e_expect 2 "vortanx tolerance: --samples needs a whole number from 1 to 1000000, not '0'" \
   "$bin" tolerance PDEFAULT --vary VBank=normal:5000:50 --samples 0 --dir "$ws"
-# A seed is any whole number up to 2^64-1.
+# A seed is any whole number up to 2^64-1, read in decimal.
 "$bin" tolerance PDEFAULT --vary VBank=normal:5000:1% --samples 2 --seed 18446744073709551615 \
   --dir "$ws" >"$out/max-seed"
 grep -qx "PDEFAULT: 2 samples, seed 18446744073709551615" "$out/max-seed"
+"$bin" tolerance PDEFAULT --vary VBank=normal:5000:1% --samples 02 --seed 010 --dir "$ws" >"$out/zeros"
+grep -qx "PDEFAULT: 2 samples, seed 10" "$out/zeros"  # decimal, whatever zeros lead
 e2e_expect 2 "vortanx tolerance: --seed needs a whole number, not '18446744073709551616'" \
   "$bin" tolerance PDEFAULT --vary VBank=normal:5000:1% --samples 2 --seed 18446744073709551616 --dir "$ws"
 e2e_expect 2 "vortanx tolerance: unknown parameter 'Volts'" \
