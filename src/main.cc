@@ -66,6 +66,7 @@ constexpr const char* kVersion = "vortanx 2.0.0";
 
 constexpr const char* kHelpEnd =
     "\n"
+    "'vortanx CMD --help' shows one command with its options.\n"
     "DIR defaults to the current directory. The printer sink is the file LPT1.PRN in the\n"
     "workspace unless VORTANX_LPT1 names a file or \"|command\".\n"
     "Exit status: 0 success, 1 fatal error, 2 bad usage, 3 headless script ran out.\n";
