@@ -1,0 +1,565 @@
+#include "sim/coupled/coupled_model.h"
+
+#include <cvode/cvode.h>
+#include <nvector/nvector_serial.h>
+#include <sunlinsol/sunlinsol_dense.h>
+#include <sunmatrix/sunmatrix_dense.h>
+
+#include <Eigen/Dense>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "platform/program_error.h"
+#include "platform/rounding.h"
+#include "sim/coupled/filament.h"
+
+namespace vortanx::coupled {
+namespace {
+
+constexpr double kMicro = 1e-6;
+
+[[noreturn]] void Refuse(const std::string& why) {
+  throw ProgramError::CalculationFault(kIllegalFunctionCall,
+                                       "Illegal function call: the coupled model " + why);
+}
+
+// The ringing angular frequency of the bank with LBank + LCoil, as the run report prints it;
+// an overdamped circuit takes its undamped frequency, which only sets the skin depths.
+double RingingOmega(const ParameterSet& s) {
+  const double L = (double(s.LBank) + s.LCoil) * kMicro;
+  const double C = double(s.CBank) * kMicro;
+  const double R = double(s.RBank) + s.RCoil;
+  const double w2 = 1 / (C * L) - R * R / (4 * L * L);
+  return std::sqrt(w2 > 0 ? w2 : 1 / (C * L));
+}
+
+double SkinDepth(double resistivity, double omega) {
+  return std::sqrt(2 * resistivity / (kMu0 * omega));
+}
+
+// The state vector: flux linkages of the circuit's loops, the bank voltage, the radii and
+// velocities of the unique segments, and the three energy integrals.
+struct Layout {
+  int n = 0;  // loops: the coil circuit and the rings of one half of the tube
+  int U = 0;  // unique segments
+  int Phi(int i) const { return i; }
+  int Vc() const { return n; }
+  int R(int u) const { return n + 1 + u; }
+  int V(int u) const { return n + 1 + U + u; }
+  int Qcoil() const { return n + 1 + 2 * U; }
+  int Qtube() const { return n + 2 + 2 * U; }
+  int Wplastic() const { return n + 3 + 2 * U; }
+  int Size() const { return n + 4 + 2 * U; }
+};
+
+// Everything a right-hand side needs: the geometry, the constant parts of the inductance
+// matrix, and scratch space for the matrix, currents and forces.
+class Model {
+ public:
+  Model(const ParameterSet& set, const Options& options);
+
+  // The time derivatives of the state `y` at time t.
+  void Derivatives(const double* y, double* ydot);
+  // Currents and per-segment forces for the state `y` (kept in x_ and force_).
+  void Evaluate(const double* y);
+  // The energy ledger of state `y`, REQUIRES: Evaluate(y) was the latest evaluation.
+  Ledger LedgerOf(const double* y);
+  // CVODE's Newton matrix needs df/dy: exact for the circuit at fixed radii, the flow force's
+  // own stiffness, and the force's dependence on the currents; the slow dependence of the
+  // currents on the radii is left out (it changes the Newton iteration's speed, not the
+  // solution).
+  void FillJacobian(const double* y, SUNMatrix J);
+  double RingResistance(int u, int k, double r) const {
+    const double h = h0 * r0 / r;  // the wall thins as the tube grows
+    return weight[u] * rhoT * 2 * kPi * (r + offset[k]) / (dz * h / K);
+  }
+  double FlowForce(int u, double r, double v) const;
+
+  Layout lay;
+  int turns = 0, M = 0, K = 0;
+  double C = 0, V0 = 0, LBank = 0, Rcircuit = 0, Rcoil = 0;
+  double coilRadius = 0, winding = 0;  // coil filament radius, its inductance
+  double r0 = 0, h0 = 0, dz = 0, mass = 0, hLayer = 0;
+  double coilDelta = 0, tubeDelta = 0;
+  double rhoT = 0, strength = 0, initialCond = 0, exponent = 0;
+  double rateD = 0, rateP = 0;
+  bool crowbar = false, crowbarFired = false;
+  double strainLimit = 0;
+  int middle = 0;  // the unique segment nearest the coil's centre
+  std::vector<double> coilZ, segZ, offset, weight;
+  long rhsCount = 0;
+
+  Eigen::MatrixXd A;
+  Eigen::VectorXd x, phi;
+  std::vector<double> force;  // magnetic force on one segment of each unique pair, N
+  std::vector<double> coilCoef;
+
+  // A pair of rings p <= q of the half tube (indices u * K + k): q itself and its mirror image
+  // in the other half, with their mutual inductances at the latest radii.
+  struct RingPair {
+    int p = 0, q = 0;
+    double zDirect = 0, zMirror = 0;
+    bool hasMirror = false;  // q's mirror is another ring (q is not in the middle segment)
+    Mutual direct, mirror;
+  };
+  std::vector<RingPair> pairs;
+  std::vector<double> ringRadius;
+  int middleOfTube = -1;  // the segment that is its own mirror image (odd M), else -1
+  Eigen::LLT<Eigen::MatrixXd> llt;
+
+  // Every term c x_i x_j of the magnetic force on one segment of unique segment u, from the
+  // derivatives of the mutual inductances at the latest radii (i, j index the loops).
+  template <typename Term>
+  void ForEachForceTerm(Term term) const;
+
+  int Rings() const { return M * K; }
+  int UniqueOf(int s) const { return s < lay.U ? s : M - 1 - s; }
+};
+
+template <typename Term>
+void Model::ForEachForceTerm(Term term) const {
+  for (int p = 0; p < lay.U * K; ++p) term(p / K, 1 + p, 0, coilCoef[p]);
+  for (const RingPair& pr : pairs) {
+    const int u = pr.p / K, uq = pr.q / K;
+    const int i = 1 + pr.p, j = 1 + pr.q;
+    if (u == uq) {
+      // Rings of one segment move together.
+      term(u, i, j, (pr.p == pr.q ? 0.5 : 1.0) * (pr.direct.dMda + pr.direct.dMdb));
+      if (u != middleOfTube) {
+        if (pr.p == pr.q) {
+          term(u, i, j, pr.mirror.dMda);
+        } else {
+          term(u, i, j, pr.mirror.dMda + pr.mirror.dMdb);
+        }
+      }
+      continue;
+    }
+    term(u, i, j, pr.direct.dMda);
+    term(uq, i, j, pr.direct.dMdb);
+    if (uq != middleOfTube) term(u, i, j, pr.mirror.dMda);
+    if (u != middleOfTube) term(uq, i, j, pr.mirror.dMdb);
+  }
+}
+
+Model::Model(const ParameterSet& s, const Options& o) {
+  const Discretisation d = DiscretisationOf(s, o);
+  M = d.segments;
+  K = d.layers;
+  turns = int(RoundHalfEven(s.CoilTurns));
+  if (turns < 1) Refuse("needs at least one coil turn");
+  C = double(s.CBank) * kMicro;
+  V0 = s.VBank;
+  LBank = double(s.LBank) * kMicro;
+  Rcoil = s.RCoil;
+  Rcircuit = double(s.RBank) + s.RCoil;
+  const double omega = RingingOmega(s);
+  coilDelta = SkinDepth(s.RHOC, omega);
+  tubeDelta = SkinDepth(s.RHOT, omega);
+  coilRadius = double(s.ODC) / 2 - coilDelta / 2;
+  h0 = s.Thickness;
+  r0 = double(s.ODT) / 2 - h0 / 2;
+  dz = double(s.TubeLength) / M;
+  hLayer = h0 / K;
+  if (!(coilRadius > 0) || !(s.Pitch > 0)) Refuse("needs a coil of positive radius and pitch");
+  if (!(r0 - h0 / 2 > coilRadius + coilDelta / 2) || !(dz > 0) || !(h0 > 0))
+    Refuse("needs a tube of positive length and wall around the coil");
+  if (!(C > 0) || !(s.RHOT > 0) || !(s.Density > 0)) Refuse("needs C, RHOT and Density above 0");
+  mass = double(s.Density) * 2 * kPi * r0 * dz * h0;
+  rhoT = s.RHOT;
+  strength = s.Strength;
+  initialCond = s.InitialCond;
+  exponent = s.HardeningExponent;
+  rateD = o.rateD;
+  rateP = o.rateP;
+  crowbar = o.crowbar;
+  strainLimit = o.strainLimit;
+
+  lay.U = (M + 1) / 2;
+  lay.n = 1 + lay.U * K;
+  middle = (M - 1) / 2;
+  for (int i = 1; i <= turns; ++i) coilZ.push_back((i - (turns + 1) / 2.0) * s.Pitch);
+  for (int j = 0; j < M; ++j) segZ.push_back(-double(s.TubeLength) / 2 + (j + 0.5) * dz);
+  for (int k = 0; k < K; ++k) offset.push_back(((k + 0.5) / K - 0.5) * h0);
+  for (int u = 0; u < lay.U; ++u) weight.push_back(M - 1 - u == u ? 1 : 2);
+
+  // The winding: each turn a ring with the GMD of a Pitch/2 x skin-depth section; turns near
+  // each other act at their sections' GMD.
+  const double cw = double(s.Pitch) / 2, ch = coilDelta;
+  for (int i = 0; i < turns; ++i)
+    for (int j = 0; j < turns; ++j) {
+      const double zi = std::fabs(coilZ[i] - coilZ[j]);
+      const double z =
+          zi < 4 * std::max(cw, ch) ? std::exp(LogRectangleGmd(cw, ch, cw, ch, zi, 0)) : zi;
+      winding += CoaxialMutual(coilRadius, coilRadius, z).M;
+    }
+
+  // Ring pairs: near ones at their sections' GMD (kept as the axial distance that gives it
+  // at the start, so the pair stays a smooth function of the two radii), far ones exact as
+  // filaments at their centres.
+  if (M % 2 == 1) middleOfTube = lay.U - 1;
+  auto axialDistance = [&](int k, int kq, double dzq) {
+    const double dr = offset[kq] - offset[k];
+    if (std::hypot(dzq, dr) < 4 * std::max(dz, hLayer)) {
+      const double g = std::exp(LogRectangleGmd(dz, hLayer, dz, hLayer, dzq, dr));
+      if (g > std::fabs(dr)) return std::sqrt(g * g - dr * dr);
+    }
+    return dzq;
+  };
+  for (int p = 0; p < lay.U * K; ++p)
+    for (int q = p; q < lay.U * K; ++q) {
+      RingPair pr;
+      pr.p = p;
+      pr.q = q;
+      const int u = p / K, uq = q / K;
+      pr.zDirect = axialDistance(p % K, q % K, std::fabs(segZ[uq] - segZ[u]));
+      pr.zMirror = axialDistance(p % K, q % K, std::fabs(segZ[M - 1 - uq] - segZ[u]));
+      pr.hasMirror = !(u == middleOfTube && uq == middleOfTube);
+      pairs.push_back(pr);
+    }
+  ringRadius.assign(size_t(lay.U) * K, 0);
+  A.resize(lay.n, lay.n);
+  x.resize(lay.n);
+  phi.resize(lay.n);
+  force.assign(lay.U, 0);
+  coilCoef.assign(size_t(lay.U) * K, 0);
+}
+
+double Model::FlowForce(int u, double r, double v) const {
+  const double eps = std::log(r / r0);
+  const double base = initialCond + std::max(eps, 0.0);
+  double sigma = base > 0 ? strength * std::pow(base, exponent) : (exponent == 0 ? strength : 0);
+  if (rateD > 0 && v > 0) sigma *= 1 + std::pow(v / r / rateD, 1 / rateP);
+  (void)u;
+  const double h = h0 * r0 / r;
+  return 2 * kPi * dz * h * sigma;
+}
+
+void Model::Evaluate(const double* y) {
+  ++rhsCount;
+  const int n = lay.n;
+  A.setZero();
+  A(0, 0) = LBank + winding;
+  for (int u = 0; u < lay.U; ++u)
+    for (int k = 0; k < K; ++k) ringRadius[u * K + k] = y[lay.R(u)] + offset[k];
+  // The coil's turns on each ring.
+  for (int p = 0; p < lay.U * K; ++p) {
+    const int u = p / K;
+    double mc = 0, dmc = 0;
+    for (double zc : coilZ) {
+      const Mutual m = CoaxialMutual(coilRadius, ringRadius[p], zc - segZ[u]);
+      mc += m.M;
+      dmc += m.dMdb;
+    }
+    A(1 + p, 0) = weight[u] * mc;
+    coilCoef[p] = dmc;
+  }
+  // Each pair of rings of the half tube, with the mirror image of the second.
+  for (RingPair& pr : pairs) {
+    const double a = ringRadius[pr.p], b = ringRadius[pr.q];
+    pr.direct = CoaxialMutual(a, b, pr.zDirect);
+    pr.mirror = pr.hasMirror ? CoaxialMutual(a, b, pr.zMirror) : pr.direct;
+    const int uq = pr.q / K;
+    const double value =
+        weight[pr.p / K] * (pr.direct.M + (uq == middleOfTube ? 0.0 : pr.mirror.M));
+    A(1 + std::max(pr.p, pr.q), 1 + std::min(pr.p, pr.q)) = value;
+  }
+  for (int i = 0; i < n; ++i)
+    for (int j = i + 1; j < n; ++j) A(i, j) = A(j, i);
+  for (int i = 0; i < n; ++i) phi(i) = y[lay.Phi(i)];
+  llt.compute(A);
+  if (llt.info() != Eigen::Success)
+    Refuse("met an inductance matrix that is not positive definite");
+  x = llt.solve(phi);
+  std::fill(force.begin(), force.end(), 0.0);
+  ForEachForceTerm([&](int u, int i, int j, double c) { force[u] += c * x(i) * x(j); });
+}
+
+void Model::Derivatives(const double* y, double* ydot) {
+  Evaluate(y);
+  const int n = lay.n;
+  const double R0 = crowbarFired ? Rcoil : Rcircuit;
+  const double vc = crowbarFired ? 0 : y[lay.Vc()];
+  ydot[lay.Phi(0)] = vc - R0 * x(0);
+  ydot[lay.Vc()] = crowbarFired ? 0 : -x(0) / C;
+  double qTube = 0, plastic = 0;
+  for (int u = 0; u < lay.U; ++u) {
+    const double r = y[lay.R(u)];
+    for (int k = 0; k < K; ++k) {
+      const int p = 1 + u * K + k;
+      const double Rp = RingResistance(u, k, r);
+      ydot[lay.Phi(p)] = -Rp * x(p);
+      qTube += Rp * x(p) * x(p);
+    }
+    const double v = y[lay.V(u)];
+    const double ff = FlowForce(u, r, v);
+    const double net = force[u] - ff;
+    // Rigid-plastic: a segment at rest (or one that has just come to rest, v <= 0) moves only
+    // when the magnetic force exceeds its flow force; it never moves inward.
+    ydot[lay.R(u)] = std::max(v, 0.0);
+    ydot[lay.V(u)] = (v > 0 || net > 0) ? net / mass : 0.0;
+    plastic += weight[u] * ff * std::max(v, 0.0);
+  }
+  ydot[lay.Qcoil()] = R0 * x(0) * x(0);
+  ydot[lay.Qtube()] = qTube;
+  ydot[lay.Wplastic()] = plastic;
+  (void)n;
+}
+
+void Model::FillJacobian(const double* y, SUNMatrix J) {
+  Evaluate(y);
+  SUNMatZero(J);
+  const int n = lay.n;
+  const Eigen::MatrixXd inv = llt.solve(Eigen::MatrixXd::Identity(n, n));
+  auto at = [&](int i, int j) -> double& { return SUNDenseMatrix_Column(J, j)[i]; };
+  const double R0 = crowbarFired ? Rcoil : Rcircuit;
+  for (int i = 0; i < n; ++i) {
+    const double Di = i == 0 ? R0 : RingResistance((i - 1) / K, (i - 1) % K, y[lay.R((i - 1) / K)]);
+    for (int j = 0; j < n; ++j) at(lay.Phi(i), lay.Phi(j)) = -Di * inv(i, j);
+  }
+  if (!crowbarFired) {
+    at(lay.Phi(0), lay.Vc()) = 1;
+    for (int j = 0; j < n; ++j) at(lay.Vc(), lay.Phi(j)) = -inv(0, j) / C;
+  }
+  Eigen::MatrixXd grad = Eigen::MatrixXd::Zero(lay.U, n);
+  ForEachForceTerm([&](int u, int i, int j, double c) {
+    grad(u, i) += c * x(j);
+    grad(u, j) += c * x(i);
+  });
+  const Eigen::MatrixXd dForce = grad * inv;
+  for (int u = 0; u < lay.U; ++u) {
+    const double r = y[lay.R(u)], v = y[lay.V(u)];
+    const double ff = FlowForce(u, r, v);
+    if (!(v > 0 || force[u] > ff)) continue;
+    if (v > 0) at(lay.R(u), lay.V(u)) = 1;
+    for (int j = 0; j < n; ++j) at(lay.V(u), lay.Phi(j)) = dForce(u, j) / mass;
+    const double dr = 1e-7 * r;
+    at(lay.V(u), lay.R(u)) = -(FlowForce(u, r + dr, v) - ff) / dr / mass;
+    if (rateD > 0 && v > 0) {
+      const double dv = 1e-7 * v;
+      at(lay.V(u), lay.V(u)) = -(FlowForce(u, r, v + dv) - ff) / dv / mass;
+    }
+  }
+}
+
+Ledger Model::LedgerOf(const double* y) {
+  Ledger l;
+  l.bank = 0.5 * C * V0 * V0;
+  l.capacitor = 0.5 * C * y[lay.Vc()] * y[lay.Vc()];
+  l.magnetic = 0.5 * x.dot(phi);
+  l.coilResistive = y[lay.Qcoil()];
+  l.tubeResistive = y[lay.Qtube()];
+  l.plastic = y[lay.Wplastic()];
+  for (int u = 0; u < lay.U; ++u) {
+    const double v = y[lay.V(u)];
+    l.kinetic += weight[u] * 0.5 * mass * std::max(v, 0.0) * std::max(v, 0.0);
+  }
+  return l;
+}
+
+// CVODE's call-backs.
+int RightHandSide(sunrealtype, N_Vector y, N_Vector ydot, void* data) {
+  static_cast<Model*>(data)->Derivatives(N_VGetArrayPointer(y), N_VGetArrayPointer(ydot));
+  return 0;
+}
+
+int Jacobian(sunrealtype, N_Vector y, N_Vector, SUNMatrix J, void* data, N_Vector, N_Vector,
+             N_Vector) {
+  static_cast<Model*>(data)->FillJacobian(N_VGetArrayPointer(y), J);
+  return 0;
+}
+
+int RootCount(const Model& m) { return m.lay.U + 1 + (m.strainLimit > 0 ? m.lay.U : 0); }
+
+// Roots: a moving segment coming to rest, the bank voltage's first zero (crowbar), a segment's
+// hoop strain reaching the forming limit.
+int Roots(sunrealtype, N_Vector yv, sunrealtype* g, void* data) {
+  const Model& m = *static_cast<Model*>(data);
+  const double* y = N_VGetArrayPointer(yv);
+  for (int u = 0; u < m.lay.U; ++u) g[u] = 1.0;
+  g[m.lay.U] = m.crowbar && !m.crowbarFired ? y[m.lay.Vc()] : 1.0;
+  if (m.strainLimit > 0)
+    for (int u = 0; u < m.lay.U; ++u)
+      g[m.lay.U + 1 + u] = std::log(y[m.lay.R(u)] / m.r0) - m.strainLimit;
+  return 0;
+}
+
+void SilentErrors(int, const char*, const char*, char*, void*) {}
+
+struct Cvode {
+  SUNContext ctx = nullptr;
+  N_Vector y = nullptr, abstol = nullptr;
+  SUNMatrix J = nullptr;
+  SUNLinearSolver LS = nullptr;
+  void* mem = nullptr;
+  ~Cvode() {
+    if (mem) CVodeFree(&mem);
+    if (LS) SUNLinSolFree(LS);
+    if (J) SUNMatDestroy(J);
+    if (abstol) N_VDestroy(abstol);
+    if (y) N_VDestroy(y);
+    if (ctx) SUNContext_Free(&ctx);
+  }
+};
+
+void Check(int flag, const char* what) {
+  if (flag < 0)
+    Refuse(std::string("integrator failed (") + what + ", flag " + std::to_string(flag) + ")");
+}
+
+float Single(double v) {
+  if (!FitsSingle(v))
+    throw ProgramError::CalculationFault(
+        kOverflow, "Overflow: a coupled-model series left the range of a single");
+  return float(v);
+}
+
+}  // namespace
+
+Discretisation DiscretisationOf(const ParameterSet& s, const Options& o) {
+  Discretisation d;
+  const double tubeDelta = SkinDepth(s.RHOT > 0 ? s.RHOT : 1, RingingOmega(s));
+  d.segments =
+      o.segments > 0
+          ? o.segments
+          : std::clamp(int(std::ceil(2 * double(s.TubeLength) / s.Pitch * (1 - 1e-6))), 4, 400);
+  d.layers =
+      o.layers > 0
+          ? o.layers
+          : std::clamp(int(std::ceil(3 * double(s.Thickness) / tubeDelta * (1 - 1e-6))), 2, 16);
+  return d;
+}
+
+Result RunCoupled(const ParameterSet& set, const Options& options, RunData& data) {
+  Result res;
+  res.DataPoints = DataPoints(set);
+  if (res.DataPoints > kMostRunSteps)
+    throw ProgramError::CalculationFault(
+        kSubscriptOutOfRange,
+        "Subscript out of range: too many data points (" + std::to_string(res.DataPoints) +
+            " time steps, a run holds at most " + std::to_string(kMostRunSteps) + ")");
+  auto model = std::make_unique<Model>(set, options);
+  Model& m = *model;
+  const Layout& lay = m.lay;
+  res.discretisation = {m.M, m.K};
+  res.windingInductance = m.winding;
+  res.coilSkinDepth = m.coilDelta;
+  res.tubeSkinDepth = m.tubeDelta;
+
+  Cvode cv;
+  Check(SUNContext_Create(nullptr, &cv.ctx), "context");
+  const int N = lay.Size();
+  cv.y = N_VNew_Serial(N, cv.ctx);
+  cv.abstol = N_VNew_Serial(N, cv.ctx);
+  double* y = N_VGetArrayPointer(cv.y);
+  double* atol = N_VGetArrayPointer(cv.abstol);
+  const double tol = options.tolerance;
+  const double Lc = m.LBank + m.winding;
+  const double Ipeak = m.V0 * std::sqrt(m.C / Lc);
+  const double Ebank = 0.5 * m.C * m.V0 * m.V0;
+  const double tRing = std::sqrt(Lc * m.C);
+  for (int i = 0; i < N; ++i) y[i] = 0;
+  y[lay.Vc()] = m.V0;
+  for (int i = 0; i < lay.n; ++i) atol[i] = tol * Lc * Ipeak * 1e-2;
+  atol[lay.Vc()] = tol * m.V0;
+  for (int u = 0; u < lay.U; ++u) {
+    y[lay.R(u)] = m.r0;
+    atol[lay.R(u)] = tol * m.r0 * 1e-2;
+    atol[lay.V(u)] = tol * m.r0 / tRing * 1e-2;
+  }
+  atol[lay.Qcoil()] = atol[lay.Qtube()] = atol[lay.Wplastic()] = tol * Ebank;
+
+  cv.mem = CVodeCreate(CV_BDF, cv.ctx);
+  if (!cv.mem) Refuse("could not start its integrator");
+  Check(CVodeSetErrHandlerFn(cv.mem, SilentErrors, nullptr), "error handler");
+  Check(CVodeInit(cv.mem, RightHandSide, 0.0, cv.y), "init");
+  Check(CVodeSVtolerances(cv.mem, tol, cv.abstol), "tolerances");
+  Check(CVodeSetUserData(cv.mem, &m), "user data");
+  cv.J = SUNDenseMatrix(N, N, cv.ctx);
+  cv.LS = SUNLinSol_Dense(cv.y, cv.J, cv.ctx);
+  Check(CVodeSetLinearSolver(cv.mem, cv.LS, cv.J), "linear solver");
+  Check(CVodeSetJacFn(cv.mem, Jacobian), "Jacobian");
+  Check(CVodeSetMaxNumSteps(cv.mem, 200000), "steps");
+  const double dt = double(set.TimeStep) * kMicro;
+  Check(CVodeSetMaxStep(cv.mem, tRing / 4), "step");
+  Check(CVodeRootInit(cv.mem, RootCount(m), Roots), "roots");
+  std::vector<int> rootDir(RootCount(m), -1);
+  for (int u = 0; u < lay.U && options.strainLimit > 0; ++u) rootDir[lay.U + 1 + u] = 1;
+  Check(CVodeSetRootDirection(cv.mem, rootDir.data()), "root direction");
+
+  data.Clear();
+  std::vector<int> found(RootCount(m));
+  double lastLX = m.winding;
+  double peakI = 0;
+  bool split = false;
+  double t = 0;
+  for (int n = 1; n <= res.DataPoints && !split; ++n) {
+    const double tout = n * dt;
+    for (;;) {
+      const int flag = CVode(cv.mem, tout, cv.y, &t, CV_NORMAL);
+      if (flag == CV_ROOT_RETURN) {
+        Check(CVodeGetRootInfo(cv.mem, found.data()), "roots");
+        for (int u = 0; u < lay.U; ++u)
+          if (found[u] != 0) y[lay.V(u)] = 0;  // the segment comes to rest
+        if (found[lay.U] != 0) {
+          m.crowbarFired = true;
+          y[lay.Vc()] = 0;
+        }
+        for (int u = 0; options.strainLimit > 0 && u < lay.U; ++u)
+          if (found[lay.U + 1 + u] != 0 && !split) {
+            split = true;
+            res.splitTime = t;
+            res.splitZ = m.segZ[u];
+            res.splitStrain = std::log(y[lay.R(u)] / m.r0);
+          }
+        if (split) break;
+        Check(CVodeReInit(cv.mem, t, cv.y), "restart");
+        continue;
+      }
+      Check(flag, "step");
+      break;
+    }
+    if (split) break;
+    m.Evaluate(y);
+    const double I = m.x(0);
+    peakI = std::max(peakI, std::fabs(I));
+    const double psiCoil = y[lay.Phi(0)] - m.LBank * I;
+    if (std::fabs(I) >= 1e-6 * peakI && I != 0) lastLX = psiCoil / I;
+    const double rMid = y[lay.R(m.middle)];
+    data.VT[n] = Single(m.crowbarFired ? 0 : y[lay.Vc()]);
+    data.IC[n] = Single(I);
+    data.PR[n] = Single(m.force[m.middle] / (2 * kPi * rMid * m.dz));
+    data.VL[n] = Single(y[lay.V(m.middle)]);
+    data.DX[n] = Single(rMid - m.r0);
+    data.LX[n] = Single(lastLX);
+    res.ledger.push_back(m.LedgerOf(y));
+    res.NPTS = n;
+  }
+  data.NPTS = res.NPTS;
+  res.ending = split ? Ending::kTubeSplits : Ending::kEndOfTimeSpan;
+  m.Evaluate(y);
+  res.finalLedger = m.LedgerOf(y);
+  for (int s = 0; s < m.M; ++s) {
+    const double r = y[lay.R(m.UniqueOf(s))];
+    res.profileZ.push_back(m.segZ[s]);
+    res.profileGrowth.push_back(r - m.r0);
+    res.strainMax = std::max(res.strainMax, std::log(r / m.r0));
+  }
+  long steps = 0, nje = 0, nfeLS = 0, nni = 0, netf = 0;
+  CVodeGetNumSteps(cv.mem, &steps);
+  CVodeGetNumJacEvals(cv.mem, &nje);
+  CVodeGetNumLinRhsEvals(cv.mem, &nfeLS);
+  CVodeGetNumNonlinSolvIters(cv.mem, &nni);
+  CVodeGetNumErrTestFails(cv.mem, &netf);
+  if (getenv("VX_DEBUG"))
+    fprintf(stderr, "steps %ld jac %ld rhsLS %ld newton %ld errfails %ld\n", steps, nje, nfeLS, nni,
+            netf);
+  res.steps = steps;
+  res.rhsEvaluations = m.rhsCount;
+  return res;
+}
+
+}  // namespace vortanx::coupled
