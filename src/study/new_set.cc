@@ -1,8 +1,11 @@
 #include "study/new_set.h"
 
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 
 #include "params/limits.h"
+#include "params/materials.h"
 #include "params/value_names.h"
 #include "platform/command_error.h"
 #include "platform/cp437.h"
@@ -149,26 +152,59 @@ int NewSetCommand(const Workspace& workspace, const NewSetRequest& request, std:
   CheckNewSetName(request.name);
   const std::optional<std::string> description =
       request.description ? std::optional(StoredDescription(*request.description)) : std::nullopt;
-  ParameterSet set;
+  const Material* material = nullptr;
+  if (request.material) {
+    material = FindMaterial(*request.material);
+    if (!material)
+      throw StudyUsageError("no material '" + *request.material + "' in the library (it has " +
+                            MaterialNameList() + ")");
+  }
+  ParameterSet base;
+  std::optional<MaterialCard> card;
   try {
-    set = ReadParameterFile(workspace, request.baseFile);
+    base = ReadParameterFile(workspace, request.baseFile);
+    if (!material) card = ReadMaterialCard(workspace, request.baseFile);
   } catch (const ProgramError& e) {
     throw CommandFailure(FileFailure(request.baseFile, e));
   }
-  set = WithAssignments(set, request.assignments);
+  const ParameterSet withMaterial = material ? WithMaterial(base, *material) : base;
+  ParameterSet set = WithAssignments(withMaterial, request.assignments);
   set.SetName = request.name;
   if (description) set.Description = *description;
   CheckSetValues(set, request.outsideLimits);
-  if (!request.force && workspace.Exists(set.SetName + ".PAR"))
-    throw CommandFailure(workspace.PathOf(set.SetName + ".PAR").filename().string() +
+  const std::string parFile = set.SetName + ".PAR", matFile = MaterialCardFileName(set.SetName);
+  if (!request.force && workspace.Exists(parFile))
+    throw CommandFailure(workspace.PathOf(parFile).filename().string() +
                          " exists (--force replaces it)");
-  std::string written;
+  if (material) card = MaterialCardOf(*material);
+  // The card of a set replaced by one without a card would be read with the new set.
+  const bool staleCard = !card && workspace.Exists(matFile);
+  std::vector<std::pair<std::string, std::string>> files = {{parFile, ParameterFileLine(set)}};
+  if (card) files.push_back({matFile, MaterialCardText(*card, set.SetName)});
   try {
-    written = WriteNewSet(workspace, set, request.force);
+    workspace.WriteSet(files);
   } catch (const ProgramError& e) {
     throw CommandFailure(FileFailure(request.name + ".PAR", e));
   }
-  out << "wrote " << written << '\n';
+  if (material) {
+    std::string changed;
+    for (int k : kMaterialValueNumbers) {
+      if (base.Value(k) == withMaterial.Value(k)) continue;
+      changed += std::string(changed.empty() ? "" : ", ") + kValueNames[k - 1] + " " +
+                 NumberItem(base.Value(k)) + " -> " + NumberItem(withMaterial.Value(k));
+    }
+    out << material->name << ": "
+        << (changed.empty() ? "the base has its values already" : "changed " + changed) << '\n';
+  }
+  for (const auto& [name, content] : files)
+    out << "wrote " << workspace.PathOf(name).filename().string() << '\n';
+  if (staleCard) {
+    const std::filesystem::path path = workspace.PathOf(matFile);
+    if (const int err = workspace.files().Remove(path))
+      throw CommandFailure("cannot remove the old " + path.filename().string() + ": " +
+                           std::strerror(err));
+    out << "removed " << path.filename().string() << " (the replaced set's material card)\n";
+  }
   return 0;
 }
 

@@ -1,8 +1,13 @@
 // New parameter sets from a base set: the `vortanx set` command, and the rules any command
 // that writes a set follows.
 //
-//   vortanx set NEW --from BASE [PARAM=VALUE ...] [--description TEXT] [--force]
-//               [--outside-limits] [--dir DIR]
+//   vortanx set NEW --from BASE [--material NAME] [PARAM=VALUE ...] [--description TEXT]
+//               [--force] [--outside-limits] [--dir DIR]
+//
+// A material of the library (params/materials.h) sets the set's five material values before the
+// assignments are made, and its card is written as NEW.MAT beside NEW.PAR. Without one, BASE's
+// card (if it has one) goes with the new set, and an older NEW.MAT that would no longer belong
+// to it is removed.
 //
 // The rules are the entry form's: a name of 1 to 8 characters a file name can hold and no
 // double quote, a description of at most 50 characters, every value inside its limits unless
@@ -50,10 +55,13 @@ struct NewSetRequest {
   std::optional<std::string> description;  // the base's description when not given
   bool force = false;
   bool outsideLimits = false;
+  std::optional<std::string> material;  // a library entry's name
 };
 
-// Writes the new set and prints "wrote FILE" on `out` once it is in place. Returns 0. Throws
-// StudyUsageError for bad usage; CommandFailure when the base cannot be read, the new file
+// Writes the new set and prints "wrote FILE" on `out` for each file once all are in place (the
+// parameter file and its material card are replaced as one set); with a material, first the
+// values it changed. Returns 0. Throws StudyUsageError for bad usage (an unknown material, with
+// the library's names); CommandFailure when the base or its card cannot be read, the new file
 // exists (without force) or cannot be written. Nothing is written on a failure.
 int NewSetCommand(const Workspace& workspace, const NewSetRequest& request, std::ostream& out,
                   std::ostream& err);
