@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "params/default_set.h"
+#include "params/materials.h"
 #include "params/parameter_set.h"
 #include "params/value_names.h"
 #include "platform/cp437.h"
@@ -105,6 +106,18 @@ int ValueNumber(const std::string& name) {
   return *k;
 }
 
+// The library entry of that name (any case); KeyError listing the names when there is none.
+const Material& LibraryMaterial(const std::string& name) {
+  const Material* material = FindMaterial(name);
+  if (!material) {
+    PyErr_SetString(
+        PyExc_KeyError,
+        ("no material '" + name + "' in the library (it has " + MaterialNameList() + ")").c_str());
+    throw py::error_already_set();
+  }
+  return *material;
+}
+
 // `value` as a parameter file holds it.
 float Stored(const std::string& name, double value) {
   const std::optional<float> stored = StoredValue(value);
@@ -186,6 +199,47 @@ std::string SetRepr(const ParameterSet& set) {
   return text + ")";
 }
 
+void BindMaterials(py::module_& m) {
+  py::class_<Material>(m, "Material", R"doc(
+A tube material of the library, in SI units: density (kg/m^3), resistivity (ohm-m at 20 C),
+yield_strength and tensile_strength (Pa), elongation (% at break), the Swift law
+sigma = K*(eps0 + eps)^n (K in Pa), strain_limit (the true hoop strain at which a free tube is
+taken to split), and the Cowper-Symonds D (1/s) and p, None where no published fit exists.
+``values`` lists every value as the library file gives it, with its unit, source and note.)doc")
+      .def_readonly("name", &Material::name)
+      .def_readonly("description", &Material::description)
+      .def_readonly("density", &Material::density)
+      .def_readonly("resistivity", &Material::resistivity)
+      .def_readonly("yield_strength", &Material::yieldStrength)
+      .def_readonly("tensile_strength", &Material::tensileStrength)
+      .def_readonly("elongation", &Material::elongation)
+      .def_readonly("K", &Material::swiftK)
+      .def_readonly("eps0", &Material::swiftEps0)
+      .def_readonly("n", &Material::swiftN)
+      .def_readonly("strain_limit", &Material::strainLimit)
+      .def_readonly("D", &Material::rateD)
+      .def_readonly("p", &Material::rateP)
+      .def_property_readonly(
+          "values",
+          [](const Material& material) {
+            py::list values;
+            for (const MaterialValue& v : material.values)
+              values.append(py::dict("quantity"_a = v.quantity, "value"_a = v.value,
+                                     "unit"_a = v.unit, "source"_a = v.source, "note"_a = v.note));
+            return values;
+          })
+      .def("__repr__", [](const Material& material) {
+        return "vortanx.Material(" + py::repr(py::str(material.name)).cast<std::string>() + ")";
+      });
+  m.def(
+      "materials", [] { return MaterialLibrary(); }, py::return_value_policy::copy,
+      "The material library, as ``vortanx materials`` lists it: a list of vortanx.Material.");
+  m.def(
+      "material", [](const std::string& name) { return LibraryMaterial(name); }, py::arg("name"),
+      "The library material of that name (any case). Raises KeyError, listing the names, for "
+      "one the library does not have.");
+}
+
 void BindParameterSet(py::module_& m) {
   py::class_<ParameterSet> cls(m, "ParameterSet", R"doc(
 A parameter set: the 22 values of one forming set-up, its set name and description.
@@ -249,21 +303,36 @@ Checks the values as ``vortanx set`` does: each inside its entry limits (unless
 ``outside_limits``) and at most 1000 data points. Raises vortanx.UsageError naming the value
 and its limits.)doc");
   cls.def(
+      "with_material",
+      [](const ParameterSet& s, const std::string& name) {
+        return WithMaterial(s, LibraryMaterial(name));
+      },
+      py::arg("name"), R"doc(
+A copy of the set with a library material's Density, RHOT, Strength, InitialCond and
+HardeningExponent (see vortanx.materials()), e.g. ``s.with_material("AA6061-O")``; every other
+value as it is. Raises KeyError, listing the library's names, for a name it does not have.)doc");
+  cls.def(
       "write",
-      [](const ParameterSet& s, const std::string& workspace, bool force, bool outsideLimits) {
+      [](const ParameterSet& s, const std::string& workspace, bool force, bool outsideLimits,
+         std::optional<std::string> material) {
+        std::optional<MaterialCard> card;
+        if (material) card = MaterialCardOf(LibraryMaterial(*material));
         return Translated([&] {
           CheckNewSetName(s.SetName);
           CheckDescription(s.Description);
           CheckSetValues(s, outsideLimits);
           const Workspace ws = Workspace::Open(workspace);
-          return (ws.dir() / WriteNewSet(ws, s, force)).string();
+          WriteNewSetFiles(ws, s, card, force);
+          return (ws.dir() / ws.PathOf(s.SetName + ".PAR").filename()).string();
         });
       },
       py::arg("workspace"), py::kw_only(), py::arg("force") = false,
-      py::arg("outside_limits") = false,
+      py::arg("outside_limits") = false, py::arg("material") = py::none(),
       R"doc(
 Writes the set as SET_NAME.PAR into the workspace folder, as ``vortanx set`` does (checked
-first; an existing file is replaced only with ``force``). Returns the path written.)doc");
+first; an existing file is replaced only with ``force``). With ``material`` (a library name),
+that material's card goes beside it as SET_NAME.MAT (its rate constants and forming limit, for
+the coupled model); without, an older SET_NAME.MAT is removed. Returns the path written.)doc");
   cls.def("__eq__", [](const ParameterSet& a, const ParameterSet& b) {
     return ParameterFileLine(a) == ParameterFileLine(b);
   });
@@ -714,6 +783,7 @@ Runs, sweeps, tolerance studies, target searches and sensitivity studies return 
   m.attr("Error").attr("__doc__") =
       "Base of the module's errors (files that cannot be read or written, ...).";
 
+  BindMaterials(m);
   BindParameterSet(m);
   BindRunResult(m);
   m.attr("VALUE_NAMES") =

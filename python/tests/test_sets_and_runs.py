@@ -107,3 +107,24 @@ def test_runs_on_python_threads_give_the_results_of_runs_one_after_another():
     for t in threads:
         t.join()
     assert together == alone
+
+
+def test_a_library_material_sets_the_five_material_values_and_its_card_goes_beside(workspace):
+    names = [m.name for m in vortanx.materials()]
+    assert names[:3] == ["AA1100-O", "AA6061-O", "AA6061-T6"] and "AISI-304" in names
+    t6 = vortanx.material("aa6061-t6")
+    assert (t6.D, t6.p, t6.K, t6.eps0, t6.strain_limit) == (6500, 4, 380e6, 0.002, 0.113)
+    assert vortanx.material("AA6061-O").D is None
+    assert all(v["source"] for v in t6.values if v["quantity"] != "description")
+    base = vortanx.shipped_set()
+    s = base.with_material("AA6061-T6")
+    assert (s.RHOT, s.Strength, s.HardeningExponent) == (np.float32(4.01e-8), np.float32(3.8e8),
+                                                         np.float32(0.052))
+    assert {k for k in base.keys() if base[k] != s[k]} == {"RHOT", "Strength", "InitialCond",
+                                                            "HardeningExponent"}
+    with pytest.raises(KeyError, match="no material 'unobtainium' in the library .it has AA1100-O, "):
+        base.with_material("unobtainium")
+    s.replace(set_name="T6").write(str(workspace), material="AA6061-T6")
+    assert b"D=6500\r\np=4\r\n" in (workspace / "T6.MAT").read_bytes()
+    s.replace(set_name="T6").write(str(workspace), force=True)
+    assert not (workspace / "T6.MAT").exists()  # the replaced set's card goes with it

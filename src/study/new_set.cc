@@ -147,6 +147,29 @@ std::string WriteNewSet(const Workspace& workspace, const ParameterSet& set, boo
   return workspace.PathOf(fileName).filename().string();
 }
 
+std::vector<std::string> WriteNewSetFiles(const Workspace& workspace, const ParameterSet& set,
+                                          const std::optional<MaterialCard>& card, bool force) {
+  const std::string parFile = set.SetName + ".PAR", matFile = MaterialCardFileName(set.SetName);
+  if (!force && workspace.Exists(parFile))
+    throw StudyUsageError(workspace.PathOf(parFile).filename().string() +
+                          " exists (--force replaces it)");
+  const bool staleCard = !card && workspace.Exists(matFile);
+  std::vector<std::pair<std::string, std::string>> files = {{parFile, ParameterFileLine(set)}};
+  if (card) files.push_back({matFile, MaterialCardText(*card, set.SetName)});
+  workspace.WriteSet(files);
+  std::vector<std::string> done;
+  for (const auto& file : files)
+    done.push_back("wrote " + workspace.PathOf(file.first).filename().string());
+  if (staleCard) {
+    const std::filesystem::path path = workspace.PathOf(matFile);
+    if (const int err = workspace.files().Remove(path))
+      throw CommandFailure("wrote " + parFile + " but cannot remove the old " +
+                           path.filename().string() + ": " + std::strerror(err));
+    done.push_back("removed " + path.filename().string() + " (the replaced set's material card)");
+  }
+  return done;
+}
+
 int NewSetCommand(const Workspace& workspace, const NewSetRequest& request, std::ostream& out,
                   std::ostream&) {
   CheckNewSetName(request.name);
@@ -172,17 +195,13 @@ int NewSetCommand(const Workspace& workspace, const NewSetRequest& request, std:
   set.SetName = request.name;
   if (description) set.Description = *description;
   CheckSetValues(set, request.outsideLimits);
-  const std::string parFile = set.SetName + ".PAR", matFile = MaterialCardFileName(set.SetName);
-  if (!request.force && workspace.Exists(parFile))
-    throw CommandFailure(workspace.PathOf(parFile).filename().string() +
+  if (!request.force && workspace.Exists(set.SetName + ".PAR"))
+    throw CommandFailure(workspace.PathOf(set.SetName + ".PAR").filename().string() +
                          " exists (--force replaces it)");
   if (material) card = MaterialCardOf(*material);
-  // The card of a set replaced by one without a card would be read with the new set.
-  const bool staleCard = !card && workspace.Exists(matFile);
-  std::vector<std::pair<std::string, std::string>> files = {{parFile, ParameterFileLine(set)}};
-  if (card) files.push_back({matFile, MaterialCardText(*card, set.SetName)});
+  std::vector<std::string> done;
   try {
-    workspace.WriteSet(files);
+    done = WriteNewSetFiles(workspace, set, card, request.force);
   } catch (const ProgramError& e) {
     throw CommandFailure(FileFailure(request.name + ".PAR", e));
   }
@@ -196,15 +215,7 @@ int NewSetCommand(const Workspace& workspace, const NewSetRequest& request, std:
     out << material->name << ": "
         << (changed.empty() ? "the base has its values already" : "changed " + changed) << '\n';
   }
-  for (const auto& [name, content] : files)
-    out << "wrote " << workspace.PathOf(name).filename().string() << '\n';
-  if (staleCard) {
-    const std::filesystem::path path = workspace.PathOf(matFile);
-    if (const int err = workspace.files().Remove(path))
-      throw CommandFailure("cannot remove the old " + path.filename().string() + ": " +
-                           std::strerror(err));
-    out << "removed " << path.filename().string() << " (the replaced set's material card)\n";
-  }
+  for (const std::string& line : done) out << line << '\n';
   return 0;
 }
 

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "params/materials.h"
 #include "params/parameter_set.h"
 #include "platform/workspace.h"
 
@@ -47,6 +48,15 @@ ParameterSet WithAssignments(const ParameterSet& base, const std::vector<std::st
 // Writes `set` as SetName + ".PAR". Throws StudyUsageError when that file exists and not
 // `force`; ProgramError when it cannot be written.
 std::string WriteNewSet(const Workspace& workspace, const ParameterSet& set, bool force);
+
+// Writes `set` as SetName + ".PAR" and, with a card, SetName + ".MAT", as one set; without a
+// card an older SetName + ".MAT" is removed (it would be read with the new set). Returns what
+// was done, one line each ("wrote T6.PAR", "wrote T6.MAT", "removed T6.MAT (...)"). Throws
+// StudyUsageError when the parameter file exists and not `force`; ProgramError when a file
+// cannot be written (nothing is then written), CommandFailure when the old card cannot be
+// removed.
+std::vector<std::string> WriteNewSetFiles(const Workspace& workspace, const ParameterSet& set,
+                                          const std::optional<MaterialCard>& card, bool force);
 
 struct NewSetRequest {
   std::string name;                        // NEW
