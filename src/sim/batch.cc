@@ -12,6 +12,7 @@
 #include "platform/printer.h"
 #include "platform/program_error.h"
 #include "platform/workspace.h"
+#include "sim/coupled/coupled_run.h"
 #include "sim/run_data.h"
 #include "sim/simulation.h"
 #include "sim/start_finder.h"
@@ -61,13 +62,17 @@ ParameterSet StartedSet(const Workspace& workspace, const std::string& fileName,
   return set;
 }
 
-void RunJob(const Workspace& workspace, const RunSettings& settings, bool autoStart, Job& job) {
+void RunJob(const Workspace& workspace, const RunSettings& settings, bool autoStart,
+            const ModelChoice& model, Job& job) {
   std::ostringstream text;
   {
     StreamOutput output(text);
     auto data = std::make_unique<RunData>();
     try {
-      if (autoStart) {
+      if (model.Coupled()) {
+        const ParameterSet set = ReadParameterFile(workspace, job.fileName);
+        RunCoupledSimulation(workspace, set, settings, model.coupled, output, *data);
+      } else if (autoStart) {
         const ParameterSet set = StartedSet(workspace, job.fileName, *data, text);
         RunSimulation(workspace, set, settings, output, *data);
       } else {
@@ -240,7 +245,7 @@ int RunBatch(const Workspace& workspace, const std::vector<std::string>& fileNam
   pool.threads = options.jobs;
   pool.after = SameSetOrder(workspace, jobs);
   pool.work = [&](std::size_t k, std::size_t) {
-    RunJob(workspace, settings, options.autoStart, jobs[k]);
+    RunJob(workspace, settings, options.autoStart, options.model, jobs[k]);
   };
   pool.deliver = [&](std::size_t k) {
     report.Deliver(jobs[k]);

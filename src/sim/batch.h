@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/workspace.h"
+#include "sim/engine.h"
 #include "sim/run_output.h"
 
 namespace vortanx {
@@ -25,6 +26,7 @@ struct BatchOptions {
   // start factors (the start-factor finder); a line before its output names the factor used.
   bool autoStart = false;
   bool progress = false;  // "K of N runs done" on `err` as the runs end (for a terminal)
+  ModelChoice model{};    // the model that runs the sets (the quasi-static one unless asked)
 };
 
 // Runs the parameter files `fileNames` of `workspace` (names as stored, extension included).

@@ -67,4 +67,25 @@ MemoryRunResult RunInMemory(const ParameterSet& set, RunData& data) {
   return result;
 }
 
+MemoryRunResult RunInMemory(const ParameterSet& set, RunData& data, const ModelChoice& model) {
+  if (!model.Coupled()) return RunInMemory(set, data);
+  coupled::Result run = coupled::RunCoupled(set, model.coupled, data);
+  MemoryRunResult result;
+  result.ending = run.ending == coupled::Ending::kTubeSplits ? RunEnding::kTubeSplits
+                                                             : RunEnding::kEndOfTimeSpan;
+  result.NPTS = run.NPTS;
+  if (run.ending == coupled::Ending::kTubeSplits)
+    result.message = coupled::SplitMessage(run, model.coupled);
+  const coupled::Ledger& l = run.finalLedger;
+  result.WPMT = static_cast<float>(l.plastic + l.kinetic);
+  result.WDXT = static_cast<float>(l.plastic);
+  result.ICPeak = SearchExtremes(data.IC.data(), run.NPTS, -1).EXT[0];
+  result.PRPeak = SearchExtremes(data.PR.data(), run.NPTS, -1).EXT[0];
+  result.VLPeak = SearchExtremes(data.VL.data(), run.NPTS, -1).EXT[0];
+  result.DXLast = data.DX[run.NPTS];
+  result.strainMax = run.strainMax;
+  result.coupled = std::move(run);
+  return result;
+}
+
 }  // namespace vortanx

@@ -7,9 +7,12 @@
 // threads share nothing.
 #pragma once
 
+#include <limits>
+#include <optional>
 #include <string>
 
 #include "params/parameter_set.h"
+#include "sim/engine.h"
 #include "sim/run_data.h"
 #include "sim/simulation.h"
 
@@ -25,11 +28,19 @@ struct MemoryRunResult {
   // First maxima of the coil current, the pressure and the velocity (the trailer's EXT1 of
   // IC, PR and VL, as the run data files hold them) and the last deformation DX(NPTS).
   float ICPeak = 0, PRPeak = 0, VLPeak = 0, DXLast = 0;
+  // The coupled model only: the largest hoop strain of any segment at the end (NaN for the
+  // quasi-static model, which has none), and the whole run's record.
+  double strainMax = std::numeric_limits<double>::quiet_NaN();
+  std::optional<coupled::Result> coupled;
 };
 
 // Runs `set`, recording its series into `data` (trailers are not written). Throws
 // ProgramError as RunSimulation does: 5, 6 or 11 for an arithmetic fault of the model, 9 for
 // a set of more than 1005 time steps.
 MemoryRunResult RunInMemory(const ParameterSet& set, RunData& data);
+// The same with the model of `model`: the coupled model runs its own equations (its ending is
+// the end of the time span or kTubeSplits; WPMT is its magnetic work on the tube and WDXT its
+// plastic work).
+MemoryRunResult RunInMemory(const ParameterSet& set, RunData& data, const ModelChoice& model);
 
 }  // namespace vortanx

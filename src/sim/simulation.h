@@ -17,6 +17,7 @@ enum class RunEnding {
   kNotCompleteAtFullTimeSpan,  // the progress bar reached its end
   kDeformationComplete,
   kNoConvergence,
+  kTubeSplits,  // the coupled model: a segment's hoop strain passed the forming limit
 };
 
 struct RunResult {

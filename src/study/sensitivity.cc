@@ -120,7 +120,7 @@ std::string CheckSensitivityStep(const ParameterSet& base, double step) {
 }
 
 SensitivityStudy RunSensitivity(const ParameterSet& base, const std::vector<std::string>& columns,
-                                double step, bool autoStart, int jobs) {
+                                double step, const RunMethod& method, int jobs) {
   SensitivityStudy study;
   study.setName = base.SetName;
   study.columns = columns;
@@ -144,7 +144,7 @@ SensitivityStudy RunSensitivity(const ParameterSet& base, const std::vector<std:
       sets.push_back(set);
     }
   }
-  std::vector<VariantResult> results = RunVariants(sets, autoStart, jobs);
+  std::vector<VariantResult> results = RunVariants(sets, method, jobs);
   study.runs = static_cast<int>(sets.size());
   study.base = results[0];
   for (auto& [index, side] : where) side->result = std::move(results[index]);
@@ -305,8 +305,8 @@ int SensitivityCommand(const Workspace& workspace, const SensitivityRequest& req
   const CheckedStudy checked = CheckStudy(workspace, request);
   if (!checked.stepWarning.empty()) err << "warning: " << checked.stepWarning << '\n';
   const int jobs = request.jobs > 0 ? request.jobs : DefaultJobs();
-  const SensitivityStudy study =
-      RunSensitivity(checked.base, checked.columns, checked.step, request.autoStart, jobs);
+  const SensitivityStudy study = RunSensitivity(checked.base, checked.columns, checked.step,
+                                                RunMethod(request.autoStart, request.model), jobs);
   if (!study.base.Normal())
     throw CommandFailure("the base set's own run gives no result (" +
                          EndingWords(study.base.ending) +

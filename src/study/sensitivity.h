@@ -23,6 +23,7 @@
 
 #include "params/parameter_set.h"
 #include "platform/workspace.h"
+#include "sim/engine.h"
 #include "study/variant.h"
 
 namespace vortanx {
@@ -75,7 +76,7 @@ std::string CheckSensitivityStep(const ParameterSet& base, double step);
 // Runs the study. The base must end normally (else the rows have no elasticities but are
 // still filled). Never throws for a run's fault.
 SensitivityStudy RunSensitivity(const ParameterSet& base, const std::vector<std::string>& columns,
-                                double step, bool autoStart, int jobs);
+                                double step, const RunMethod& method, int jobs);
 
 // The study as CSV: a header line, then one line per row in order: value, base, low, high,
 // low_ending, high_ending (an ending, or "limit" for a side that could not move), then for
@@ -96,6 +97,7 @@ struct SensitivityRequest {
   std::string output;         // COLUMN[,COLUMN...]
   std::string step;           // PCT; "" for 5
   bool autoStart = false;
+  ModelChoice model{};
   int jobs = 0;       // 0 for one per core
   std::string csv;    // a workspace file, or ""
   std::string chart;  // a .png, .svg or .pdf file (a plain name is in the workspace)

@@ -32,7 +32,7 @@ class Search {
     if (p_.evaluate) {
       for (const ParameterSet& set : sets) results.push_back(p_.evaluate(set));
     } else {
-      results = RunVariants(sets, p_.autoStart, p_.jobs);
+      results = RunVariants(sets, RunMethod(p_.autoStart, p_.model), p_.jobs);
     }
     std::vector<std::size_t> indices;
     for (std::size_t i = 0; i < values.size(); ++i) {
@@ -279,6 +279,7 @@ SolveProblem CheckSolve(const Workspace& workspace, const SolveRequest& request)
                            " exists (--force replaces it)");
   }
   problem.autoStart = request.autoStart;
+  problem.model = request.model;
   problem.jobs = request.jobs > 0 ? request.jobs : DefaultJobs();
   return problem;
 }

@@ -23,6 +23,7 @@
 
 #include "params/parameter_set.h"
 #include "platform/workspace.h"
+#include "sim/engine.h"
 #include "study/variant.h"
 
 namespace vortanx {
@@ -40,6 +41,7 @@ struct SolveProblem {
   double target = 0;
   double tolerance = 0.005;  // relative to |target| (absolute for a target of 0)
   bool autoStart = false;
+  ModelChoice model{};
   int jobs = 1;  // threads for the samples of the bracket search
   // Runs one set in place of RunVariant when given (tests give a response of their own).
   std::function<VariantResult(const ParameterSet&)> evaluate;
@@ -97,6 +99,7 @@ struct SolveRequest {
   std::string vary;           // PARAM=LOW:HIGH
   std::string tolerance;      // REL; "" for 0.005
   bool autoStart = false;
+  ModelChoice model{};
   std::optional<std::string> write;  // NEWNAME; none for no new set
   bool force = false;
   bool outsideLimits = false;

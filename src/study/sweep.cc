@@ -24,23 +24,25 @@ std::vector<int> VariedValues(const Grid& grid) {
   return values;
 }
 
-std::string SweepIdentity(const ParameterSet& base, const Grid& grid, bool autoStart) {
+std::string SweepIdentity(const ParameterSet& base, const Grid& grid, const RunMethod& method) {
+  const bool autoStart = method.autoStart;
   std::string text = ParameterFileLine(base);
   for (const GridAxis& axis : grid.axes()) {
     text += "|" + std::to_string(axis.value) + ":";
     for (float v : axis.values) text += NumberItem(v) + ",";
   }
   text += autoStart ? "|auto-start" : "|";
+  if (method.model.Coupled()) text += ModelIdentityText(method.model);
   return IdentityDigest(text);
 }
 
-std::vector<VariantResult> RunVariants(const std::vector<ParameterSet>& sets, bool autoStart,
-                                       int jobs) {
+std::vector<VariantResult> RunVariants(const std::vector<ParameterSet>& sets,
+                                       const RunMethod& method, int jobs) {
   std::vector<VariantResult> results(sets.size());
   std::vector<std::unique_ptr<RunData>> scratch(PoolThreads(sets.size(), jobs));
   RunJobs(sets.size(), jobs, [&](std::size_t i, std::size_t worker) {
     if (!scratch[worker]) scratch[worker] = std::make_unique<RunData>();
-    results[i] = RunVariant(sets[i], autoStart, *scratch[worker]);
+    results[i] = RunVariant(sets[i], method, *scratch[worker]);
   });
   return results;
 }
@@ -93,7 +95,8 @@ bool RunSweep(const ParameterSet& base, const Grid& grid, const SweepOptions& op
       grid.Rows(), options,
       [&](std::uint64_t row, RunData& scratch) {
         const ParameterSet variant = grid.Variant(base, row);
-        return CsvRow(row, varied, variant, RunVariant(variant, options.autoStart, scratch));
+        return CsvRow(row, varied, variant,
+                      RunVariant(variant, RunMethod(options.autoStart, options.model), scratch));
       },
       line);
 }

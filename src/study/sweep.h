@@ -28,6 +28,7 @@ struct ShardRunOptions {
 
 struct SweepOptions : ShardRunOptions {
   bool autoStart = false;  // the start-factor finder for every variant
+  ModelChoice model{};     // the model that runs every variant
 };
 
 // Runs the shard's rows of a study of `rows` rows on `options.jobs` threads, each row's CSV line
@@ -46,14 +47,14 @@ bool RunSweep(const ParameterSet& base, const Grid& grid, const SweepOptions& op
 
 // Runs every set of `sets` as a variant (RunVariant) on up to `jobs` threads and returns the
 // results in the order of `sets`, whatever `jobs` is.
-std::vector<VariantResult> RunVariants(const std::vector<ParameterSet>& sets, bool autoStart,
-                                       int jobs);
+std::vector<VariantResult> RunVariants(const std::vector<ParameterSet>& sets,
+                                       const RunMethod& method, int jobs);
 
 // The value numbers of the grid's axes, in order (the CSV's parameter columns).
 std::vector<int> VariedValues(const Grid& grid);
 
 // The identity of a sweep, for its shards: a digest of the base set, the grid and the
 // start-factor finder's use, as 16 hexadecimal digits.
-std::string SweepIdentity(const ParameterSet& base, const Grid& grid, bool autoStart);
+std::string SweepIdentity(const ParameterSet& base, const Grid& grid, const RunMethod& method);
 
 }  // namespace vortanx

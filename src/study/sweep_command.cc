@@ -69,6 +69,7 @@ SweepOptions OptionsOf(const SweepRequest& request) {
   SweepOptions options;
   options.jobs = request.jobs > 0 ? request.jobs : DefaultJobs();
   options.autoStart = request.autoStart;
+  options.model = request.model;
   if (request.shardN != 0) {
     options.shardK = request.shardK;
     options.shardN = request.shardN;
@@ -155,9 +156,10 @@ int SweepCommand(const Workspace& workspace, const SweepRequest& request, std::o
     if (!lines.Add(line) || watch.Cancelled()) watch.Stop();
   };
   if (request.shardN != 0)
-    emit(ShardLine(options.shardK, options.shardN, sweep.grid.Rows(),
-                   SweepIdentity(sweep.base, sweep.grid, request.autoStart)));
-  emit(CsvHeader(VariedValues(sweep.grid)));
+    emit(ShardLine(
+        options.shardK, options.shardN, sweep.grid.Rows(),
+        SweepIdentity(sweep.base, sweep.grid, RunMethod(request.autoStart, request.model))));
+  emit(CsvHeader(VariedValues(sweep.grid), request.model.Coupled()));
   const bool complete = RunSweep(sweep.base, sweep.grid, options, emit) && !watch.Cancelled();
   watch.End();
   out.flush();

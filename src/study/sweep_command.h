@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/workspace.h"
+#include "sim/engine.h"
 #include "study/grid.h"
 
 namespace vortanx {
@@ -25,6 +26,7 @@ struct SweepRequest {
   int jobs = 0;                   // threads; 0 for one per core
   std::string csv;                // the CSV's file (see sim/output_file.h); "" for `out`
   bool autoStart = false;
+  ModelChoice model{};
   std::uint64_t shardK = 0, shardN = 0;  // 0/0: the whole sweep, no shard line
   std::uint64_t mostRows = kDefaultMostRows;
   bool outsideLimits = false;

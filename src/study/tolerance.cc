@@ -40,6 +40,7 @@ std::string NotRunLine(const TolerancePlan& plan, std::uint64_t row, const Toler
   result.message = s.notRun;
   result.bankEnergyJ = BankEnergy(s.set);
   result.initFactor = s.set.InitFactor;
+  result.coupled = plan.model.Coupled();
   return CsvRow(row, SampledValueNumbers(plan), s.set, result);
 }
 
@@ -76,11 +77,11 @@ std::string ToleranceRowLine(const TolerancePlan& plan, std::uint64_t row, RunDa
   const ToleranceSample sample = SampleOfRow(plan, row);
   if (!sample.notRun.empty()) return NotRunLine(plan, row, sample);
   return CsvRow(row, SampledValueNumbers(plan), sample.set,
-                RunVariant(sample.set, plan.autoStart, scratch));
+                RunVariant(sample.set, RunMethod(plan.autoStart, plan.model), scratch));
 }
 
 std::string ToleranceCsvHeader(const TolerancePlan& plan) {
-  return CsvHeader(SampledValueNumbers(plan));
+  return CsvHeader(SampledValueNumbers(plan), plan.model.Coupled());
 }
 
 std::string ToleranceIdentity(const TolerancePlan& plan) {
@@ -90,6 +91,7 @@ std::string ToleranceIdentity(const TolerancePlan& plan) {
   text += "|" + std::to_string(plan.samples) + "|" + std::to_string(plan.seed);
   text += plan.autoStart ? "|auto-start" : "|";
   text += plan.outsideLimits ? "|outside-limits" : "|";
+  text += ModelIdentityText(plan.model);
   return IdentityDigest(text);
 }
 

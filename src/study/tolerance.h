@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "params/parameter_set.h"
+#include "sim/engine.h"
 #include "sim/run_data.h"
 #include "study/sweep.h"
 #include "study/tolerance_sampling.h"
@@ -34,6 +35,7 @@ struct TolerancePlan {
   std::uint64_t samples = 0;
   std::uint64_t seed = 1;
   bool autoStart = false;      // the start-factor finder for every row
+  ModelChoice model{};         // the model that runs every row
   bool outsideLimits = false;  // run rows whose values leave the entry limits
 };
 

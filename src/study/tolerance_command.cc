@@ -57,7 +57,8 @@ void Report(const ToleranceTable& table, const std::optional<ToleranceTarget>& t
 std::string Heading(const TolerancePlan& plan) {
   std::string heading = plan.base.SetName + ": " + std::to_string(plan.samples) +
                         " samples, seed " + std::to_string(plan.seed) +
-                        (plan.autoStart ? ", auto-start" : "") + "\n";
+                        (plan.autoStart ? ", auto-start" : "") +
+                        (plan.model.Coupled() ? ", coupled model" : "") + "\n";
   heading += "sampled:";
   for (const SampledValue& s : plan.sampled)
     heading += std::string(&s == &plan.sampled.front() ? " " : ", ") + kValueNames[s.value - 1] +
@@ -71,6 +72,7 @@ TolerancePlan PlanOf(const ToleranceRequest& request) {
   plan.samples = request.samples;
   plan.seed = request.seed;
   plan.autoStart = request.autoStart;
+  plan.model = request.model;
   plan.outsideLimits = request.outsideLimits;
   CheckTolerancePlan(plan);
   return plan;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/workspace.h"
+#include "sim/engine.h"
 #include "study/tolerance_summary.h"
 
 namespace vortanx {
@@ -42,6 +43,7 @@ struct ToleranceRequest {
   int jobs = 0;        // threads; 0 for one per core
   std::uint64_t shardK = 0, shardN = 0;  // 0/0: the whole study
   bool autoStart = false;
+  ModelChoice model{};
   bool outsideLimits = false;
   bool progress = false;  // a progress line on `err` (for a terminal)
   bool json = false;      // the summary as JSON (ToleranceSummaryJson); "wrote FILE" on `err`

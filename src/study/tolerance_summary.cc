@@ -53,7 +53,13 @@ std::string Correlation(double rho) {
 
 ToleranceTable::ToleranceTable(std::string_view header) {
   if (header.ends_with('\r')) header.remove_suffix(1);
-  const std::vector<std::string> fields = Fields(header);
+  std::vector<std::string> fields = Fields(header);
+  // A study of the coupled model ends its rows with the model's name and the largest hoop
+  // strain, which the summary takes as one more result.
+  coupled_ = fields.size() >= kCoupledColumns.size() &&
+             std::equal(kCoupledColumns.begin(), kCoupledColumns.end(),
+                        fields.end() - static_cast<std::ptrdiff_t>(kCoupledColumns.size()));
+  if (coupled_) fields.resize(fields.size() - kCoupledColumns.size());
   const std::size_t results = kResultColumns.size();
   const bool shaped = fields.size() >= results + 1 && fields[0] == "row" &&
                       std::equal(kResultColumns.begin(), kResultColumns.end(),
@@ -64,6 +70,12 @@ ToleranceTable::ToleranceTable(std::string_view header) {
         "row, the sampled values, ending, message, points, ...)");
   sampledNames_.assign(fields.begin() + 1, fields.end() - static_cast<std::ptrdiff_t>(results));
   resultColumns_.assign(NumericResultColumns().begin(), NumericResultColumns().end());
+  resultFields_.clear();
+  for (std::size_t c = 0; c < resultColumns_.size(); ++c) resultFields_.push_back(2 + c);
+  if (coupled_) {
+    resultColumns_.push_back("strain_max");
+    resultFields_.push_back(2 + NumericResultColumns().size() + 1);  // after "model"
+  }
   sampled_.resize(sampledNames_.size());
   results_.resize(resultColumns_.size());
 }
@@ -97,7 +109,8 @@ ToleranceTable ToleranceTable::FromCsv(std::string_view text) {
 void ToleranceTable::AddRow(std::string_view line) {
   if (line.ends_with('\r')) line.remove_suffix(1);
   const std::vector<std::string> fields = Fields(line);
-  const std::size_t expected = 1 + sampledNames_.size() + kResultColumns.size();
+  const std::size_t expected =
+      1 + sampledNames_.size() + kResultColumns.size() + (coupled_ ? kCoupledColumns.size() : 0);
   if (fields.size() != expected)
     throw ToleranceCsvError("a row of " + std::to_string(fields.size()) + " fields, not " +
                             std::to_string(expected));
@@ -113,7 +126,7 @@ void ToleranceTable::AddRow(std::string_view line) {
   endings_.push_back(fields[at]);
   normal_.push_back(NormalEnding(fields[at]));
   for (std::size_t c = 0; c < resultColumns_.size(); ++c)
-    results_[c].push_back(number(fields[at + 2 + c]));
+    results_[c].push_back(number(fields[at + resultFields_[c]]));
 }
 
 std::optional<std::size_t> ToleranceTable::ColumnOf(std::string_view name) const {

@@ -57,6 +57,8 @@ class ToleranceTable {
 
  private:
   std::vector<std::string> sampledNames_, resultColumns_;
+  std::vector<std::size_t> resultFields_;  // each result column's field after the ending's
+  bool coupled_ = false;                   // the CSV of a study of the coupled model
   std::vector<std::string> endings_;
   std::vector<bool> normal_;
   std::vector<std::vector<double>> sampled_, results_;

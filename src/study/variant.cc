@@ -1,6 +1,7 @@
 #include "study/variant.h"
 
 #include <charconv>
+#include <cmath>
 
 #include "params/value_names.h"
 #include "platform/number_text.h"
@@ -48,6 +49,8 @@ const char* EndingName(RunEnding ending) {
       return kDeformationComplete.data();
     case RunEnding::kNoConvergence:
       return kNoConvergence.data();
+    case RunEnding::kTubeSplits:
+      return kTubeSplits.data();
   }
   return kFault.data();
 }
@@ -57,15 +60,11 @@ std::string EndingWords(std::string_view code) {
     std::string_view code, words;
   };
   static constexpr Words kWords[] = {
-      {kEndOfSpan, "end of time span"},
-      {kDeformationComplete, "deformation complete"},
-      {kNoConvergence, "no convergence"},
-      {kFault, "stopped by a fault"},
-      {kOutsideLimitsEnding, "outside limits"},
-      {"span", "end of time span"},
-      {"span-bar", "end of time span"},
-      {"complete", "deformation complete"},
-      {"noconv", "no convergence"},
+      {kEndOfSpan, "end of time span"},     {kDeformationComplete, "deformation complete"},
+      {kNoConvergence, "no convergence"},   {kTubeSplits, "tube splits"},
+      {kFault, "stopped by a fault"},       {kOutsideLimitsEnding, "outside limits"},
+      {"span", "end of time span"},         {"span-bar", "end of time span"},
+      {"complete", "deformation complete"}, {"noconv", "no convergence"},
   };
   for (const Words& w : kWords)
     if (w.code == code) return std::string(w.words);
@@ -110,13 +109,26 @@ float BankEnergy(const ParameterSet& set) {
   return static_cast<float>(0.5 * C * double(set.VBank) * double(set.VBank));
 }
 
-VariantResult RunVariant(const ParameterSet& set, bool autoStart, RunData& scratch) {
+const std::vector<std::string_view> kCoupledColumns = {"model", "strain_max"};
+
+std::string ModelIdentityText(const ModelChoice& model) {
+  if (!model.Coupled()) return {};
+  const coupled::Options& o = model.coupled;
+  return "|coupled:" + std::to_string(o.segments) + ":" + std::to_string(o.layers) + ":" +
+         NumberItem(o.tolerance) + ":" + (o.crowbar ? "crowbar" : "") + ":" +
+         NumberItem(o.strainLimit) + ":" + NumberItem(o.rateD) + ":" + NumberItem(o.rateP);
+}
+
+VariantResult RunVariant(const ParameterSet& set, const RunMethod& method, RunData& scratch) {
   VariantResult result;
   result.bankEnergyJ = BankEnergy(set);
   result.initFactor = set.InitFactor;
+  result.coupled = method.model.Coupled();
   MemoryRunResult run;
   try {
-    if (autoStart) {
+    if (method.model.Coupled()) {
+      run = RunInMemory(set, scratch, method.model);
+    } else if (method.autoStart) {
       const FoundStart found = RunWithStartFinder(set, scratch);
       run = found.run;
       result.initFactor = found.InitFactor;
@@ -142,6 +154,7 @@ VariantResult RunVariant(const ParameterSet& set, bool autoStart, RunData& scrat
   result.pressurePeakMPa = static_cast<float>(double(run.PRPeak) / 1e6);
   result.velocityPeakMPerS = run.VLPeak;
   result.plasticWorkJ = run.WDXT;
+  result.strainMax = run.strainMax;
   if (result.bankEnergyJ != 0)
     result.efficiencyPct = static_cast<float>(double(run.WDXT) / double(result.bankEnergyJ) * 100);
   return result;
@@ -161,6 +174,7 @@ std::optional<double> ResultColumn(const VariantResult& r, std::string_view colu
                                                          {"init_factor", r.initFactor}};
   for (const auto& [name, value] : columns)
     if (name == column) return value;
+  if (column == "strain_max" && std::isfinite(r.strainMax)) return r.strainMax;
   return std::nullopt;
 }
 
@@ -168,6 +182,13 @@ std::string CsvHeader(const std::vector<int>& variedValues) {
   std::string header = "row";
   for (int k : variedValues) (header += ',') += kValueNames[k - 1];
   for (std::string_view column : kResultColumns) (header += ',') += column;
+  return header;
+}
+
+std::string CsvHeader(const std::vector<int>& variedValues, bool coupled) {
+  std::string header = CsvHeader(variedValues);
+  if (coupled)
+    for (std::string_view column : kCoupledColumns) (header += ',') += column;
   return header;
 }
 
@@ -180,11 +201,20 @@ std::string CsvRow(unsigned long long row, const std::vector<int>& variedValues,
   line += r.ending;
   line += ',';
   CsvText(line, r.message);
+  // A coupled study's rows name the model and end with the largest hoop strain (empty where
+  // the run gave none).
+  auto coupledColumns = [&] {
+    if (!r.coupled) return;
+    line += ",coupled,";
+    if (!WithoutRunNumbers(r.ending) && std::isfinite(r.strainMax))
+      Shortest(line, static_cast<float>(r.strainMax));
+  };
   if (WithoutRunNumbers(r.ending)) {
     line += ",,,,,,,";
     Shortest(line, r.bankEnergyJ);
     line += ",,,";
     Shortest(line, r.initFactor);
+    coupledColumns();
     return line;
   }
   (line += ',') += std::to_string(r.points);
@@ -194,6 +224,7 @@ std::string CsvRow(unsigned long long row, const std::vector<int>& variedValues,
     line += ',';
     Shortest(line, v);
   }
+  coupledColumns();
   return line;
 }
 

@@ -8,12 +8,14 @@
 // own scratch RunData.
 #pragma once
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "params/parameter_set.h"
+#include "sim/engine.h"
 #include "sim/run_data.h"
 #include "sim/simulation.h"
 
@@ -25,7 +27,8 @@ namespace vortanx {
 inline constexpr std::string_view kEndOfSpan = "end-of-span";
 inline constexpr std::string_view kDeformationComplete = "deformation-complete";
 inline constexpr std::string_view kNoConvergence = "no-convergence";
-inline constexpr std::string_view kFault = "fault";  // the run stopped on a fault (message)
+inline constexpr std::string_view kTubeSplits = "splits";  // the coupled model's forming limit
+inline constexpr std::string_view kFault = "fault";        // the run stopped on a fault (message)
 // A tolerance study's row that was not run because a sampled value left its limits (or the row
 // would have more data points than a run holds); its words are "outside limits".
 inline constexpr std::string_view kOutsideLimitsEnding = "outside-limits";
@@ -33,7 +36,7 @@ inline constexpr std::string_view kOutsideLimitsEnding = "outside-limits";
 // True for the endings of the model's own calculation: end of time span and deformation
 // complete.
 inline bool NormalEnding(std::string_view code) {
-  return code == kEndOfSpan || code == kDeformationComplete;
+  return code == kEndOfSpan || code == kDeformationComplete || code == kTubeSplits;
 }
 
 struct VariantResult {
@@ -49,6 +52,10 @@ struct VariantResult {
   float plasticWorkJ = 0;   // the run's total plastic work WDXT
   float efficiencyPct = 0;  // plastic work over bank energy (0 for a bank of no energy)
   float initFactor = 0;     // the InitFactor the run used
+  // The coupled model's rows only: the model's name and the largest hoop strain (NaN for the
+  // quasi-static model).
+  bool coupled = false;
+  double strainMax = std::numeric_limits<double>::quiet_NaN();
 
   // True for the endings of the model's own calculation (NormalEnding).
   bool Normal() const { return NormalEnding(ending); }
@@ -66,9 +73,26 @@ std::string EndingWords(std::string_view code);
 // "noconv" too).
 bool FailedEnding(std::string_view code);
 
-// Runs `set` in memory; with `autoStart` through the start-factor finder. `scratch` holds the
-// series of the run afterwards.
-VariantResult RunVariant(const ParameterSet& set, bool autoStart, RunData& scratch);
+// How a study runs each of its sets: the model, and for the quasi-static model whether the
+// start-factor finder picks InitFactor. A plain bool is the quasi-static model with or without
+// the finder.
+struct RunMethod {
+  bool autoStart = false;
+  ModelChoice model{};
+  RunMethod() = default;
+  RunMethod(bool autoStart) : autoStart(autoStart) {}  // NOLINT(google-explicit-constructor)
+  RunMethod(bool autoStart, ModelChoice model) : autoStart(autoStart), model(std::move(model)) {}
+};
+
+// Runs `set` in memory with `method`. `scratch` holds the series of the run afterwards.
+VariantResult RunVariant(const ParameterSet& set, const RunMethod& method, RunData& scratch);
+
+// The text that tells a study's model and its options apart in the study's identity ("" for
+// the quasi-static model, so its identities stay as they were).
+std::string ModelIdentityText(const ModelChoice& model);
+
+// The columns a coupled study's CSV has after kResultColumns: "model" and "strain_max".
+extern const std::vector<std::string_view> kCoupledColumns;
 
 // The result columns of the CSV, in order (after "row" and the varied values).
 extern const std::vector<std::string_view> kResultColumns;
@@ -77,6 +101,10 @@ extern const std::vector<std::string_view> kResultColumns;
 const std::vector<std::string_view>& NumericResultColumns();
 // Their names for a message: "points, end_time_us, ...".
 std::string NumericResultColumnList();
+
+// The CSV's header line: "row", the varied values' names, the result columns (and for a study
+// of the coupled model, kCoupledColumns).
+std::string CsvHeader(const std::vector<int>& variedValues, bool coupled);
 
 // The bank's energy 1/2 C V^2 of `set`, in joules.
 float BankEnergy(const ParameterSet& set);

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/number_text.h"
 #include "platform/program_error.h"
 #include "platform/rounding.h"
 #include "sim/coupled/filament.h"
@@ -418,6 +419,15 @@ float Single(double v) {
 }
 
 }  // namespace
+
+std::string SplitMessage(const Result& r, const Options& o) {
+  std::string text = "the tube splits at " + NumberItem(float(r.splitTime * 1e6)) +
+                     " us in segment z = " + NumberItem(float(r.splitZ * 1e3)) +
+                     " mm: hoop strain " + NumberItem(float(r.splitStrain)) + " above the limit " +
+                     NumberItem(float(o.strainLimit));
+  if (!o.material.empty()) text += " of " + o.material;
+  return text;
+}
 
 Discretisation DiscretisationOf(const ParameterSet& s, const Options& o) {
   Discretisation d;

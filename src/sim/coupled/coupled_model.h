@@ -88,4 +88,8 @@ struct Result {
 // be modelled (no turns, a tube that does not surround the coil, a failure of the integrator).
 Result RunCoupled(const ParameterSet& set, const Options& options, RunData& data);
 
+// "the tube splits at T us in segment z = Z mm: hoop strain S above the limit L of MATERIAL"
+// for a run that ended so.
+std::string SplitMessage(const Result& result, const Options& options);
+
 }  // namespace vortanx::coupled
