@@ -11,6 +11,10 @@
 //   within 100 MB for 4,000 pages.
 // - BM_SweepCsv/N: `vortanx sweep --csv` of N rows on 4 threads: "peak_MiB" the same for any N
 //   (the rows go into the file as they come).
+// - BM_BigWorkspace/{run,report,sweep_csv}: the command in a workspace that holds 5,000 more
+//   files against the same command in one without them, in pairs: "ratio" the processor time
+//   of the big over the small one (median of the pairs' ratios). Goal: at most 1.2. A fresh
+//   set name for each run, so that its files are new names matched without regard to case.
 //
 // The processor time of a child is the kernel's account of it (wait4), in whole processes;
 // quote the medians of the repetitions. Runs here are not timed tests: nothing fails on a
@@ -22,6 +26,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -163,6 +168,67 @@ BENCHMARK(BM_SweepCsv)
     ->Repetitions(3)
     ->ReportAggregatesOnly()
     ->Unit(benchmark::kMillisecond);
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The words of one command in workspace `dir`; `i` numbers the run.
+using CommandWords = std::vector<std::string> (*)(const std::string& dir, int i);
+
+void BigWorkspace(benchmark::State& state, CommandWords words) {
+  const TempDir small(ScratchParent()), big(ScratchParent());
+  for (const TempDir* folder : {&small, &big}) {
+    const std::string dir = folder->path().string();
+    Spawn({VORTANX_BINARY, "init", dir});
+    Spawn({VORTANX_BINARY, "run", "PDEFAULT", "--dir", dir});
+  }
+  for (int i = 0; i < 5000; ++i)
+    std::ofstream(big.path() / ("Run" + std::to_string(i) + ".dat")) << i;
+  std::vector<double> ratios;
+  double smallCpu = 0, bigCpu = 0;
+  int i = 0;
+  for (auto _ : state) {
+    const double a = Spawn(words(small.path().string(), i)).cpuMs;
+    const double b = Spawn(words(big.path().string(), i)).cpuMs;
+    ++i;
+    smallCpu += a;
+    bigCpu += b;
+    if (a > 0) ratios.push_back(b / a);
+    state.SetIterationTime(b / 1e3);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["small_cpu_ms"] = smallCpu / n;
+  state.counters["big_cpu_ms"] = bigCpu / n;
+  state.counters["ratio"] = Median(ratios);
+}
+
+std::vector<std::string> RunWords(const std::string& dir, int i) {
+  // A set of its own name: its run data files are new to the workspace.
+  const std::string name = "B" + std::to_string(i);
+  ParameterSet set = DefaultParameterSet();
+  set.SetName = name;
+  WriteParameterFile(Workspace(dir), name + ".PAR", set);
+  return {VORTANX_BINARY, "run", name, "--dir", dir};
+}
+std::vector<std::string> ReportWords(const std::string& dir, int) {
+  return {VORTANX_BINARY, "report", "PDEFAULT", "--dir", dir, "--out", "R.SVG"};
+}
+std::vector<std::string> SweepWords(const std::string& dir, int i) {
+  return {VORTANX_BINARY,
+          "sweep",
+          "PDEFAULT",
+          "--dir",
+          dir,
+          "--vary",
+          "VBank=3000:6000:5",
+          "--csv",
+          "s" + std::to_string(i) + ".csv"};
+}
+BENCHMARK_CAPTURE(BigWorkspace, run, RunWords)->UseManualTime()->Iterations(40);
+BENCHMARK_CAPTURE(BigWorkspace, report, ReportWords)->UseManualTime()->Iterations(20);
+BENCHMARK_CAPTURE(BigWorkspace, sweep_csv, SweepWords)->UseManualTime()->Iterations(40);
 
 }  // namespace
 }  // namespace vortanx

@@ -16,6 +16,7 @@
 #include <random>
 #include <set>
 
+#include "platform/folder_names.h"
 #include "platform/program_error.h"
 
 namespace vortanx {
@@ -30,8 +31,6 @@ std::string Upper(std::string_view s) {
   for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return out;
 }
-
-bool SameName(std::string_view a, std::string_view b) { return Upper(a) == Upper(b); }
 
 // CON, NUL, PRN, AUX, COM1 to COM9, LPT1 to LPT9: on DOS these name devices, whatever the
 // extension, so no file of the program could have them.
@@ -69,7 +68,7 @@ Workspace Workspace::Open(fs::path dir, const FileOps& files) {
   if (!fs::is_directory(dir, ec))
     throw ProgramError(kPathNotFound, "the workspace folder " + dir.string() + " does not exist");
   Workspace workspace(std::move(dir), files);
-  workspace.RemoveStaleTemporaries();
+  RemoveStaleTemporariesOnce(workspace.dir(), files);
   return workspace;
 }
 
@@ -92,11 +91,8 @@ fs::path Workspace::Locate(std::string_view name) const {
   std::error_code ec;
   const fs::path exact = dir_ / fs::path(std::string(name));
   if (fs::exists(exact, ec)) return exact;
-  for (const auto& entry : fs::directory_iterator(dir_, ec)) {
-    const std::string candidate = entry.path().filename().string();
-    if (SameName(candidate, name)) return entry.path();
-  }
-  return dir_ / Upper(name);
+  const std::string actual = FolderNames::Find(dir_, name);
+  return dir_ / (actual.empty() ? Upper(name) : actual);
 }
 
 fs::path Workspace::PathOf(std::string_view name) const {
@@ -150,13 +146,9 @@ void Workspace::Write(std::string_view name, std::string_view content) const {
 }
 
 std::vector<std::string> Workspace::List(std::string_view pattern) const {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(dir_, ec)) {
-    if (!entry.is_regular_file(ec)) continue;
-    const std::string name = entry.path().filename().string();
-    if (IsFileName(name) && MatchesPattern(pattern, name)) names.push_back(name);
-  }
+  std::vector<std::string> names = FolderNames::Files(dir_, [&](std::string_view name) {
+    return IsFileName(name) && MatchesPattern(pattern, name);
+  });
   std::sort(names.begin(), names.end(),
             [](const std::string& a, const std::string& b) { return Upper(a) < Upper(b); });
   return names;
@@ -168,13 +160,13 @@ int Workspace::RemoveStaleTemporaries() const {
 
 int RemoveStaleTemporaries(const fs::path& folder, const FileOps& files) {
   int removed = 0;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(folder.empty() ? fs::path(".") : folder, ec)) {
-    const pid_t writer = TemporaryWriter(entry.path().filename().string());
+  const fs::path dir = folder.empty() ? fs::path(".") : folder;
+  for (const std::string& name : FolderNames::Starting(dir, kTempPrefix)) {
+    const pid_t writer = TemporaryWriter(name);
     if (writer <= 0 || writer == ::getpid()) continue;
     // EPERM: the process runs under another user; only "no such process" means it is gone.
     if (::kill(writer, 0) == 0 || errno != ESRCH) continue;
-    if (files.Remove(entry.path()) == 0) ++removed;
+    if (files.Remove(dir / name) == 0) ++removed;
   }
   return removed;
 }
@@ -193,9 +185,6 @@ void ThrowWriteError(int err, const fs::path& path) {
                                 "Cannot write " + name + ": " + std::strerror(err));
 }
 
-namespace {
-
-// The first write of this process into a folder removes what writers killed there left.
 void RemoveStaleTemporariesOnce(const fs::path& folder, const FileOps& files) {
   static std::mutex mutex;
   static std::set<fs::path> cleaned;
@@ -205,6 +194,8 @@ void RemoveStaleTemporariesOnce(const fs::path& folder, const FileOps& files) {
   }
   RemoveStaleTemporaries(folder, files);
 }
+
+namespace {
 
 // One file of a set on its way: the target, and its temporary while it is written.
 struct Temporary {

@@ -31,7 +31,7 @@ class Workspace {
 
   // The workspace of a command (the interactive program, a batch run, a plot): `dir` must be
   // an existing folder, else ProgramError(76) whose detail says the workspace does not exist.
-  // Stale temporaries are removed (RemoveStaleTemporaries).
+  // Stale temporaries are removed (RemoveStaleTemporariesOnce).
   static Workspace Open(std::filesystem::path dir, const FileOps& files = SystemFiles());
 
   const std::filesystem::path& dir() const { return dir_; }
@@ -123,6 +123,10 @@ class FileSet {
 // Workspace::RemoveStaleTemporaries for any folder.
 int RemoveStaleTemporaries(const std::filesystem::path& folder,
                            const FileOps& files = SystemFiles());
+// RemoveStaleTemporaries the first time this process asks for `folder` (the workspace's Open,
+// an output's folder, the first write into a folder); later calls do nothing.
+void RemoveStaleTemporariesOnce(const std::filesystem::path& folder,
+                                const FileOps& files = SystemFiles());
 
 // The pattern of a temporary file beside `path` for FileOps::CreateTemporary, named after this
 // process (".vortanx-PID-XXXXXX", see RemoveStaleTemporaries).

@@ -73,7 +73,7 @@ fs::path OutputPath(const Workspace& workspace, const std::string& name,
     throw CommandFailure(option + " " + name + ": " + path.string() + " is a folder");
   // The temporaries that killed writers left in the folder (of this program's naming, their
   // process ended) go, as they do in the workspace.
-  RemoveStaleTemporaries(folder);
+  RemoveStaleTemporariesOnce(folder);
   return path;
 }
 
