@@ -18,6 +18,11 @@ constexpr const char* kHelpEnd =
     "workspace unless VORTANX_LPT1 names a file or \"|command\".\n"
     "Exit status: 0 success, 1 fatal error, 2 bad usage, 3 headless script ran out.\n";
 
+// The options of the model a command runs its sets with (options.h, ModelOptions).
+#define MODEL_OPTIONS                                                                           \
+  " [--model quasi-static|coupled] [--segments M] [--layers K] [--solver-tol REL] [--crowbar] " \
+  "[--strain-limit E]"
+
 // The commands, in the order --help lists them. The interactive program is the entry without
 // a name; --headless may stand anywhere among its words.
 constexpr Command kCommands[] = {
@@ -27,7 +32,7 @@ constexpr Command kCommands[] = {
     {"init", "DIR", "create a workspace with the\ninstallation files", DefineInit},
     {"run",
      "NAME[.PAR]... [--dir DIR] [--display] [--printer] [--print-interval 1|5|10] [--jobs N] "
-     "[--auto-start]",
+     "[--auto-start]" MODEL_OPTIONS,
      "run parameter sets without the screen", DefineRun},
     {"plot", "NAME [--dir DIR] [--set 1-4|all] [--units SI|MKS|English] [--png PREFIX] [--printer]",
      "the plot screens of a stored run as PNG\nor to the printer", DefinePlot},
@@ -45,23 +50,23 @@ constexpr Command kCommands[] = {
      "a chart of a sweep's results", nullptr},
     {"sweep",
      "NAME[.PAR] --vary PARAM=VALUES [--vary ...] [--jobs N] [--csv FILE] [--auto-start] "
-     "[--shard K/N] [--max-rows N] [--outside-limits] [--dir DIR]",
+     "[--shard K/N] [--max-rows N] [--outside-limits]" MODEL_OPTIONS " [--dir DIR]",
      "a parameter sweep as CSV (VALUES: a:b:n,\na:b:n:log or v1,v2,...)", DefineSweep},
     {"sweep", "--merge FILE... [--csv FILE] [--dir DIR]", "join the CSVs of --shard K/N runs",
      nullptr},
     {"solve",
      "NAME[.PAR] --target COLUMN=VALUE --vary PARAM=LOW:HIGH [--tol REL] [--auto-start] "
-     "[--write NEWNAME] [--force] [--outside-limits] [--dir DIR]",
+     "[--write NEWNAME] [--force] [--outside-limits]" MODEL_OPTIONS " [--dir DIR]",
      "the value of PARAM in LOW..HIGH at which a\nresult column reaches VALUE", DefineSolve},
     {"sensitivity",
      "NAME[.PAR] --output COLUMN[,COLUMN...] [--step PCT] [--auto-start] [--jobs N] "
-     "[--csv FILE] [--chart FILE] [--dir DIR]",
+     "[--csv FILE] [--chart FILE]" MODEL_OPTIONS " [--dir DIR]",
      "which values move the results most (each\nvalue moved by PCT %, default 5)",
      DefineSensitivity},
     {"tolerance",
      "NAME[.PAR] --vary PARAM=DIST [--vary ...] --samples N [--seed S] [--target COLUMN>=VALUE] "
      "[--csv FILE] [--chart FILE] [--json] [--jobs N] [--shard K/N] [--auto-start] "
-     "[--outside-limits] [--dir DIR]",
+     "[--outside-limits]" MODEL_OPTIONS " [--dir DIR]",
      "how the scatter of a set-up spreads into\nthe results (DIST: normal:MEAN:SD,\n"
      "uniform:LO:HI or triangular:LO:MODE:HI)",
      DefineTolerance},

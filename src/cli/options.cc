@@ -7,6 +7,7 @@
 #include "params/entry_units.h"
 #include "params/parameter_set.h"
 #include "platform/command_error.h"
+#include "platform/number_text.h"
 #include "platform/program_error.h"
 
 namespace vortanx::cli {
@@ -53,6 +54,76 @@ void JobsOption(CLI::App& app, int& jobs, const char* byDefault) {
         return "--jobs needs a whole number from 1 to " + std::to_string(kMostJobs) + ", not '" +
                t + "'";
       }));
+}
+
+void ModelOptions(CLI::App& app, ModelArgs& args) {
+  app.add_option("--model", args.model,
+                 "quasi-static (the program's own, the default) or coupled (the circuit-tube "
+                 "model: coil, bank and tube rings as one circuit)")
+      ->type_name("quasi-static|coupled")
+      ->check(Check([](const std::string& t) { return ModelNamed(t).has_value(); },
+                    [](const std::string& t) {
+                      return "--model takes quasi-static or coupled, not '" + t + "'";
+                    }));
+  app.add_option("--segments", args.segments,
+                 "coupled model: axial segments of the tube (default: half a pitch each)")
+      ->type_name("M")
+      ->transform(WholeNumberCheck(1, 400, [](const std::string& t) {
+        return "--segments needs a whole number from 1 to 400, not '" + t + "'";
+      }));
+  app.add_option("--layers", args.layers,
+                 "coupled model: layers through the wall (default: a third of a skin depth each)")
+      ->type_name("K")
+      ->transform(WholeNumberCheck(1, 32, [](const std::string& t) {
+        return "--layers needs a whole number from 1 to 32, not '" + t + "'";
+      }));
+  auto positive = [](const char* name, double most) {
+    return Check(
+        [most](const std::string& t) {
+          char* end = nullptr;
+          const double v = std::strtod(t.c_str(), &end);
+          return !t.empty() && *end == '\0' && v > 0 && v <= most;
+        },
+        [name, most](const std::string& t) {
+          return std::string(name) + " needs a number above 0 and at most " + NumberItem(most) +
+                 ", not '" + t + "'";
+        });
+  };
+  app.add_option("--solver-tol", args.solverTolerance,
+                 "coupled model: the integrator's relative tolerance (default 1E-06)")
+      ->type_name("REL")
+      ->check(positive("--solver-tol", 1e-2));
+  app.add_flag("--crowbar", args.crowbar,
+               "coupled model: short the bank when its voltage first reaches zero");
+  app.add_option("--strain-limit", args.strainLimit,
+                 "coupled model: the tube splits at this true hoop strain (default: the set's "
+                 "material card, else none)")
+      ->type_name("E")
+      ->check(positive("--strain-limit", 10));
+}
+
+ModelChoice ModelChoiceOf(const ModelArgs& args, const Workspace& workspace,
+                          const std::string& parameterFile) {
+  ModelChoice choice;
+  if (!args.model.empty()) choice.model = *ModelNamed(args.model);
+  if (!choice.Coupled()) {
+    const char* given = args.segments          ? "--segments"
+                        : args.layers          ? "--layers"
+                        : args.crowbar         ? "--crowbar"
+                        : args.strainLimit     ? "--strain-limit"
+                        : args.solverTolerance ? "--solver-tol"
+                                               : nullptr;
+    if (given) throw UsageError(std::string(given) + " needs --model coupled");
+    return choice;
+  }
+  coupled::Options& o = choice.coupled;
+  o.segments = args.segments;
+  o.layers = args.layers;
+  if (args.solverTolerance > 0) o.tolerance = args.solverTolerance;
+  o.crowbar = args.crowbar;
+  o.strainLimit = args.strainLimit;
+  if (!parameterFile.empty()) return WithMaterialCard(choice, workspace, parameterFile);
+  return choice;
 }
 
 void UnitsOption(CLI::App& app, std::string& units, const char* what) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/workspace.h"
+#include "sim/engine.h"
 #include "sim/worker_pool.h"
 
 namespace vortanx::cli {
@@ -40,6 +41,21 @@ void JobsOption(CLI::App& app, int& jobs, const char* byDefault);
 
 // --units SI|MKS|English, described by `what`.
 void UnitsOption(CLI::App& app, std::string& units, const char* what);
+
+// The model a command runs its sets with: --model quasi-static|coupled and the coupled model's
+// --segments M, --layers K, --solver-tol REL, --crowbar and --strain-limit E.
+struct ModelArgs {
+  std::string model;  // "" for the default (quasi-static)
+  int segments = 0, layers = 0;
+  double solverTolerance = 0, strainLimit = 0;
+  bool crowbar = false;
+};
+void ModelOptions(CLI::App& app, ModelArgs& args);
+// The choice the options make for the parameter file `parameterFile` of `workspace` (none: ""):
+// the coupled model also takes the set's material card (WithMaterialCard). Throws UsageError
+// for a coupled-model option without --model coupled.
+ModelChoice ModelChoiceOf(const ModelArgs& args, const Workspace& workspace,
+                          const std::string& parameterFile);
 
 // The workspace of --dir for a command: an existing folder, cleared of the temporaries that
 // killed writers left there (Workspace::Open).

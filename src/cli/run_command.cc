@@ -17,6 +17,7 @@ struct RunRequest {
   std::vector<std::string> names;
   std::string dir = ".";
   BatchOptions options;
+  ModelArgs model;
 };
 
 }  // namespace
@@ -35,10 +36,14 @@ CommandCall DefineRun(CLI::App& app) {
   JobsOption(app, r->options.jobs, "1");
   app.add_flag("--auto-start", r->options.autoStart,
                "find a start factor for a run that does not start");
+  ModelOptions(app, r->model);
   return [r](std::ostream& out, std::ostream& err) {
     if (r->names.empty()) throw UsageError("no parameter file");
     r->options.progress = ::isatty(STDERR_FILENO);
-    return RunBatch(CommandWorkspace(r->dir), ParameterFileNames(r->names), r->options, out, err);
+    const Workspace workspace = CommandWorkspace(r->dir);
+    // Each set's material card is read with its run.
+    r->options.model = ModelChoiceOf(r->model, workspace, "");
+    return RunBatch(workspace, ParameterFileNames(r->names), r->options, out, err);
   };
 }
 

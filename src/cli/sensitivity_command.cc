@@ -16,6 +16,7 @@ struct SensitivityArgs {
   std::vector<std::string> names;
   std::string dir = ".";
   SensitivityRequest request;
+  ModelArgs model;
 };
 
 }  // namespace
@@ -33,11 +34,14 @@ CommandCall DefineSensitivity(CLI::App& app) {
   app.add_option("--csv", r.csv, "write the study as CSV to this file")->type_name("FILE");
   app.add_option("--chart", r.chart, "draw the tornado chart (.png, .svg or .pdf)")
       ->type_name("FILE");
+  ModelOptions(app, a->model);
   DirOption(app, a->dir);
   return [a](std::ostream& out, std::ostream& err) {
     a->request.parameterFile = ParameterFileNameOf(OneName(a->names, "parameter file"));
     a->request.drawChart = SensitivityChartFile;
-    return SensitivityCommand(CommandWorkspace(a->dir), a->request, out, err);
+    const Workspace workspace = CommandWorkspace(a->dir);
+    a->request.model = ModelChoiceOf(a->model, workspace, a->request.parameterFile);
+    return SensitivityCommand(workspace, a->request, out, err);
   };
 }
 

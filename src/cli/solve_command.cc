@@ -15,6 +15,7 @@ struct SolveArgs {
   std::vector<std::string> names;
   std::string dir = ".";
   SolveRequest request;
+  ModelArgs model;
 };
 
 }  // namespace
@@ -34,9 +35,12 @@ CommandCall DefineSolve(CLI::App& app) {
   app.add_flag("--force", r.force, "replace an existing NEWNAME.PAR");
   app.add_flag("--outside-limits", r.outsideLimits, "take values outside the entry limits");
   DirOption(app, a->dir);
+  ModelOptions(app, a->model);
   return [a](std::ostream& out, std::ostream& err) {
     a->request.parameterFile = ParameterFileNameOf(OneName(a->names, "parameter file"));
-    return SolveCommand(CommandWorkspace(a->dir), a->request, out, err);
+    const Workspace workspace = CommandWorkspace(a->dir);
+    a->request.model = ModelChoiceOf(a->model, workspace, a->request.parameterFile);
+    return SolveCommand(workspace, a->request, out, err);
   };
 }
 

@@ -20,6 +20,7 @@ struct SweepArgs {
   std::vector<std::string> names;
   std::string dir = ".", merge, shard, mostRows;
   SweepRequest request;
+  ModelArgs model;
 };
 
 }  // namespace
@@ -45,6 +46,7 @@ CommandCall DefineSweep(CLI::App& app) {
                "take values outside the entry limits");
   app.add_option("--merge", a->merge, "join these shard CSVs into the whole sweep")
       ->type_name("FILE...");
+  ModelOptions(app, a->model);
   DirOption(app, a->dir);
   return [a](std::ostream& out, std::ostream& err) {
     SweepRequest& request = a->request;
@@ -58,7 +60,9 @@ CommandCall DefineSweep(CLI::App& app) {
     if (!a->shard.empty()) std::tie(request.shardK, request.shardN) = ParseShard(a->shard);
     if (!a->mostRows.empty()) request.mostRows = ParseCount("--max-rows", a->mostRows, 1);
     request.progress = ::isatty(STDERR_FILENO);
-    return SweepCommand(CommandWorkspace(a->dir), request, out, err);
+    const Workspace workspace = CommandWorkspace(a->dir);
+    request.model = ModelChoiceOf(a->model, workspace, request.parameterFile);
+    return SweepCommand(workspace, request, out, err);
   };
 }
 

@@ -29,6 +29,7 @@ struct ToleranceArgs {
   std::vector<std::string> merge;
   std::optional<std::uint64_t> samples;
   ToleranceRequest request;
+  ModelArgs model;
   std::vector<const CLI::Option*> studyOptions;  // refused with --merge
 };
 
@@ -55,7 +56,9 @@ int RunTolerance(ToleranceArgs& args, std::ostream& out, std::ostream& err) {
   if (!args.shard.empty()) std::tie(request.shardK, request.shardN) = ParseShard(args.shard);
   request.progress = ::isatty(STDERR_FILENO);
   request.drawChart = ToleranceChartFile;
-  return ToleranceCommand(CommandWorkspace(args.dir), request, out, err);
+  const Workspace workspace = CommandWorkspace(args.dir);
+  request.model = ModelChoiceOf(args.model, workspace, request.parameterFile);
+  return ToleranceCommand(workspace, request, out, err);
 }
 
 }  // namespace
@@ -100,10 +103,12 @@ CommandCall DefineTolerance(CLI::App& app) {
                "print the summary as JSON (the files written are said on standard error)");
   app.add_option("--merge", a->merge, "join these shard CSVs into the whole study")
       ->type_name("FILE...");
+  ModelOptions(app, a->model);
   DirOption(app, a->dir);
   // The options of a study that a merge cannot take (the shards hold what they ran).
   for (const char* name :
-       {"--vary", "--samples", "--seed", "--jobs", "--shard", "--auto-start", "--outside-limits"})
+       {"--vary", "--samples", "--seed", "--jobs", "--shard", "--auto-start", "--outside-limits",
+        "--model", "--segments", "--layers", "--solver-tol", "--crowbar", "--strain-limit"})
     a->studyOptions.push_back(app.get_option(name));
   return [a](std::ostream& out, std::ostream& err) { return RunTolerance(*a, out, err); };
 }

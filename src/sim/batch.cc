@@ -71,7 +71,8 @@ void RunJob(const Workspace& workspace, const RunSettings& settings, bool autoSt
     try {
       if (model.Coupled()) {
         const ParameterSet set = ReadParameterFile(workspace, job.fileName);
-        RunCoupledSimulation(workspace, set, settings, model.coupled, output, *data);
+        const ModelChoice choice = WithMaterialCard(model, workspace, job.fileName);
+        RunCoupledSimulation(workspace, set, settings, choice.coupled, output, *data);
       } else if (autoStart) {
         const ParameterSet set = StartedSet(workspace, job.fileName, *data, text);
         RunSimulation(workspace, set, settings, output, *data);

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/workspace.h"
 #include "sim/coupled/coupled_model.h"
 
 namespace vortanx {
@@ -33,5 +34,13 @@ inline std::optional<Model> ModelNamed(std::string_view name) {
   if (name == "quasi-static" || name == "quasistatic") return Model::kQuasiStatic;
   return std::nullopt;
 }
+
+// `choice` for the parameter file `parameterFile` of `workspace`: the coupled model takes the
+// Cowper-Symonds constants and the forming limit of the set's material card (NAME.MAT beside
+// NAME.PAR) when it has one; a forming limit already chosen (--strain-limit) goes before the
+// card's. The quasi-static model ignores the card. Throws as ReadMaterialCard does for a
+// damaged card.
+ModelChoice WithMaterialCard(ModelChoice choice, const Workspace& workspace,
+                             const std::string& parameterFile);
 
 }  // namespace vortanx

@@ -504,6 +504,7 @@ Result RunCoupled(const ParameterSet& set, const Options& options, RunData& data
   std::vector<int> found(RootCount(m));
   double lastLX = m.winding;
   double peakI = 0;
+  bool pastFirstPeak = false;
   bool split = false;
   double t = 0;
   for (int n = 1; n <= res.DataPoints && !split; ++n) {
@@ -535,6 +536,16 @@ Result RunCoupled(const ParameterSet& set, const Options& options, RunData& data
     if (split) break;
     m.Evaluate(y);
     const double I = m.x(0);
+    if (!pastFirstPeak && std::fabs(I) < peakI) pastFirstPeak = true;
+    if (!pastFirstPeak) {
+      res.middleLayerCurrentsAtPeak.clear();
+      double tube = 0;
+      for (int u = 0; u < lay.U; ++u)
+        for (int k = 0; k < m.K; ++k) tube += m.weight[u] * m.x(1 + u * m.K + k);
+      for (int k = 0; k < m.K; ++k)
+        res.middleLayerCurrentsAtPeak.push_back(m.x(1 + m.middle * m.K + k));
+      res.tubeShareAtPeak = -tube / (m.turns * I);
+    }
     peakI = std::max(peakI, std::fabs(I));
     const double psiCoil = y[lay.Phi(0)] - m.LBank * I;
     if (std::fabs(I) >= 1e-6 * peakI && I != 0) lastLX = psiCoil / I;

@@ -27,7 +27,7 @@ namespace vortanx::coupled {
 struct Options {
   int segments = 0;         // axial segments M of the tube; 0: the default for the geometry
   int layers = 0;           // wall layers K; 0: the default for the geometry
-  double tolerance = 1e-7;  // the integrator's relative tolerance
+  double tolerance = 1e-6;  // the integrator's relative tolerance
   bool crowbar = false;     // short the bank at the first zero of its voltage
   double strainLimit = 0;   // forming limit as a true hoop strain; 0: none
   double rateD = 0;         // Cowper-Symonds D, 1/s; 0: no strain-rate term
@@ -78,6 +78,11 @@ struct Result {
   double strainMax = 0;               // largest hoop strain of any segment at the end
   // The split: its time (s), the segment centre (m) and the strain there.
   double splitTime = 0, splitZ = 0, splitStrain = 0;
+  // At the output point of the coil current's first peak: the currents of the middle
+  // segment's layers, innermost first (A), and the share of the coil's ampere-turns that the
+  // whole tube carries, -sum(ring currents) / (CoilTurns I).
+  std::vector<double> middleLayerCurrentsAtPeak;
+  double tubeShareAtPeak = 0;
   long rhsEvaluations = 0;
   long steps = 0;
 };
