@@ -19,6 +19,7 @@
 
 #include "params/default_set.h"
 #include "params/materials.h"
+#include "params/parameter_reference.h"
 #include "params/parameter_set.h"
 #include "params/value_names.h"
 #include "platform/cp437.h"
@@ -257,7 +258,7 @@ a copy with values replaced, each stored as a parameter file holds it.)doc");
   for (int k = 1; k <= kValueCount; ++k) {
     cls.def_property_readonly(
         kValueNames[k - 1], [k](const ParameterSet& s) { return s.Value(k); },
-        (std::string("Value ") + std::to_string(k) + " of the parameter file.").c_str());
+        ParameterDocstring(ParameterReference()[static_cast<std::size_t>(k - 1)]).c_str());
   }
   cls.def("__getitem__", [](const ParameterSet& s, const std::string& name) {
     return s.Value(ValueNumber(name));
@@ -364,13 +365,22 @@ a sweep row.)doc");
         return t;
       },
       "Time of each recorded step, us (step i at i x TimeStep).");
-  const std::pair<const char*, RunData::Series RunData::*> series[] = {
-      {"VT", &RunData::VT}, {"IC", &RunData::IC}, {"PR", &RunData::PR},
-      {"VL", &RunData::VL}, {"DX", &RunData::DX}, {"LX", &RunData::LX}};
-  for (const auto& [name, member] : series) {
-    cls.def_property_readonly(name, [member](const PyRunResult& r) {
-      return SeriesArray((*r.data).*member, r.figures.points);
-    });
+  const struct {
+    const char* name;
+    RunData::Series RunData::*member;
+    const char* doc;
+  } series[] = {
+      {"VT", &RunData::VT, "Bank voltage of each recorded step, V."},
+      {"IC", &RunData::IC, "Coil current of each recorded step, A."},
+      {"PR", &RunData::PR, "Magnetic pressure on the tube of each recorded step, N/m^2."},
+      {"VL", &RunData::VL, "Radial velocity of the tube wall of each recorded step, m/s."},
+      {"DX", &RunData::DX, "Radial growth of the tube of each recorded step, m."},
+      {"LX", &RunData::LX, "Circuit inductance of each recorded step, H."}};
+  for (const auto& [name, member, doc] : series) {
+    cls.def_property_readonly(
+        name,
+        [member](const PyRunResult& r) { return SeriesArray((*r.data).*member, r.figures.points); },
+        doc);
   }
   for (std::string_view column : kResultColumns) {
     if (column == "ending" || column == "message" || column == "points") continue;
@@ -382,7 +392,10 @@ a sweep row.)doc");
           if (!v) return py::none();
           return py::float_(static_cast<float>(*v));
         },
-        ("The sweep CSV's " + name + " column of this run (None for a fault).").c_str());
+        ("The sweep CSV's " + name + " column of this run" +
+         (name == "deformation_mm" ? ", the final radial growth of the tube in mm" : "") +
+         " (None for a fault).")
+            .c_str());
   }
   cls.def_property_readonly(
       "written_to", [](const PyRunResult& r) { return r.writtenTo; },

@@ -79,6 +79,8 @@ constexpr Command kCommands[] = {
      "a new parameter file from a base set", DefineSet},
     {"export", "NAME [--units SI|MKS|English] [--csv FILE] [--force] [--dir DIR]",
      "a stored run as one CSV", DefineExport},
+    {"params", "[NAME] [--markdown]",
+     "the parameters: meaning, unit, limits and\nthe entry form's label", DefineParams},
     {"--help", "| --version", "", DefineHelp},
     {"--version", "", "", DefineVersion},
 };

@@ -50,7 +50,7 @@ TEST(Chart, AnAllZeroSeriesGetsAnAxisFromZeroToOne) {
 TEST(Chart, HorizontalBarsStandInRowsWithTheirLabels) {
   Canvas canvas(ImageFormat::kSvg, 600, 400);
   BarChart chart;
-  chart.xTitle = "Final deformation (mm)";
+  chart.xTitle = "Final radial growth (mm)";
   chart.baseline = 3.6;
   chart.rows = {{"VBank", {{3.6, 2.1, RunLook(0).colour}, {3.6, 5.2, RunLook(1).colour}}},
                 {"CBank", {{3.6, 3.1, RunLook(0).colour}, {3.6, 4.0, RunLook(1).colour}}}};
@@ -59,7 +59,7 @@ TEST(Chart, HorizontalBarsStandInRowsWithTheirLabels) {
   EXPECT_GE(f.xRange.hi, 5.2);
   const std::string svg = canvas.Finish();
   std::ofstream("/tmp/h5-bars.svg") << svg;
-  for (const char* text : {">VBank<", ">CBank<", ">Final deformation (mm)<"})
+  for (const char* text : {">VBank<", ">CBank<", ">Final radial growth (mm)<"})
     EXPECT_NE(svg.find(text), std::string::npos) << text;
 }
 

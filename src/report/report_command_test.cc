@@ -87,11 +87,11 @@ TEST_F(ReportCommandTest, UnitsDefaultToThoseOfTheWorkspace) {
   startup.Units = UnitSystem::kEnglish;
   WriteStartupSettings(workspace, startup);
   ASSERT_EQ(Report(Runs("PDEFAULT", "e.svg")), 0) << err.str();
-  EXPECT_NE(test::ReadFile(dir.path() / "e.svg").find(">Deformation (mils)<"), std::string::npos);
+  EXPECT_NE(test::ReadFile(dir.path() / "e.svg").find(">Radial growth (mils)<"), std::string::npos);
   ReportRequest si = Runs("PDEFAULT", "s.svg");
   si.units = "SI";
   ASSERT_EQ(Report(si), 0) << err.str();
-  EXPECT_NE(test::ReadFile(dir.path() / "s.svg").find(">Deformation (mm)<"), std::string::npos);
+  EXPECT_NE(test::ReadFile(dir.path() / "s.svg").find(">Radial growth (mm)<"), std::string::npos);
 }
 
 TEST_F(ReportCommandTest, BadInputIsOneLineAndLeavesTheOldFileWhole) {

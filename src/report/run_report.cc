@@ -131,7 +131,7 @@ Quantity QuantityOf(int variable, UnitSystem units) {
     case kVL:
       return {"Wall velocity", english ? "ft/s" : "m/s", factor};
     case kDX:
-      return {"Deformation", english ? "mils" : "mm", factor};
+      return {"Radial growth", english ? "mils" : "mm", factor};
     default:
       return {"Coil inductance", "µH", factor};
   }
@@ -227,7 +227,7 @@ std::vector<std::vector<std::string>> RunFigureRows(const std::vector<ReportRun>
       {"Current peak (" + ic.unit + ")"},
       {"Pressure peak (" + pr.unit + ")"},
       {"Velocity peak (" + vl.unit + ")"},
-      {"Final deformation (" + dx.unit + ")"},
+      {"Final radial growth (" + dx.unit + ")"},
       {"Plastic work (J)"},
       {"Efficiency (%)"},
       {"Points"},

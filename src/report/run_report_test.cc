@@ -113,13 +113,13 @@ TEST_F(RunReportTest, SvgHoldsTheSixAxisTitlesWithUnitsAndTheSetName) {
   const std::string svg = DrawRunReport(runs, UnitSystem::kSI, ImageFormat::kSvg, {});
   std::ofstream("/tmp/h5-report.svg") << svg;
   for (const char* title : {"Bank voltage (kV)", "Coil current (kA)", "Magnetic pressure (MN/m²)",
-                            "Wall velocity (m/s)", "Deformation (mm)", "Coil inductance (µH)"})
+                            "Wall velocity (m/s)", "Radial growth (mm)", "Coil inductance (µH)"})
     EXPECT_EQ(Count(svg, std::string(">") + title + "<"), 1) << title;
   EXPECT_EQ(Count(svg, ">Time (µs)<"), 6);
   EXPECT_NE(svg.find(">PDEFAULT \u2014 Default forming set-up<"), std::string::npos);
   const std::string english = DrawRunReport(runs, UnitSystem::kEnglish, ImageFormat::kSvg, {});
   for (const char* title :
-       {"Magnetic pressure (psi)", "Wall velocity (ft/s)", "Deformation (mils)"})
+       {"Magnetic pressure (psi)", "Wall velocity (ft/s)", "Radial growth (mils)"})
     EXPECT_EQ(Count(english, std::string(">") + title + "<"), 1) << title;
 }
 

@@ -21,7 +21,7 @@ struct Label {
 constexpr Label kResultTitles[] = {
     {"points", "Points"},
     {"end_time_us", "End time (µs)"},
-    {"deformation_mm", "Final deformation (mm)"},
+    {"deformation_mm", "Final radial growth (mm)"},
     {"current_peak_kA", "Current peak (kA)"},
     {"pressure_peak_MPa", "Pressure peak (MPa)"},
     {"velocity_peak_m_s", "Velocity peak (m/s)"},

@@ -45,7 +45,7 @@ struct SweepChartRequest {
   std::string source;  // the CSV's name, shown under the title
 };
 
-// The axis title of a result column of the sweep CSV with its unit ("Final deformation (mm)");
+// The axis title of a result column of the sweep CSV with its unit ("Final radial growth (mm)");
 // the column's name for a column it does not know.
 std::string ResultTitle(const std::string& column);
 

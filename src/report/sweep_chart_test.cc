@@ -46,8 +46,8 @@ TEST(SweepChart, DrawsOneLinePerGroupWithHollowMarkersAndANote) {
   std::ofstream("/tmp/h5-sweep.png")
       << DrawSweepChart(t, {"VBank", "deformation_mm", "CBank", "s.csv"}, ImageFormat::kPng, {});
   EXPECT_EQ(Count(svg, ">VBank (V)<"), 1);
-  EXPECT_EQ(Count(svg, ">Final deformation (mm)<"), 1);
-  EXPECT_EQ(Count(svg, ">Final deformation (mm) against VBank (V)<"), 1);
+  EXPECT_EQ(Count(svg, ">Final radial growth (mm)<"), 1);
+  EXPECT_EQ(Count(svg, ">Final radial growth (mm) against VBank (V)<"), 1);
   EXPECT_EQ(Count(svg, ">CBank = 50 µF<"), 1);
   EXPECT_EQ(Count(svg, ">CBank = 100 µF<"), 1);
   EXPECT_EQ(Count(svg, ">Row 3 (VBank = 6000 V, CBank = 50 µF): no convergence, NO CONVERGENCE<"),

@@ -1,6 +1,6 @@
 // Tolerance charts: how the results of a tolerance study scatter.
 //
-// On the left a histogram of the chart column (the target's, else the final deformation) over
+// On the left a histogram of the chart column (the target's, else the final radial growth) over
 // the rows that ended normally, with the 5, 50 and 95 % percentiles and the target marked; on
 // the right that column against each of the (at most) two sampled values with the largest
 // rank correlation with it, one point per row (a regular pick of at most kMostScatterPoints

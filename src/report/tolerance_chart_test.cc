@@ -41,8 +41,8 @@ TEST(ToleranceChart, HistogramWithMarksAndTheTwoDrivingValues) {
     EXPECT_NE(svg.find(text), std::string::npos) << text;
   // The histogram's axis and both scatter plots' value axes name the column with its unit.
   std::size_t titles = 0;
-  for (std::size_t at = svg.find(">Final deformation (mm)<"); at != std::string::npos;
-       at = svg.find(">Final deformation (mm)<", at + 1))
+  for (std::size_t at = svg.find(">Final radial growth (mm)<"); at != std::string::npos;
+       at = svg.find(">Final radial growth (mm)<", at + 1))
     ++titles;
   EXPECT_EQ(titles, 3u);
   // VBank drives the deformation most, so its plot comes first.

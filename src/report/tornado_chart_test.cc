@@ -43,7 +43,7 @@ SensitivityStudy SmallStudy() {
 TEST(TornadoChart, OneBarPerValueInTheStudysOrderWithFailuresNoted) {
   const std::string svg = DrawTornadoChart(SmallStudy(), ImageFormat::kSvg, {});
   for (const char* text :
-       {">Sensitivity of PDEFAULT<", ">Final deformation (mm)<", ">value \u2212 5 %<",
+       {">Sensitivity of PDEFAULT<", ">Final radial growth (mm)<", ">value \u2212 5 %<",
         ">value + 5 %<", ">ODT: high run: no convergence", "; base run: end of time span<"})
     EXPECT_NE(svg.find(text), std::string::npos) << text;
   const std::size_t volts = svg.find(">VBank<");
