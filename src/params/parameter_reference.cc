@@ -62,8 +62,7 @@ constexpr std::array<ParameterInfo, kValueCount> kReference = {{
     {"Strength", "strength factor A of the flow stress A(B + e)^n", "N/m^2", "Pa", "A(strength)",
      "The flow stress of the tube material at a true strain of 1: the wall yields when the "
      "pressure reaches the stress A e^n of its strain e."},
-    {"InitialCond", "factor B of the flow stress: the initial state", "", "",
-     "B(initial state)",
+    {"InitialCond", "factor B of the flow stress: the initial state", "", "", "B(initial state)",
      "Kept in the file and shown in the run's listing; the calculation does not use it (the "
      "flow stress starts from the unstrained tube)."},
     {"HardeningExponent", "strain hardening exponent n of the flow stress", "", "",
