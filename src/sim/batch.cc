@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <exception>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include "platform/clock.h"
@@ -36,16 +38,27 @@ std::string FailureLine(const std::string& fileName, const std::string& words) {
 
 struct Job {
   std::string fileName;
+  // The parameter file as read ahead of the runs (several runs at once), or the fault of reading
+  // it, raised where the run reads its file; neither when the run reads the file itself.
+  std::optional<ParameterSet> set;
+  std::exception_ptr readFault;
   std::string text;                       // what the screen showed
   std::vector<std::string> printerLines;  // the printer report
   std::string failure;                    // "" when the run reached an ending of the model
 };
 
-// The set of `fileName` with the InitFactor the start-factor finder keeps, and the line that
-// says so.
-ParameterSet StartedSet(const Workspace& workspace, const std::string& fileName, RunData& data,
+// The parameter set of the job: as read ahead, else from its file.
+ParameterSet JobSet(const Workspace& workspace, const Job& job) {
+  if (job.readFault) std::rethrow_exception(job.readFault);
+  if (job.set) return *job.set;
+  return ReadParameterFile(workspace, job.fileName);
+}
+
+// The set of the job with the InitFactor the start-factor finder keeps, and the line that says
+// so.
+ParameterSet StartedSet(const Workspace& workspace, const Job& job, RunData& data,
                         std::ostream& text) {
-  ParameterSet set = ReadParameterFile(workspace, fileName);
+  ParameterSet set = JobSet(workspace, job);
   const float fileFactor = set.InitFactor;
   const FoundStart found = RunWithStartFinder(set, data);
   text << "Start factor: ";
@@ -70,14 +83,15 @@ void RunJob(const Workspace& workspace, const RunSettings& settings, bool autoSt
     auto data = std::make_unique<RunData>();
     try {
       if (model.Coupled()) {
-        const ParameterSet set = ReadParameterFile(workspace, job.fileName);
+        const ParameterSet set = JobSet(workspace, job);
         const ModelChoice choice = WithMaterialCard(model, workspace, job.fileName);
         RunCoupledSimulation(workspace, set, settings, choice.coupled, output, *data);
       } else if (autoStart) {
-        const ParameterSet set = StartedSet(workspace, job.fileName, *data, text);
+        const ParameterSet set = StartedSet(workspace, job, *data, text);
         RunSimulation(workspace, set, settings, output, *data);
       } else {
-        RunSimulation(workspace, job.fileName, settings, output, *data);
+        RunSimulation(
+            workspace, [&] { return JobSet(workspace, job); }, settings, output, *data);
       }
       job.printerLines = output.printerLines();
     } catch (const ProgramError& e) {
@@ -89,18 +103,20 @@ void RunJob(const Workspace& workspace, const RunSettings& settings, bool autoSt
   job.text = text.str();
 }
 
-// For each job, the job before it that writes the files of the same set name, or
-// OrderedJobs::kNone: such runs go one after another in the order given, so the files left are
-// those of the last of them. A file that cannot be read follows nothing; that run fails on its
-// own.
-std::vector<std::size_t> SameSetOrder(const Workspace& workspace, const std::vector<Job>& jobs) {
+// Reads every job's parameter file, once, and gives for each job the job before it that writes
+// the files of the same set name, or OrderedJobs::kNone: such runs go one after another in the
+// order given, so the files left are those of the last of them. A file that cannot be read
+// follows nothing; that run fails on its own, with the fault of the read.
+std::vector<std::size_t> ReadAheadInSetOrder(const Workspace& workspace, std::vector<Job>& jobs) {
   std::vector<std::size_t> after;
   std::map<std::string, std::size_t> lastOfSet;
   for (std::size_t k = 0; k < jobs.size(); ++k) {
     std::string name;
     try {
-      name = ReadParameterFile(workspace, jobs[k].fileName).SetName;
+      jobs[k].set = ReadParameterFile(workspace, jobs[k].fileName);
+      name = jobs[k].set->SetName;
     } catch (const std::exception&) {
+      jobs[k].readFault = std::current_exception();
     }
     for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     const auto last = lastOfSet.find(name);
@@ -235,25 +251,34 @@ class BatchReport {
 int RunBatch(const Workspace& workspace, const std::vector<std::string>& fileNames,
              const BatchOptions& options, std::ostream& out, std::ostream& err) {
   std::vector<Job> jobs;
-  for (const std::string& fileName : fileNames) jobs.push_back(Job{fileName, {}, {}, {}});
+  for (const std::string& fileName : fileNames) jobs.push_back(Job{fileName, {}, {}, {}, {}, {}});
   const RunSettings settings = BatchSettings(options);
   const bool showProgress = options.progress && jobs.size() > 1;
   BatchReport report(workspace, out, err);
-  // Workers take the runs in order; this thread reports each finished run as soon as every run
-  // before it has been reported.
-  OrderedJobs pool;
-  pool.count = jobs.size();
-  pool.threads = options.jobs;
-  pool.after = SameSetOrder(workspace, jobs);
-  pool.work = [&](std::size_t k, std::size_t) {
-    RunJob(workspace, settings, options.autoStart, options.model, jobs[k]);
-  };
-  pool.deliver = [&](std::size_t k) {
+  auto deliver = [&](std::size_t k) {
     report.Deliver(jobs[k]);
     if (showProgress) err << "\r" << k + 1 << " of " << jobs.size() << " runs done" << std::flush;
     return true;
   };
-  RunInOrder(pool);
+  if (PoolThreads(jobs.size(), options.jobs) == 1) {
+    // One at a time: on this thread, each run reading its own file.
+    for (std::size_t k = 0; k < jobs.size(); ++k) {
+      RunJob(workspace, settings, options.autoStart, options.model, jobs[k]);
+      deliver(k);
+    }
+  } else {
+    // Workers take the runs in order; this thread reports each finished run as soon as every
+    // run before it has been reported.
+    OrderedJobs pool;
+    pool.count = jobs.size();
+    pool.threads = options.jobs;
+    pool.after = ReadAheadInSetOrder(workspace, jobs);
+    pool.work = [&](std::size_t k, std::size_t) {
+      RunJob(workspace, settings, options.autoStart, options.model, jobs[k]);
+    };
+    pool.deliver = deliver;
+    RunInOrder(pool);
+  }
   if (showProgress) err << '\n';
   return report.Finish();
 }

@@ -148,4 +148,9 @@ RunResult RunSimulation(const Workspace& workspace, const ParameterSet& set,
       workspace, [&] { return set; }, settings, output, data);
 }
 
+RunResult RunSimulation(const Workspace& workspace, const std::function<ParameterSet()>& readSet,
+                        const RunSettings& settings, RunOutput& output, RunData& data) {
+  return Simulate(workspace, readSet, settings, output, data);
+}
+
 }  // namespace vortanx

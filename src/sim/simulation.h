@@ -1,6 +1,7 @@
 // RunSimulation: one forming run, from reading the parameter file to the run data files.
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 #include "params/parameter_set.h"
@@ -42,6 +43,10 @@ RunResult RunSimulation(const Workspace& workspace, std::string_view ParameterFi
 // The same run of a set already read, exactly as if it came from its parameter file (the
 // batch command's start-factor finder changes InitFactor first). Never reads a file.
 RunResult RunSimulation(const Workspace& workspace, const ParameterSet& set,
+                        const RunSettings& settings, RunOutput& output, RunData& data);
+// The same run with the set given by `readSet` where the run reads its file: its faults are the
+// parameter file's (a batch reads each file once, ahead of the runs).
+RunResult RunSimulation(const Workspace& workspace, const std::function<ParameterSet()>& readSet,
                         const RunSettings& settings, RunOutput& output, RunData& data);
 
 // The step loop of a run whose constants and start values are set (SetUpRun, ComputeGeometry,
