@@ -259,7 +259,7 @@ CheckedStudy CheckStudy(const Workspace& workspace, const SensitivityRequest& re
   if (request.output.empty()) throw StudyUsageError("no --output COLUMN[,COLUMN...] given");
   study.columns = SplitColumns(request.output);
   for (const std::string& c : study.columns) {
-    if (NumericColumn(c)) continue;
+    if (NumericColumn(c) || c == "strain_max") continue;
     throw StudyUsageError("unknown result column '" + c + "' (valid: " + NumericResultColumnList() +
                           ")");
   }

@@ -168,7 +168,8 @@ ToleranceTarget ParseToleranceTarget(std::string_view text) {
   if (at == std::string_view::npos || at == 0) throw StudyUsageError(malformed);
   target.column = std::string(text.substr(0, at));
   const std::vector<std::string_view>& columns = NumericResultColumns();
-  if (std::find(columns.begin(), columns.end(), target.column) == columns.end())
+  if (std::find(columns.begin(), columns.end(), target.column) == columns.end() &&
+      target.column != "strain_max")
     throw StudyUsageError("unknown result column '" + target.column +
                           "' (valid: " + NumericResultColumnList() + ")");
   const std::string_view rest = text.substr(at);

@@ -97,7 +97,8 @@ extern const std::vector<std::string_view> kCoupledColumns;
 // The result columns of the CSV, in order (after "row" and the varied values).
 extern const std::vector<std::string_view> kResultColumns;
 
-// The numeric result columns: kResultColumns after "ending" and "message".
+// The numeric result columns: kResultColumns after "ending" and "message". A study of the
+// coupled model also has "strain_max", which targets and outputs may name.
 const std::vector<std::string_view>& NumericResultColumns();
 // Their names for a message: "points, end_time_us, ...".
 std::string NumericResultColumnList();
