@@ -109,7 +109,7 @@ def test_runs_on_python_threads_give_the_results_of_runs_one_after_another():
     assert together == alone
 
 
-def test_a_library_material_sets_the_five_material_values_and_its_card_goes_beside(workspace):
+def test_a_library_material_sets_the_five_material_values_and_its_card_goes_beside(workspace, binary):
     names = [m.name for m in vortanx.materials()]
     assert names[:3] == ["AA1100-O", "AA6061-O", "AA6061-T6"] and "AISI-304" in names
     t6 = vortanx.material("aa6061-t6")
@@ -126,5 +126,9 @@ def test_a_library_material_sets_the_five_material_values_and_its_card_goes_besi
         base.with_material("unobtainium")
     s.replace(set_name="T6").write(str(workspace), material="AA6061-T6")
     assert b"D=6500\r\np=4\r\n" in (workspace / "T6.MAT").read_bytes()
+    cli(binary, workspace, "set", "T6CLI", "--from", "PDEFAULT", "--material", "AA6061-T6")
+    for ext in ("PAR", "MAT"):  # the same files as the set command's
+        assert (workspace / f"T6CLI.{ext}").read_bytes() == \
+            (workspace / f"T6.{ext}").read_bytes().replace(b"T6.PAR", b"T6CLI.PAR").replace(b'"T6"', b'"T6CLI"')
     s.replace(set_name="T6").write(str(workspace), force=True)
     assert not (workspace / "T6.MAT").exists()  # the replaced set's card goes with it

@@ -74,9 +74,11 @@ constexpr Command kCommands[] = {
      "--merge FILE... [--target COLUMN>=VALUE] [--csv FILE] [--chart FILE] [--json] [--dir DIR]",
      "join the CSVs of --shard K/N runs", nullptr},
     {"set",
-     "NEW --from BASE [PARAM=VALUE ...] [--description TEXT] [--force] [--outside-limits] "
-     "[--dir DIR]",
+     "NEW --from BASE [--material NAME] [PARAM=VALUE ...] [--description TEXT] [--force] "
+     "[--outside-limits] [--dir DIR]",
      "a new parameter file from a base set", DefineSet},
+    {"materials", "[NAME]", "the tube material library with units\nand sources, or one material",
+     DefineMaterials},
     {"export", "NAME [--units SI|MKS|English] [--csv FILE] [--force] [--dir DIR]",
      "a stored run as one CSV", DefineExport},
     {"params", "[NAME] [--markdown]",

@@ -21,6 +21,7 @@ CommandCall DefineTolerance(CLI::App& app);    // tolerance_command.cc
 CommandCall DefineSet(CLI::App& app);          // set_command.cc
 CommandCall DefineExport(CLI::App& app);       // export_command.cc
 CommandCall DefineParams(CLI::App& app);       // params_command.cc
+CommandCall DefineMaterials(CLI::App& app);    // materials_command.cc
 CommandCall DefineHelp(CLI::App& app);         // command_table.cc
 CommandCall DefineVersion(CLI::App& app);      // command_table.cc
 

@@ -16,7 +16,7 @@ namespace {
 struct SetArgs {
   std::vector<std::string> names;
   std::string dir = ".", from;
-  std::optional<std::string> description;
+  std::optional<std::string> description, material;
   bool force = false, outsideLimits = false;
 };
 
@@ -28,7 +28,11 @@ CommandCall DefineSet(CLI::App& app) {
   app.add_option("--from", a->from, "the base set's parameter file")->type_name("BASE");
   app.add_option("--description", a->description, "the new set's description (default: BASE's)")
       ->type_name("TEXT");
-  app.add_flag("--force", a->force, "replace an existing NEW.PAR");
+  app.add_option("--material", a->material,
+                 "a material of the library (vortanx materials): its Density, RHOT, Strength, "
+                 "InitialCond and HardeningExponent, before the PARAM=VALUE, and its card NEW.MAT")
+      ->type_name("NAME");
+  app.add_flag("--force", a->force, "replace an existing NEW.PAR (and NEW.MAT)");
   app.add_flag("--outside-limits", a->outsideLimits, "take values outside the entry limits");
   DirOption(app, a->dir);
   return [a](std::ostream& out, std::ostream& err) {
@@ -41,6 +45,7 @@ CommandCall DefineSet(CLI::App& app) {
     request.description = a->description;
     request.force = a->force;
     request.outsideLimits = a->outsideLimits;
+    request.material = a->material;
     return NewSetCommand(CommandWorkspace(a->dir), request, out, err);
   };
 }
