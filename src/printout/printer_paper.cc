@@ -361,8 +361,38 @@ std::vector<std::uint8_t> RenderPage(const PrintedPage& page) {
   return ink;
 }
 
+std::vector<std::uint8_t> RenderPageRows(const PrintedPage& page) {
+  constexpr std::size_t kRowBytes = (kPagePictureWidth + 7) / 8;
+  std::vector<std::uint8_t> rows(kRowBytes * kPagePictureHeight, 0xFF);
+  std::uint8_t line[kRowBytes];  // the ink of one row of dots, 1 black
+  for (int row = 0; row < kPaperRows; ++row) {
+    const std::uint8_t* bits = page.Row(row);
+    std::size_t first = kRowBytes, last = 0;
+    for (int byte = 0; byte < kPaperColumns / 8; ++byte) {
+      if (bits[byte] == 0) continue;
+      if (first == kRowBytes) std::memset(line, 0, sizeof line);
+      for (int bit = 0; bit < 8; ++bit) {
+        if (!(bits[byte] & (0x80 >> bit))) continue;
+        const int left = kPagePictureLeft + 3 * (byte * 8 + bit);
+        for (int x = left; x < left + 3; ++x)
+          line[x / 8] |= static_cast<std::uint8_t>(0x80 >> x % 8);
+        first = std::min(first, static_cast<std::size_t>(left / 8));
+        last = std::max(last, static_cast<std::size_t>((left + 2) / 8));
+      }
+    }
+    if (first == kRowBytes) continue;
+    const int top = (row * 5 + 1) / 3;  // as RenderPage
+    const int bottom = std::min(top + 5, kPagePictureHeight);
+    for (int y = top; y < bottom; ++y) {
+      std::uint8_t* out = &rows[static_cast<std::size_t>(y) * kRowBytes];
+      for (std::size_t b = first; b <= last; ++b) out[b] &= static_cast<std::uint8_t>(~line[b]);
+    }
+  }
+  return rows;
+}
+
 std::string EncodePagePng(const PrintedPage& page) {
-  return EncodeBilevelPng(RenderPage(page), kPagePictureWidth, kPagePictureHeight);
+  return EncodeBilevelRowsPng(RenderPageRows(page), kPagePictureWidth, kPagePictureHeight);
 }
 
 }  // namespace vortanx

@@ -88,6 +88,8 @@ inline constexpr int kPagePictureHeight = 3960;
 inline constexpr int kPagePictureLeft = 90;
 // Ink per pixel, row-major, 1 black.
 std::vector<std::uint8_t> RenderPage(const PrintedPage& page);
+// The same picture as the PNG's rows (EncodeBilevelRowsPng): 1 bit a pixel, 1 white paper.
+std::vector<std::uint8_t> RenderPageRows(const PrintedPage& page);
 std::string EncodePagePng(const PrintedPage& page);
 
 }  // namespace vortanx

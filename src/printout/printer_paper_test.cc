@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "params/parameter_set.h"
+#include "platform/graphics/png_writer.h"
 #include "plot/graphics_printout.h"
 #include "plot/plot_curves.h"
 #include "plot/plot_frame.h"
@@ -179,6 +180,28 @@ TEST(PrinterPaper, TruncatedImageDrawsWhatIsThereAndCutsAtTheLineEnd) {
   EXPECT_NE(cut.warnings[0].find("past the 8-inch line"), std::string::npos);
   EXPECT_EQ(cut.pages.at(0).DotCount(), 12);  // columns 948 to 959
   EXPECT_TRUE(cut.pages[0].Dot(959, 0));
+}
+
+// The page's PNG is drawn straight into its 1-bit rows: the same bytes as the picture of
+// RenderPage encoded pixel by pixel, dots across byte boundaries and at the sheet's edges too.
+TEST(PrinterPaper, PagePngIsThePictureOfItsDots) {
+  PrintedPage page;
+  for (const auto& [column, row] : std::vector<std::pair<int, int>>{{0, 0},
+                                                                    {1, 0},
+                                                                    {2, 1},
+                                                                    {5, 3},
+                                                                    {6, 3},
+                                                                    {7, 4},
+                                                                    {300, 1000},
+                                                                    {959, 1000},
+                                                                    {0, kPaperRows - 1},
+                                                                    {959, kPaperRows - 1}})
+    page.Strike(column, row);
+  for (int column = 100; column < 140; ++column) page.Strike(column, 2000);  // a solid line
+  EXPECT_EQ(EncodePagePng(page),
+            EncodeBilevelPng(RenderPage(page), kPagePictureWidth, kPagePictureHeight));
+  EXPECT_EQ(EncodePagePng(PrintedPage()),
+            EncodeBilevelPng(RenderPage(PrintedPage()), kPagePictureWidth, kPagePictureHeight));
 }
 
 TEST(PrinterPaper, PictureDrawsEachDotThreeByFivePixels) {

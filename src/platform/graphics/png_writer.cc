@@ -3,6 +3,8 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -58,12 +60,12 @@ std::string EncodeIndexed(const std::vector<std::uint8_t>& colours, int width, i
 
 }  // namespace
 
-std::string EncodeBilevelPng(const std::vector<std::uint8_t>& ink, int width, int height) {
+std::string EncodeBilevelRowsPng(const std::vector<std::uint8_t>& rows, int width, int height) {
+  const std::size_t rowBytes = static_cast<std::size_t>(width + 7) / 8;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (!png) throw std::runtime_error("PNG encoder: out of memory");
   png_infop info = png_create_info_struct(png);
   std::string out;
-  std::vector<png_byte> row((width + 7) / 8);
   if (!info || setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
     throw std::runtime_error("PNG encoder failed");
@@ -75,19 +77,39 @@ std::string EncodeBilevelPng(const std::vector<std::uint8_t>& ink, int width, in
   // Mostly blank paper: the fastest level still keeps a page small.
   png_set_compression_level(png, 1);
   png_write_info(png, info);
-  for (int y = 0; y < height; ++y) {
-    const std::uint8_t* src = &ink[static_cast<std::size_t>(y) * width];
-    for (int x0 = 0; x0 < width; x0 += 8) {
-      unsigned paper = 0xFF;  // grey level 1 is white paper; ink clears the bit
-      for (int i = 0; i < 8 && x0 + i < width; ++i)
-        if (src[x0 + i]) paper &= ~(0x80u >> i);
-      row[x0 / 8] = static_cast<png_byte>(paper);
-    }
-    png_write_row(png, row.data());
-  }
+  for (int y = 0; y < height; ++y)
+    png_write_row(png, const_cast<png_bytep>(&rows[static_cast<std::size_t>(y) * rowBytes]));
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return out;
+}
+
+std::string EncodeBilevelPng(const std::vector<std::uint8_t>& ink, int width, int height) {
+  const std::size_t rowBytes = static_cast<std::size_t>(width + 7) / 8;
+  std::vector<std::uint8_t> rows(rowBytes * static_cast<std::size_t>(height));
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* src = &ink[static_cast<std::size_t>(y) * width];
+    std::uint8_t* row = &rows[static_cast<std::size_t>(y) * rowBytes];
+    int x0 = 0;
+    // Eight pixels at a time: each byte that is not zero becomes 1 (its top bit, shifted down),
+    // and one product gathers the eight bits, the first pixel's highest: byte i of the word is
+    // multiplied onto bit 56 + 7 - i, and no two products meet in one bit, so nothing carries.
+    for (; x0 + 8 <= width; x0 += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, src + x0, 8);
+      constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+      const std::uint64_t marked = (((word & kLow7) + kLow7) | word) & ~kLow7;
+      const auto inked = static_cast<unsigned>(((marked >> 7) * 0x8040201008040201ULL) >> 56);
+      row[x0 / 8] = static_cast<std::uint8_t>(~inked);  // grey level 1 is white paper
+    }
+    if (x0 < width) {
+      unsigned paper = 0xFF;
+      for (int i = 0; x0 + i < width; ++i)
+        if (src[x0 + i]) paper &= ~(0x80u >> i);
+      row[x0 / 8] = static_cast<std::uint8_t>(paper);
+    }
+  }
+  return EncodeBilevelRowsPng(rows, width, height);
 }
 
 std::string EncodePng(const GraphicsScreen& screen) {

@@ -56,8 +56,13 @@ TEST(PngWriter, GraphicsScreenAtNativeSizeAsShown) {
 
 TEST(PngWriter, BilevelPictureBlackOnWhite) {
   // 13 pixels wide: the last byte of each row is partly padding.
+  // Any value but 0 is ink, whichever of its bits are set (8 pixels are packed at once).
   std::vector<std::uint8_t> ink(13 * 3, 0);
   ink[0] = ink[12] = ink[13 + 7] = ink[2 * 13 + 8] = 1;
+  ink[3] = 0x80;
+  ink[5] = 0xFF;
+  ink[13 + 1] = 0x7F;
+  ink[13 + 10] = 2;
   const Rgb png = Decode(EncodeBilevelPng(ink, 13, 3));
   ASSERT_EQ(png.w, 13);
   ASSERT_EQ(png.h, 3);
