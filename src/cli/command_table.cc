@@ -77,8 +77,8 @@ constexpr Command kCommands[] = {
      "NEW --from BASE [--material NAME] [PARAM=VALUE ...] [--description TEXT] [--force] "
      "[--outside-limits] [--dir DIR]",
      "a new parameter file from a base set", DefineSet},
-    {"materials", "[NAME]", "the tube material library with units\nand sources, or one material",
-     DefineMaterials},
+    {"materials", "[NAME | --markdown]",
+     "the tube material library with units\nand sources, or one material", DefineMaterials},
     {"export", "NAME [--units SI|MKS|English] [--csv FILE] [--force] [--dir DIR]",
      "a stored run as one CSV", DefineExport},
     {"params", "[NAME] [--markdown]",

@@ -10,10 +10,16 @@
 namespace vortanx::cli {
 
 CommandCall DefineMaterials(CLI::App& app) {
-  auto names = std::make_shared<std::vector<std::string>>();
-  app.add_option("NAME", *names, "one material of the library, shown in full (any case)");
-  return [names](std::ostream& out, std::ostream&) {
-    return MaterialsCommand(names->empty() ? "" : OneName(*names, "material name"), out);
+  struct Args {
+    std::vector<std::string> names;
+    bool markdown = false;
+  };
+  auto a = std::make_shared<Args>();
+  app.add_option("NAME", a->names, "one material of the library, shown in full (any case)");
+  app.add_flag("--markdown", a->markdown, "the library's tables as docs/materials.md holds them");
+  return [a](std::ostream& out, std::ostream&) {
+    return MaterialsCommand(a->names.empty() ? "" : OneName(a->names, "material name"), out,
+                            a->markdown);
   };
 }
 

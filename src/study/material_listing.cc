@@ -28,6 +28,36 @@ std::string SetValuesText(const Material& material) {
   return text;
 }
 
+// Sources of the entry, each once with the quantities it gives, in the order of their rows.
+std::vector<std::pair<std::string, std::string>> SourcesOf(const Material& m) {
+  std::vector<std::pair<std::string, std::string>> sources;
+  for (const MaterialValue& v : m.values) {
+    if (v.source.empty()) continue;
+    auto it = sources.begin();
+    while (it != sources.end() && it->first != v.source) ++it;
+    if (it == sources.end())
+      sources.emplace_back(v.source, v.quantity);
+    else
+      it->second += ", " + v.quantity;
+  }
+  return sources;
+}
+
+std::string MarkdownRow(const std::vector<std::string>& cells) {
+  std::string row = "|";
+  for (const std::string& cell : cells) row += " " + cell + " |";
+  return row + "\n";
+}
+
+std::string MarkdownTable(const std::vector<std::string>& header,
+                          const std::vector<std::vector<std::string>>& rows) {
+  std::string text = MarkdownRow(header) + "|";
+  for (std::size_t i = 0; i < header.size(); ++i) text += "---|";
+  text += "\n";
+  for (const auto& row : rows) text += MarkdownRow(row);
+  return text;
+}
+
 }  // namespace
 
 std::string MaterialLibraryListing() {
@@ -47,18 +77,7 @@ std::string MaterialLibraryListing() {
       TextTable(rows);
   for (const Material& m : MaterialLibrary()) {
     text += "\n" + m.name + ": " + m.description + "\n";
-    // Each source once, with the quantities it gives, in the order of their first rows.
-    std::vector<std::pair<std::string, std::string>> sources;
-    for (const MaterialValue& v : m.values) {
-      if (v.source.empty()) continue;
-      auto it = sources.begin();
-      while (it != sources.end() && it->first != v.source) ++it;
-      if (it == sources.end())
-        sources.emplace_back(v.source, v.quantity);
-      else
-        it->second += ", " + v.quantity;
-    }
-    for (const auto& [source, what] : sources) text += "  " + what + ": " + source + "\n";
+    for (const auto& [source, what] : SourcesOf(m)) text += "  " + what + ": " + source + "\n";
   }
   return text;
 }
@@ -80,9 +99,36 @@ std::string MaterialListing(const Material& material) {
   return text + "\n";
 }
 
-int MaterialsCommand(std::string_view name, std::ostream& out) {
+std::string MaterialLibraryMarkdown() {
+  std::vector<std::vector<std::string>> values, data, sources;
+  for (const Material& m : MaterialLibrary()) {
+    std::vector<std::string> row = {m.name, m.description};
+    for (const char* q : {"density", "resistivity", "K", "eps0", "n", "strain_limit", "D", "p"})
+      row.push_back(ValueOf(m, q));
+    values.push_back(row);
+    data.push_back({m.name, ValueOf(m, "yield"), ValueOf(m, "tensile"), ValueOf(m, "elongation")});
+    for (const auto& [source, what] : SourcesOf(m)) {
+      std::string notes;
+      for (const MaterialValue& v : m.values)
+        if (v.source == source && !v.note.empty())
+          notes += (notes.empty() ? "" : "; ") + v.quantity + ": " + v.note;
+      sources.push_back({m.name, what, source, notes});
+    }
+  }
+  return MarkdownTable({"material", "what it is", "density kg/m^3", "resistivity ohm-m", "K MPa",
+                        "eps0", "n", "strain limit", "D 1/s", "p"},
+                       values) +
+         "\nThe quasi-static tensile data the fits and limits are made from:\n\n" +
+         MarkdownTable({"material", "yield MPa", "tensile MPa", "elongation %"}, data) +
+         "\nThe sources, for each material the values each gives:\n\n" +
+         MarkdownTable({"material", "values", "source", "note"}, sources);
+}
+
+int MaterialsCommand(std::string_view name, std::ostream& out, bool markdown) {
+  if (markdown && !name.empty())
+    throw StudyUsageError("--markdown gives the whole library; it takes no NAME");
   if (name.empty()) {
-    out << MaterialLibraryListing();
+    out << (markdown ? MaterialLibraryMarkdown() : MaterialLibraryListing());
     return 0;
   }
   const Material* material = FindMaterial(name);

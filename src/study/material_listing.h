@@ -2,7 +2,7 @@
 // material with every value, its unit, source and note, and what it puts into a parameter set
 // and its card.
 //
-//   vortanx materials [NAME] [--dir DIR]
+//   vortanx materials [NAME | --markdown]
 #pragma once
 
 #include <ostream>
@@ -18,9 +18,13 @@ namespace vortanx {
 std::string MaterialLibraryListing();
 // One entry in full.
 std::string MaterialListing(const Material& material);
+// The library's tables for docs/materials.md (Markdown): the values a set and its card take,
+// the tensile data behind the fits, and every value's source and note.
+std::string MaterialLibraryMarkdown();
 
-// Prints the library, or with a name the one entry. Returns 0. Throws StudyUsageError for a
-// name the library does not have, listing its names.
-int MaterialsCommand(std::string_view name, std::ostream& out);
+// Prints the library (as Markdown with `markdown`), or with a name the one entry. Returns 0.
+// Throws StudyUsageError for a name the library does not have, listing its names, and for a
+// name with `markdown`.
+int MaterialsCommand(std::string_view name, std::ostream& out, bool markdown = false);
 
 }  // namespace vortanx

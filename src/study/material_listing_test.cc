@@ -46,6 +46,7 @@ TEST(MaterialListing, OneMaterialInFullWithWhatASetAndItsCardTake) {
   out.str("");
   MaterialsCommand("AA6061-O", out);
   EXPECT_TRUE(Holds(out.str(), "strain_limit=0.223 (no rate law: no published fit"));
+  EXPECT_THROW(MaterialsCommand("AA6061-O", out, true), StudyUsageError);
   try {
     MaterialsCommand("AA7075-T6", out);
     ADD_FAILURE() << "an unknown material was shown";

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The material library from the command line: `materials` lists it and shows one entry; `set
 # --material` writes the material's values and its card beside the new set, which runs; an
-# unknown material is bad usage that lists the library's names and writes nothing.
+# unknown material is bad usage that lists the library's names and writes nothing; the tables
+# of docs/materials.md are what `materials --markdown` prints.
 set -euo pipefail
 bin=$1
 src=$2
@@ -39,3 +40,11 @@ for words in "materials AA7075" "set X --from PDEFAULT --material AA7075 --dir $
     fail "$words: status $status"
 done
 [[ ! -e "$ws/X.PAR" && ! -e "$ws/X.MAT" ]] || fail "an unknown material wrote a set"
+
+# The block between the two markers (`vortanx materials --markdown` writes it again).
+awk '/^<!-- Made by `vortanx materials --markdown`/ { inside = 1; next }
+     /^<!-- End of the tables made by the program/ { inside = 0 }
+     inside' "$src/docs/materials.md" >"$out/doc"
+[[ -s "$out/doc" ]] || fail "no tables made by the program in docs/materials.md"
+diff -u "$out/doc" <("$bin" materials --markdown) ||
+  fail "docs/materials.md's tables are not what 'vortanx materials --markdown' prints"
