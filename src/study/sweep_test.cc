@@ -248,6 +248,38 @@ TEST(Sweep, ACoilThatDoesNotFitInTheTubeIsAFaultRow) {
   }
 }
 
+TEST(Sweep, ACoupledRowNamesTheModelAndEndsWithTheLargestHoopStrain) {
+  ModelChoice coupled;
+  coupled.model = Model::kCoupled;
+  coupled.coupled.segments = 6;  // a coarse tube: the row's form is what counts here
+  ParameterSet set = DefaultParameterSet();
+  set.TimeSpan = 20;
+  RunData data;
+  const VariantResult row = RunVariant(set, RunMethod(false, coupled), data);
+  ASSERT_EQ(row.ending, "end-of-span") << row.message;
+  EXPECT_GT(row.strainMax, 0);
+  EXPECT_GT(row.deformationMm, 0);
+  const std::string line = CsvRow(1, {1}, set, row);
+  EXPECT_EQ(
+      line.substr(line.rfind(",coupled,")), ",coupled," + [&] {
+        char text[32];
+        const auto end = std::to_chars(text, text + 32, static_cast<float>(row.strainMax)).ptr;
+        return std::string(text, end);
+      }());
+  EXPECT_EQ(CsvHeader({1}, true), CsvHeader({1}) + ",model,strain_max");
+  // A fault of the coupled model is a fault row: no numbers, the model still named.
+  set.ODC = .041f;
+  set.ODT = .038f;
+  const VariantResult fault = RunVariant(set, RunMethod(false, coupled), data);
+  EXPECT_EQ(fault.ending, "fault");
+  const std::string faultLine = CsvRow(2, {1}, set, fault);
+  EXPECT_TRUE(faultLine.ends_with(",coupled,")) << faultLine;
+  // The quasi-static model's rows keep their columns.
+  const std::string plain =
+      CsvRow(1, {1}, DefaultParameterSet(), RunVariant(DefaultParameterSet(), false, data));
+  EXPECT_EQ(plain.find("coupled"), std::string::npos);
+}
+
 TEST(StartFinder, StartsASetThatDoesNotStartWithItsFactor) {
   // A set with a very tight tolerance: with 1E-20 its first steps never converge.
   ParameterSet set = ParameterSetFromText(
