@@ -31,9 +31,9 @@ std::optional<ToleranceTarget> TargetOf(const std::string& text) {
 // written, and the files are written both or neither.
 void Report(const ToleranceTable& table, const std::optional<ToleranceTarget>& target,
             const std::string& heading, std::string csvText, const StudyOutputs& outputs,
-            const ToleranceChartWriter& drawChart, bool json, std::ostream& out,
+            const ToleranceChartWriter& drawChart, bool json, int jobs, std::ostream& out,
             std::ostream& err) {
-  const ToleranceSummary summary = SummariseTolerance(table, target);
+  const ToleranceSummary summary = SummariseTolerance(table, target, jobs);
   std::vector<OutputFile> files;
   if (!outputs.csv.empty()) files.push_back({outputs.csv, std::move(csvText)});
   if (!outputs.chart.empty()) {
@@ -140,7 +140,7 @@ int ToleranceCommand(const Workspace& workspace, const ToleranceRequest& request
   }
   if (!sharded) {
     Report(table, study.target, Heading(plan), std::move(text), study.outputs, request.drawChart,
-           request.json, out, err);
+           request.json, options.jobs, out, err);
   } else if (!study.outputs.csv.empty()) {
     WriteOutputs({{study.outputs.csv, std::move(text)}});
     out << "wrote " << study.outputs.csv.string() << '\n';
@@ -166,8 +166,8 @@ int ToleranceMergeCommand(const Workspace& workspace, const ToleranceMergeReques
   const std::string heading = std::to_string(table.rows()) + " samples merged from " +
                               std::to_string(request.files.size()) +
                               (request.files.size() == 1 ? " file" : " files") + "\n";
-  Report(table, target, heading, std::move(merged), outputs, request.drawChart, request.json, out,
-         err);
+  Report(table, target, heading, std::move(merged), outputs, request.drawChart, request.json,
+         DefaultJobs(), out, err);
   return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <numeric>
 
+#include "sim/worker_pool.h"
 #include "study/csv_records.h"
 #include "study/grid.h"
 #include "study/text_table.h"
@@ -261,19 +262,26 @@ ColumnSummary SummariseColumn(const ToleranceTable& table, std::size_t c) {
   return s;
 }
 
-ColumnCorrelations CorrelateColumn(const ToleranceTable& table, std::size_t c) {
+// The rank correlation of result column c with sampled value v over the rows that ended
+// normally with both numbers.
+std::optional<double> CorrelatePair(const ToleranceTable& table, std::size_t c, std::size_t v) {
+  std::vector<double> x, y;
+  for (std::size_t r = 0; r < table.rows(); ++r) {
+    if (!table.normal(r) || std::isnan(table.result(c, r)) || std::isnan(table.sampled(v, r)))
+      continue;
+    x.push_back(table.sampled(v, r));
+    y.push_back(table.result(c, r));
+  }
+  return RankCorrelation(x, y);
+}
+
+// Column c's correlations, strongest first, from correlations[v] of each sampled value v.
+ColumnCorrelations Ordered(const ToleranceTable& table, std::size_t c,
+                           const std::vector<std::optional<double>>& correlations) {
   ColumnCorrelations out;
   out.column = table.resultColumns()[c];
-  for (std::size_t v = 0; v < table.sampledNames().size(); ++v) {
-    std::vector<double> x, y;
-    for (std::size_t r = 0; r < table.rows(); ++r) {
-      if (!table.normal(r) || std::isnan(table.result(c, r)) || std::isnan(table.sampled(v, r)))
-        continue;
-      x.push_back(table.sampled(v, r));
-      y.push_back(table.result(c, r));
-    }
-    out.values.emplace_back(table.sampledNames()[v], RankCorrelation(x, y));
-  }
+  for (std::size_t v = 0; v < table.sampledNames().size(); ++v)
+    out.values.emplace_back(table.sampledNames()[v], correlations[v]);
   std::stable_sort(out.values.begin(), out.values.end(), [](const auto& a, const auto& b) {
     if (!b.second) return a.second.has_value();
     if (!a.second) return false;
@@ -285,7 +293,7 @@ ColumnCorrelations CorrelateColumn(const ToleranceTable& table, std::size_t c) {
 }  // namespace
 
 ToleranceSummary SummariseTolerance(const ToleranceTable& table,
-                                    const std::optional<ToleranceTarget>& target) {
+                                    const std::optional<ToleranceTarget>& target, int jobs) {
   ToleranceSummary s;
   s.rows = table.rows();
   for (std::size_t r = 0; r < table.rows(); ++r) {
@@ -300,10 +308,24 @@ ToleranceSummary SummariseTolerance(const ToleranceTable& table,
     else
       ++it->second;
   }
-  for (std::size_t c = 0; c < table.resultColumns().size(); ++c) {
-    s.columns.push_back(SummariseColumn(table, c));
-    s.correlations.push_back(CorrelateColumn(table, c));
-  }
+  // The sorts of the columns and the ranks of each pair of a result column and a sampled value
+  // are independent jobs: each writes its own place, so the summary is the same on any number
+  // of threads.
+  const std::size_t columns = table.resultColumns().size();
+  const std::size_t values = table.sampledNames().size();
+  s.columns.resize(columns);
+  std::vector<std::vector<std::optional<double>>> correlations(
+      columns, std::vector<std::optional<double>>(values));
+  RunJobs(columns * (values + 1), jobs, [&](std::size_t job, std::size_t) {
+    const std::size_t c = job / (values + 1), k = job % (values + 1);
+    if (k == values) {
+      s.columns[c] = SummariseColumn(table, c);
+    } else {
+      correlations[c][k] = CorrelatePair(table, c, k);
+    }
+  });
+  for (std::size_t c = 0; c < columns; ++c)
+    s.correlations.push_back(Ordered(table, c, correlations[c]));
   s.target = target;
   s.chartColumn = target ? target->column : "deformation_mm";
   if (target && s.rows > 0) {

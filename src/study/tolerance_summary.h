@@ -111,9 +111,10 @@ struct ToleranceSummary {
   std::string chartColumn;                       // the target's column, else deformation_mm
 };
 
-// The summary of `table`. REQUIRES: a target's column is one of the table's.
+// The summary of `table`, its sorts and ranks on up to `jobs` threads (the same summary on any
+// number). REQUIRES: a target's column is one of the table's.
 ToleranceSummary SummariseTolerance(const ToleranceTable& table,
-                                    const std::optional<ToleranceTarget>& target);
+                                    const std::optional<ToleranceTarget>& target, int jobs = 1);
 
 // The summary as one JSON object (for scripts), ending in a line end: "samples", "normal",
 // "endings" (the count of each other ending code), "columns" (per result column: "rows",

@@ -89,6 +89,17 @@ TEST(ToleranceSummary, FiguresAreThoseOfTheCsvRows) {
     EXPECT_NE(text.find(words), std::string::npos) << words << " in\n" << text;
 }
 
+TEST(ToleranceSummary, TheSameOnAnyNumberOfThreads) {
+  const ToleranceTable table = ToleranceTable::FromCsv(SmallCsv());
+  const auto target = ParseToleranceTarget("deformation_mm>=2");
+  const ToleranceSummary one = SummariseTolerance(table, target, 1);
+  for (int jobs : {2, 5, 64}) {
+    const ToleranceSummary many = SummariseTolerance(table, target, jobs);
+    EXPECT_EQ(ToleranceSummaryJson(many), ToleranceSummaryJson(one)) << jobs;
+    EXPECT_EQ(ToleranceSummaryText(many, "H\n"), ToleranceSummaryText(one, "H\n")) << jobs;
+  }
+}
+
 TEST(ToleranceSummary, JsonForScripts) {
   const ToleranceTable table = ToleranceTable::FromCsv(SmallCsv());
   const std::string json =
