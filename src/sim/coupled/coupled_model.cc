@@ -8,8 +8,6 @@
 #include <Eigen/Dense>
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -553,7 +551,7 @@ Result RunCoupled(const ParameterSet& set, const Options& options, RunData& data
     data.VT[n] = Single(m.crowbarFired ? 0 : y[lay.Vc()]);
     data.IC[n] = Single(I);
     data.PR[n] = Single(m.force[m.middle] / (2 * kPi * rMid * m.dz));
-    data.VL[n] = Single(y[lay.V(m.middle)]);
+    data.VL[n] = Single(std::max(y[lay.V(m.middle)], 0.0));  // a segment at rest has v <= 0
     data.DX[n] = Single(rMid - m.r0);
     data.LX[n] = Single(lastLX);
     res.ledger.push_back(m.LedgerOf(y));
@@ -569,15 +567,8 @@ Result RunCoupled(const ParameterSet& set, const Options& options, RunData& data
     res.profileGrowth.push_back(r - m.r0);
     res.strainMax = std::max(res.strainMax, std::log(r / m.r0));
   }
-  long steps = 0, nje = 0, nfeLS = 0, nni = 0, netf = 0;
+  long steps = 0;
   CVodeGetNumSteps(cv.mem, &steps);
-  CVodeGetNumJacEvals(cv.mem, &nje);
-  CVodeGetNumLinRhsEvals(cv.mem, &nfeLS);
-  CVodeGetNumNonlinSolvIters(cv.mem, &nni);
-  CVodeGetNumErrTestFails(cv.mem, &netf);
-  if (getenv("VX_DEBUG"))
-    fprintf(stderr, "steps %ld jac %ld rhsLS %ld newton %ld errfails %ld\n", steps, nje, nfeLS, nni,
-            netf);
   res.steps = steps;
   res.rhsEvaluations = m.rhsCount;
   return res;
