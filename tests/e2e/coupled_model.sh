@@ -47,9 +47,16 @@ sweep=(sweep PDEFAULT --vary VBank=4000,5000,6000 --model coupled --dir "$ws")
 for k in 1 2; do "$bin" "${sweep[@]}" --shard "$k/2" >"$out/shard$k.csv"; done
 "$bin" sweep --merge "$out/shard2.csv" "$out/shard1.csv" | cmp - "$out/all.csv"
 
-"$bin" tolerance PDEFAULT --vary VBank=normal:5000:2% --samples 4 --model coupled \
-  --target 'strain_max<=1' --dir "$ws" >"$out/tol.txt"
-grep -q "target strain_max<=1: 4 of 4 samples meet it" "$out/tol.txt" || { cat "$out/tol.txt"; exit 1; }
+# A tolerance study around the voltage where the card's limit is reached counts the samples
+# that do not split.
+"$bin" set AL --from PDEFAULT --material AA6061-O --dir "$ws" >/dev/null
+"$bin" tolerance AL --vary VBank=uniform:5000:6600 --samples 8 --model coupled \
+  --target 'strain_max<=0.2229' --csv "$out/tol.csv" --dir "$ws" >"$out/tol.txt" 2>/dev/null
+splits=$(grep -c ',splits,' "$out/tol.csv" || true)
+spans=$(grep -c ',end-of-span,' "$out/tol.csv" || true)
+((splits > 0 && spans > 0)) || { echo "splits $splits, spans $spans"; cat "$out/tol.csv"; exit 1; }
+grep -q "target strain_max<=0.2229: $spans of 8 samples meet it" "$out/tol.txt" ||
+  { cat "$out/tol.txt"; exit 1; }
 
 for bad in "--segments 4" "--crowbar" "--strain-limit 0.2" "--model coupled --layers 0" \
   "--model coupled --strain-limit -1" "--model finite-element"; do
