@@ -30,12 +30,13 @@ import subprocess
 import sys
 import tempfile
 
-FENCE = re.compile(r"^```(\w*)\s*$")
+FENCE = re.compile(r"^( *)```(\w*)\s*$")
 ERROR_LINE = re.compile(r"^vortanx( [a-z-]+)?: ")
 
 
 def blocks(text):
-    """(kind, first line number, lines) of each fenced block."""
+    """(kind, first line number, indent, lines) of each fenced block; a block in a list item is
+    indented as its fences are."""
     lines = text.split("\n")
     i = 0
     while i < len(lines):
@@ -43,11 +44,13 @@ def blocks(text):
         if not m:
             i += 1
             continue
+        indent = m.group(1)
         start = i + 1
         j = start
-        while j < len(lines) and lines[j].rstrip() != "```":
+        while j < len(lines) and lines[j].rstrip() != indent + "```":
             j += 1
-        yield m.group(1), start, lines[start:j]
+        body = [l[len(indent):] if l.startswith(indent) else l.lstrip() for l in lines[start:j]]
+        yield m.group(2), start, indent, body
         i = j + 1
 
 
@@ -108,7 +111,7 @@ def run_file(path, build, rewrite):
     try:
         subprocess.run([str(build / "vortanx"), "init", "demo"], cwd=home, env=env, check=True,
                        stdout=subprocess.DEVNULL)
-        for kind, start, block in blocks(text):
+        for kind, start, indent, block in blocks(text):
             if kind == "console":
                 try:
                     cmds = commands(block)
@@ -129,13 +132,16 @@ def run_file(path, build, rewrite):
                     if rewrite:
                         while actual and actual[-1] == "":
                             actual.pop()
-                        edits.append((start + body_start, start + end, actual))
+                        edits.append((start + body_start, start + end,
+                                      [(indent + a).rstrip() for a in actual]))
                         continue
                     if not matches(expected, actual):
                         faults.append(f"{where}: $ {cmd}\n--- shown\n" + "\n".join(expected) +
                                       "\n--- printed\n" + "\n".join(actual))
                     elif done.returncode != 0 and not any(ERROR_LINE.match(l) for l in expected):
                         faults.append(f"{where}: $ {cmd}\nended with status {done.returncode}")
+            elif kind == "pycon" and not any((build / "python").glob("vortanx*.so")):
+                print(f"{path}:{start}: Python example skipped (no module built)", file=sys.stderr)
             elif kind == "pycon":
                 source = "\n".join(block) + "\n"
                 test = doctest.DocTestParser().get_doctest(source, globs, str(path), str(path),

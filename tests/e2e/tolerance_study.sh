@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
-# Tolerance studies with the real program: the README's worked example prints exactly the
-# summary the README shows and writes its CSV and chart; the same seed gives the same CSV for
-# any --jobs and for merged shards; bad usage is one line with the usage and exit status 2, a
+# Tolerance studies with the real program: the docs' worked example writes its CSV and chart;
+# the same seed gives the same CSV for any --jobs and for merged shards; bad usage is one line with the usage and exit status 2, a
 # missing set one line and exit status 1; Ctrl+C stops a study with status 130 and no file.
 set -euo pipefail
 bin=$1
@@ -15,12 +14,11 @@ mkdir "$out/bin"
 ln -s "$(realpath "$bin")" "$out/bin/vortanx"
 export PATH="$out/bin:$PATH"
 
-# The worked example: the command after "$ " and the lines it prints.
-e2e_readme_block "$src" '$ vortanx tolerance PDEFAULT' >"$out/example"
-command=$(sed -n '1s/^\$ //p' "$out/example")
-tail -n +2 "$out/example" >"$out/expected"
-(cd "$ws" && eval "$command") >"$out/got"
-diff -u "$out/expected" "$out/got" || { echo "the worked example prints otherwise"; exit 1; }
+# The worked example of docs/studies.md (whose printed summary the docs test compares): its
+# CSV and chart.
+"$bin" tolerance PDEFAULT --vary VBank=normal:5000:1% --vary CBank=normal:100:5% \
+  --vary Thickness=normal:.001:3% --vary Strength=normal:2e8:8% --samples 10000 \
+  --target 'deformation_mm>=3' --csv TOL.CSV --chart tolerance.png --dir "$ws" >/dev/null
 [[ $(wc -l <"$ws/TOL.CSV") == 10001 ]]
 [[ $(head -c 4 "$ws/tolerance.png" | od -An -c | tr -d ' ') == '211PNG' ]]
 
