@@ -353,7 +353,7 @@ std::string NotFoundLine(const SolveProblem& problem, const SolveOutcome& outcom
          " runs: the result jumps across the target there (" + ClosestText(problem, outcome) + ")";
 }
 
-// Writes the set found as NEWNAME.PAR and says so.
+// Writes the set found as NEWNAME.PAR, with the base's material card as NEWNAME.MAT, and says so.
 void WriteFoundSet(const Workspace& workspace, const SolveRequest& request,
                    const SolveProblem& problem, const SolveEvaluation& found, std::ostream& out) {
   ParameterSet set = problem.base;
@@ -362,15 +362,17 @@ void WriteFoundSet(const Workspace& workspace, const SolveRequest& request,
   // The set is written with the factor its run started with, so that a plain run of it is the
   // run found.
   set.InitFactor = found.result.initFactor;
-  std::string written;
+  // The base's material card goes with it, so that a coupled run of it is the run found too.
+  std::vector<std::string> done;
   try {
-    written = WriteNewSet(workspace, set, request.force);
+    const std::optional<MaterialCard> card = ReadMaterialCard(workspace, request.parameterFile);
+    done = WriteNewSetFiles(workspace, set, card, request.force);
   } catch (const StudyUsageError& e) {
     throw CommandFailure(e.what());
   } catch (const ProgramError& e) {
     throw CommandFailure(FileFailure(*request.write + ".PAR", e));
   }
-  out << "wrote " << written << '\n';
+  for (const std::string& line : done) out << line << '\n';
 }
 
 // Prints what the search found; throws CommandFailure when it found no value.

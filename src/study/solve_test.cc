@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "params/default_set.h"
+#include "params/materials.h"
 #include "params/value_names.h"
 #include "sim/run_data.h"
 #include "testing/command_status.h"
@@ -232,12 +233,16 @@ TEST_F(SolveCommandTest, WriteFollowsTheSetRules) {
   ASSERT_TRUE(again.Normal());
   EXPECT_TRUE(MeetsTarget(again.deformationMm, 2, 0.005));
 
-  // No overwrite without --force (refused before any run); --force replaces it.
+  // No overwrite without --force (refused before any run).
   EXPECT_EQ(Run(r), 1);
   EXPECT_EQ(out_.str(), "");
   EXPECT_EQ(err_.str(), "V2MM.PAR exists (--force replaces it)\n");
+  // --force replaces it; the base's material card goes with the set found.
+  WriteMaterialCard(workspace_, "PDEFAULT", MaterialCardOf(*FindMaterial("AA6061-O")));
   r.force = true;
   EXPECT_EQ(Run(r), 0) << err_.str();
+  EXPECT_NE(out_.str().find("wrote V2MM.PAR\nwrote V2MM.MAT\n"), std::string::npos);
+  EXPECT_EQ(ReadMaterialCard(workspace_, "V2MM"), ReadMaterialCard(workspace_, "PDEFAULT"));
 
   r.write = "TOOLONGNAME";
   EXPECT_EQ(Run(r), 2);
