@@ -7,6 +7,9 @@
 #include <benchmark/benchmark.h>
 #include <time.h>
 
+#include <cmath>
+#include <vector>
+
 #include "params/default_set.h"
 #include "sim/coupled/coupled_model.h"
 #include "sim/coupled/filament.h"
@@ -27,6 +30,42 @@ void BM_CoaxialMutual(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CoaxialMutual);
+
+// The batched kernel on the pairs of a run's right-hand side: the shipped set's 40 rings of a
+// half tube (10 segments of 4 layers, 0.25 mm apart) against the 10 coil turns and against each
+// other with the mirror images; time per pair.
+void BM_CoaxialMutuals(benchmark::State& state) {
+  std::vector<double> a, b, z;
+  const double coil = 0.0197, r0 = 0.0245, dz = 0.005, pitch = 0.01;
+  auto radius = [&](int p) { return r0 + 0.25e-3 * (p % 4 - 1.5); };
+  auto centre = [&](int u) { return -0.1 + (u + 0.5) * dz; };
+  for (int p = 0; p < 40; ++p)
+    for (int i = 0; i < 10; ++i) {
+      a.push_back(coil);
+      b.push_back(radius(p));
+      z.push_back((i - 4.5) * pitch - centre(p / 4));
+    }
+  for (int p = 0; p < 40; ++p)
+    for (int q = p; q < 40; ++q)
+      for (double zq : {centre(q / 4) - centre(p / 4), -centre(q / 4) - centre(p / 4)}) {
+        a.push_back(radius(p));
+        b.push_back(radius(q));
+        z.push_back(std::fabs(zq) < dz / 2 ? 1.2e-3 : zq);  // a near pair at its sections' GMD
+      }
+  const int count = int(a.size());
+  std::vector<double> M(count), dMda(count), dMdb(count);
+  for (auto _ : state) {
+    CoaxialMutuals(count, a.data(), b.data(), z.data(), M.data(), dMda.data(), dMdb.data());
+    benchmark::DoNotOptimize(M.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+  state.counters["pairs"] = count;
+  state.counters["ns_per_pair"] =
+      benchmark::Counter(double(count) * double(state.iterations()) * 1e-9,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_CoaxialMutuals);
 
 double ProcessSeconds() {
   timespec t{};

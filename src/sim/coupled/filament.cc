@@ -1,5 +1,6 @@
 #include "sim/coupled/filament.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vortanx::coupled {
@@ -80,6 +81,119 @@ Mutual CoaxialMutual(double a, double b, double z) {
   mu.dMda = kMu0 * (f * b / (2 * root) + root * dfdk * dkda);
   mu.dMdb = kMu0 * (f * a / (2 * root) + root * dfdk * dkdb);
   return mu;
+}
+
+namespace {
+
+constexpr int kLanes = 8;
+
+// Steps of the arithmetic-geometric mean from (1, k') that leave K and K S within a unit of the
+// last place, for every k' at or above kpMin (the convergence is quadratic once the half-
+// difference is small, and slowest for the smallest k'); 0 below 1e-12, where the
+// scalar loop takes over.
+int AgmSteps(double kpMin) {
+  if (kpMin >= 0.1) return 5;
+  if (kpMin >= 1e-3) return 6;
+  if (kpMin >= 1e-6) return 7;
+  if (kpMin >= 1e-12) return 8;
+  return 0;
+}
+
+// One chunk of kLanes pairs. Besides the fixed step count, the arithmetic differs from
+// CoaxialMutual's in two ways that keep it exact and cut its divisions to three: the half-
+// differences after the first are (a_n - b_n) / 2 (their rounding error, a unit of a_n, is
+// below a unit of the sum S, which the first half-difference c_1 = k^2 / (2 (1 + k')) already
+// dominates), and the derivatives are written over the common denominator 4ab d^2, with
+// d^2 = (a - b)^2 + z^2 = k'^2 s^2 and s^2 = (a + b)^2 + z^2:
+//   M    = mu0 s K S / 2,
+//   dM/da = mu0 s b (K S d^2 + n (b^2 - a^2 + z^2)) / (4ab d^2),  and a <-> b for dM/db,
+// where n = k^2 k'^2 df/dk = (2 - k^2) E - 2 k'^2 K = K (k^4 - (2 - k^2) S) / 2 (the first form
+// for large k, the second for small k, where the first cancels).
+void MutualChunk(const double* __restrict a, const double* __restrict b, const double* __restrict z,
+                 double* __restrict M, double* __restrict dMda, double* __restrict dMdb) {
+  double k2[kLanes], kp2[kLanes], kp[kLanes], rs[kLanes], d2[kLanes];
+  double A[kLanes], B[kLanes], S[kLanes];
+  for (int l = 0; l < kLanes; ++l) {
+    const double sum = a[l] + b[l], dif = a[l] - b[l], zz = z[l] * z[l];
+    const double sum2 = sum * sum + zz;
+    d2[l] = dif * dif + zz;
+    const double inv = 1 / sum2;
+    k2[l] = 4 * a[l] * b[l] * inv;
+    kp2[l] = d2[l] * inv;
+    kp[l] = std::sqrt(kp2[l]);
+    rs[l] = std::sqrt(sum2);
+  }
+  double kpMin = kp[0];
+  for (int l = 1; l < kLanes; ++l) kpMin = std::min(kpMin, kp[l]);
+  const int steps = AgmSteps(kpMin);
+  if (steps == 0) {
+    for (int l = 0; l < kLanes; ++l) {
+      const Mutual m = CoaxialMutual(a[l], b[l], z[l]);
+      M[l] = m.M;
+      dMda[l] = m.dMda;
+      dMdb[l] = m.dMdb;
+    }
+    return;
+  }
+  for (int l = 0; l < kLanes; ++l) {
+    const double c = k2[l] / (2 * (1 + kp[l]));
+    S[l] = 2 * c * c;
+    A[l] = (1 + kp[l]) / 2;
+    B[l] = std::sqrt(kp[l]);
+  }
+  double p = 2;
+  for (int n = 1; n < steps; ++n) {
+    p *= 2;
+    for (int l = 0; l < kLanes; ++l) {
+      const double aNext = (A[l] + B[l]) / 2;
+      const double c = (A[l] - B[l]) / 2;
+      B[l] = std::sqrt(A[l] * B[l]);
+      A[l] = aNext;
+      S[l] += p * c * c;
+    }
+  }
+  for (int l = 0; l < kLanes; ++l) {
+    const double den = 4 * a[l] * b[l] * d2[l];
+    const double t = 1 / (A[l] * den);
+    const double K = kPi / 2 * (t * den);
+    const double q = t * A[l];
+    const double E = K * (1 - k2[l] / 2 - S[l] / 2);
+    const double KS = K * S[l];
+    // Both forms, then the choice, so that the choice is a select of two lanes, not a branch.
+    const double nNear = (2 - k2[l]) * E - 2 * kp2[l] * K;
+    const double nFar = (K * k2[l] * k2[l] - (2 - k2[l]) * KS) / 2;
+    const double n = k2[l] > 0.5 ? nNear : nFar;
+    const double zz = z[l] * z[l], aa = a[l] * a[l], bb = b[l] * b[l];
+    const double common = KS * d2[l];
+    const double scale = kMu0 * rs[l] * q;
+    M[l] = kMu0 * rs[l] * KS / 2;
+    dMda[l] = scale * b[l] * (common + n * (bb - aa + zz));
+    dMdb[l] = scale * a[l] * (common + n * (aa - bb + zz));
+  }
+}
+
+}  // namespace
+
+void CoaxialMutuals(int count, const double* a, const double* b, const double* z, double* M,
+                    double* dMda, double* dMdb) {
+  int i = 0;
+  for (; i + kLanes <= count; i += kLanes)
+    MutualChunk(a + i, b + i, z + i, M + i, dMda + i, dMdb + i);
+  if (i == count) return;
+  // The last, short chunk: its empty lanes hold a far pair, which costs no extra steps.
+  double pa[kLanes], pb[kLanes], pz[kLanes], pM[kLanes], pA[kLanes], pB[kLanes];
+  for (int l = 0; l < kLanes; ++l) {
+    const bool used = i + l < count;
+    pa[l] = used ? a[i + l] : 1;
+    pb[l] = used ? b[i + l] : 1;
+    pz[l] = used ? z[i + l] : 10;
+  }
+  MutualChunk(pa, pb, pz, pM, pA, pB);
+  for (int l = 0; i + l < count; ++l) {
+    M[i + l] = pM[l];
+    dMda[i + l] = pA[l];
+    dMdb[i + l] = pB[l];
+  }
 }
 
 double LogRectangleGmd(double w1, double h1, double w2, double h2, double dx, double dy) {

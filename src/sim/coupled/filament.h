@@ -31,6 +31,14 @@ struct Mutual {
 };
 Mutual CoaxialMutual(double a, double b, double z);
 
+// CoaxialMutual for `count` pairs at once: M[i], dMda[i] and dMdb[i] of the filaments of radii
+// a[i] and b[i], z[i] apart, under the same REQUIRES, the same values to a few units of the
+// last place. The pairs go in chunks of eight through the arithmetic-geometric mean, each chunk
+// with the fixed number of steps its nearest pair needs, so the compiler works them in vector
+// registers; pairs of similar distance side by side in the arrays take the fewest steps.
+void CoaxialMutuals(int count, const double* a, const double* b, const double* z, double* M,
+                    double* dMda, double* dMdb);
+
 // The natural logarithm of the geometric mean distance between two rectangles with sides
 // parallel to the axes: widths w1, w2 along x, heights h1, h2 along y, centres (dx, dy) apart.
 // The rectangles may overlap or be the same (the GMD of a rectangle with itself).

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace vortanx::coupled {
 namespace {
@@ -45,6 +47,31 @@ TEST(FilamentTest, MutualInductanceMatchesNeumannsIntegralAndItsDerivatives) {
         (CoaxialMutual(c.a, c.b + h, c.z).M - CoaxialMutual(c.a, c.b - h, c.z).M) / (2 * h);
     EXPECT_NEAR(m.dMda, dA, 1e-5 * std::fabs(dA));
     EXPECT_NEAR(m.dMdb, dB, 1e-5 * std::fabs(dB));
+  }
+}
+
+TEST(FilamentTest, BatchedMutualsMatchTheScalarOnes) {
+  // A table of geometries (m), then pairs of equal radii whose k' = z / 2a runs from 1e-13 (the
+  // scalar loop's range) to 0.9, each far pair beside a near one so the chunks mix them; the
+  // count leaves a short last chunk.
+  std::vector<double> a = {0.02, 0.0245, 0.02, 0.0197, 0.03, 0.0197, 1e-3, 0.02, 2.0},
+                      b = {0.025, 0.0247, 0.02, 0.0245, 0.0301, 0.0197, 0.5, 0.0200001, 1e-3},
+                      z = {0.0, 0.0025, 0.5, 0.0225, 1e-4, 4e-5, 0.0, 0.0, 3.0};
+  for (double kp = 1e-13; kp < 0.9; kp *= 1.5) {
+    a.insert(a.end(), {0.025, 0.025});
+    b.insert(b.end(), {0.025, 0.03});
+    z.insert(z.end(), {2 * 0.025 * kp, 0.4});
+  }
+  const int count = int(a.size());
+  ASSERT_NE(count % 8, 0);
+  std::vector<double> M(count), dMda(count), dMdb(count);
+  CoaxialMutuals(count, a.data(), b.data(), z.data(), M.data(), dMda.data(), dMdb.data());
+  for (int i = 0; i < count; ++i) {
+    const Mutual m = CoaxialMutual(a[i], b[i], z[i]);
+    const double slope = std::max(std::fabs(m.dMda), std::fabs(m.dMdb));
+    EXPECT_NEAR(M[i], m.M, 1e-14 * m.M) << a[i] << " " << b[i] << " " << z[i];
+    EXPECT_NEAR(dMda[i], m.dMda, 1e-14 * slope) << a[i] << " " << b[i] << " " << z[i];
+    EXPECT_NEAR(dMdb[i], m.dMdb, 1e-14 * slope) << a[i] << " " << b[i] << " " << z[i];
   }
 }
 
