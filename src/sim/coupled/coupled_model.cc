@@ -103,9 +103,19 @@ class Model {
     int p = 0, q = 0;
     double zDirect = 0, zMirror = 0;
     bool hasMirror = false;  // q's mirror is another ring (q is not in the middle segment)
+    int directEntry = 0, mirrorEntry = 0;  // their places in the batch (mirror: when it has one)
     Mutual direct, mirror;
   };
   std::vector<RingPair> pairs;
+
+  // Every mutual inductance one evaluation needs, as one batch for CoaxialMutuals: each coil
+  // turn on each ring, each ring pair and its mirror image. An entry's radii are the coil's
+  // (ring -1) or a ring's; the entries sit in the order of their k' at the start, so that the
+  // kernel's chunks hold pairs of like distance.
+  void PrepareBatch();
+  std::vector<int> batchRingA, batchRingB;
+  std::vector<double> batchA, batchB, batchZ, batchM, batchDMda, batchDMdb;
+  std::vector<int> coilEntry;  // entry of turn i on ring p at p * turns + i
   std::vector<double> ringRadius;
   int middleOfTube = -1;  // the segment that is its own mirror image (odd M), else -1
   Eigen::LLT<Eigen::MatrixXd> llt;
@@ -220,11 +230,56 @@ Model::Model(const ParameterSet& s, const Options& o) {
       pairs.push_back(pr);
     }
   ringRadius.assign(size_t(lay.U) * K, 0);
+  PrepareBatch();
   A.resize(lay.n, lay.n);
   x.resize(lay.n);
   phi.resize(lay.n);
   force.assign(lay.U, 0);
   coilCoef.assign(size_t(lay.U) * K, 0);
+}
+
+void Model::PrepareBatch() {
+  struct Entry {
+    int ringA, ringB;
+    double z;
+  };
+  std::vector<Entry> entries;
+  for (int p = 0; p < lay.U * K; ++p)
+    for (double zc : coilZ) entries.push_back({-1, p, zc - segZ[p / K]});
+  for (RingPair& pr : pairs) {
+    entries.push_back({pr.p, pr.q, pr.zDirect});
+    if (pr.hasMirror) entries.push_back({pr.p, pr.q, pr.zMirror});
+  }
+  auto radius = [&](int ring) { return ring < 0 ? coilRadius : r0 + offset[ring % K]; };
+  std::vector<double> kp2;
+  for (const Entry& e : entries) {
+    const double a = radius(e.ringA), b = radius(e.ringB);
+    kp2.push_back(((a - b) * (a - b) + e.z * e.z) / ((a + b) * (a + b) + e.z * e.z));
+  }
+  std::vector<int> order(entries.size());
+  for (size_t e = 0; e < order.size(); ++e) order[e] = int(e);
+  std::stable_sort(order.begin(), order.end(), [&](int i, int j) { return kp2[i] < kp2[j]; });
+  std::vector<int> place(entries.size());
+  for (size_t e = 0; e < order.size(); ++e) {
+    const Entry& en = entries[order[e]];
+    place[order[e]] = int(e);
+    batchRingA.push_back(en.ringA);
+    batchRingB.push_back(en.ringB);
+    batchZ.push_back(en.z);
+  }
+  int e = 0;
+  for (int p = 0; p < lay.U * K; ++p)
+    for (int i = 0; i < turns; ++i) coilEntry.push_back(place[e++]);
+  for (RingPair& pr : pairs) {
+    pr.directEntry = place[e++];
+    pr.mirrorEntry = pr.hasMirror ? place[e++] : pr.directEntry;
+  }
+  const size_t count = entries.size();
+  batchA.assign(count, coilRadius);
+  batchB.assign(count, 0);
+  batchM.assign(count, 0);
+  batchDMda.assign(count, 0);
+  batchDMdb.assign(count, 0);
 }
 
 double Model::FlowForce(int u, double r, double v) const {
@@ -244,23 +299,31 @@ void Model::Evaluate(const double* y) {
   A(0, 0) = LBank + winding;
   for (int u = 0; u < lay.U; ++u)
     for (int k = 0; k < K; ++k) ringRadius[u * K + k] = y[lay.R(u)] + offset[k];
+  // Every mutual inductance at the new radii in one batch.
+  const int count = int(batchZ.size());
+  for (int e = 0; e < count; ++e) {
+    if (batchRingA[e] >= 0) batchA[e] = ringRadius[batchRingA[e]];
+    batchB[e] = ringRadius[batchRingB[e]];
+  }
+  CoaxialMutuals(count, batchA.data(), batchB.data(), batchZ.data(), batchM.data(),
+                 batchDMda.data(), batchDMdb.data());
+  auto mutual = [&](int e) { return Mutual{batchM[e], batchDMda[e], batchDMdb[e]}; };
   // The coil's turns on each ring.
   for (int p = 0; p < lay.U * K; ++p) {
     const int u = p / K;
     double mc = 0, dmc = 0;
-    for (double zc : coilZ) {
-      const Mutual m = CoaxialMutual(coilRadius, ringRadius[p], zc - segZ[u]);
-      mc += m.M;
-      dmc += m.dMdb;
+    for (int i = 0; i < turns; ++i) {
+      const int e = coilEntry[size_t(p) * turns + i];
+      mc += batchM[e];
+      dmc += batchDMdb[e];
     }
     A(1 + p, 0) = weight[u] * mc;
     coilCoef[p] = dmc;
   }
   // Each pair of rings of the half tube, with the mirror image of the second.
   for (RingPair& pr : pairs) {
-    const double a = ringRadius[pr.p], b = ringRadius[pr.q];
-    pr.direct = CoaxialMutual(a, b, pr.zDirect);
-    pr.mirror = pr.hasMirror ? CoaxialMutual(a, b, pr.zMirror) : pr.direct;
+    pr.direct = mutual(pr.directEntry);
+    pr.mirror = mutual(pr.mirrorEntry);
     const int uq = pr.q / K;
     const double value =
         weight[pr.p / K] * (pr.direct.M + (uq == middleOfTube ? 0.0 : pr.mirror.M));
