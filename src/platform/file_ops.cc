@@ -19,6 +19,13 @@ int SystemFileOps::OpenForReading(const std::filesystem::path& path, int& fd) co
   return fd < 0 ? errno : 0;
 }
 
+int SystemFileOps::OpenForWriting(const std::filesystem::path& path, int& fd) const {
+  do {
+    fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  } while (fd < 0 && errno == EINTR);
+  return fd < 0 ? errno : 0;
+}
+
 int SystemFileOps::CreateTemporary(std::string& pattern, int& fd) const {
   fd = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0) return errno;
@@ -77,6 +84,11 @@ int SystemFileOps::SyncFolder(const std::filesystem::path& folder) const {
 
 int SystemFileOps::Remove(const std::filesystem::path& path) const {
   return Status(::unlink(path.c_str()));
+}
+
+bool IsStreamTarget(const std::filesystem::path& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
 }
 
 const FileOps& SystemFiles() {

@@ -1,6 +1,6 @@
 // FileOps: the few system operations through which the workspace reads and replaces files:
-// open for reading, create a temporary, write, sync, close, rename (plain or as an exchange of
-// two names), link, sync a folder, remove.
+// open for reading, open a device or FIFO for writing, create a temporary, write, sync, close,
+// rename (plain or as an exchange of two names), link, sync a folder, remove.
 //
 // SystemFileOps is the real one. Tests put a fault-injecting one (testing/faulty_file_ops.h) in
 // its place to make a full disk, a refused write, a refused rename or a failed sync happen, as
@@ -22,6 +22,9 @@ class FileOps {
 
   // Opens an existing file for reading into `fd`, without blocking on a FIFO.
   virtual int OpenForReading(const std::filesystem::path& path, int& fd) const = 0;
+  // Opens an existing file that is written as a stream (a device, a FIFO: see IsStreamTarget)
+  // for writing into `fd`, without truncating or creating anything. A FIFO waits for its reader.
+  virtual int OpenForWriting(const std::filesystem::path& path, int& fd) const = 0;
   // Creates a new file from `pattern`, whose last six characters are "XXXXXX" and are replaced
   // in place (as mkstemp does), and opens it for writing into `fd`.
   virtual int CreateTemporary(std::string& pattern, int& fd) const = 0;
@@ -51,6 +54,7 @@ class FileOps {
 class SystemFileOps : public FileOps {
  public:
   int OpenForReading(const std::filesystem::path& path, int& fd) const override;
+  int OpenForWriting(const std::filesystem::path& path, int& fd) const override;
   int CreateTemporary(std::string& pattern, int& fd) const override;
   int Write(int fd, std::string_view data) const override;
   int StartSync(int fd) const override;
@@ -63,6 +67,11 @@ class SystemFileOps : public FileOps {
   int SyncFolder(const std::filesystem::path& folder) const override;
   int Remove(const std::filesystem::path& path) const override;
 };
+
+// True when `path` (its symbolic links followed) names an existing file that is neither a
+// regular file nor a folder: a character device (/dev/null, a terminal), a FIFO, a socket. An
+// output there is written into as a stream, never renamed over or removed.
+bool IsStreamTarget(const std::filesystem::path& path);
 
 // The one SystemFileOps of the program.
 const FileOps& SystemFiles();

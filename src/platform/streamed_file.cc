@@ -14,13 +14,20 @@ constexpr std::size_t kBufferSize = std::size_t{1} << 16;
 
 StreamedFile::StreamedFile(std::filesystem::path path, const FileOps& files)
     : files_(files), path_(std::move(path)) {
+  buffer_.reserve(kBufferSize);
+  if (IsStreamTarget(path_)) {
+    if (const int err = files_.OpenForWriting(path_, fd_)) {
+      fd_ = -1;
+      ThrowWriteError(err, path_);
+    }
+    return;
+  }
   temporary_ = TemporaryPattern(path_);
   if (const int err = files_.CreateTemporary(temporary_, fd_)) {
     fd_ = -1;
     temporary_.clear();
     ThrowWriteError(err, path_);
   }
-  buffer_.reserve(kBufferSize);
 }
 
 StreamedFile::~StreamedFile() {
@@ -55,10 +62,13 @@ void StreamedFile::Append(std::string_view text) {
 void StreamedFile::Commit() {
   if (fd_ < 0) throw ProgramError(kPathAccessError, "Cannot write " + path_.filename().string());
   Flush();
-  if (const int err = files_.Sync(fd_)) Fail(err);
+  const bool isStream = temporary_.empty();
+  if (!isStream)
+    if (const int err = files_.Sync(fd_)) Fail(err);
   const int closed = files_.Close(fd_);
   fd_ = -1;
   if (closed) Fail(closed);
+  if (isStream) return;
   if (const int err = files_.Rename(temporary_, path_)) Fail(err);
   temporary_.clear();
   if (const int err = files_.SyncFolder(path_.parent_path())) Fail(err);

@@ -11,6 +11,10 @@
 // refuses, 75 for any other (the detail names the file and the system's reason). Every file
 // operation goes through the given FileOps.
 //
+// A device or a FIFO in the file's place (IsStreamTarget) is written into as a stream: opened
+// when the StreamedFile is made (a FIFO waits for its reader), written through the same buffer,
+// closed by Commit with every step checked, and never renamed over or removed.
+//
 // A StreamedFile belongs to one thread. Copying is disabled (it owns the temporary).
 #pragma once
 

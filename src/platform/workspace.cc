@@ -141,8 +141,18 @@ std::string Workspace::Read(std::string_view name) const {
   return content;
 }
 
+fs::path Workspace::WritablePath(std::string_view name) const {
+  fs::path path = PathOf(name);
+  // The program's own files are plain files: a device or a FIFO under one of their names is
+  // neither replaced nor written into.
+  if (IsStreamTarget(path))
+    throw ProgramError::FileFault(
+        kPathAccessError, "Cannot write " + path.filename().string() + ": not a plain file");
+  return path;
+}
+
 void Workspace::Write(std::string_view name, std::string_view content) const {
-  WriteFileAtomically(PathOf(name), content, *files_);
+  WriteFileAtomically(WritablePath(name), content, *files_);
 }
 
 std::vector<std::string> Workspace::List(std::string_view pattern) const {
@@ -197,16 +207,26 @@ void RemoveStaleTemporariesOnce(const fs::path& folder, const FileOps& files) {
 
 namespace {
 
-// One file of a set on its way: the target, and its temporary while it is written.
+// The first write of this process into a folder removes what writers killed there left. A
+// device or a FIFO is written into where it is: its folder (/dev, say) is left alone.
+void CleanFolderOf(const fs::path& target, const FileOps& files) {
+  if (!IsStreamTarget(target)) RemoveStaleTemporariesOnce(target.parent_path(), files);
+}
+
+// One file of a set on its way: the target, and its temporary while it is written. A target
+// that is a device or a FIFO (IsStreamTarget) has no temporary: its content waits in `stream`
+// and is written into it when the set is put in place.
 struct Temporary {
   fs::path target;
   std::string path;  // "" until created
   int fd = -1;       // open while written and synced
+  bool isStream = false;
+  std::string stream;
 };
 
 // How a target was replaced, for putting it back.
 struct Replaced {
-  enum Kind { kCreated, kExchanged, kKept, kUnkept } kind = kCreated;
+  enum Kind { kCreated, kExchanged, kKept, kUnkept, kStreamed } kind = kCreated;
   std::string old;  // kExchanged, kKept: the name that holds the old file
 };
 
@@ -226,16 +246,24 @@ class SetWriter {
   void WriteOne(const fs::path& target, std::string_view content) {
     Stage(target, content);
     Temporary& t = temps_.back();
+    if (t.isStream) return;
     if (const int err = files_.Sync(t.fd)) Fail(err, t.target);
     CloseOne(t);
   }
 
-  // Renames every temporary to its target in order; a failure puts back the files already
-  // replaced and throws. Then syncs the folders, and removes the old files.
+  // Writes the streams, then renames every temporary to its target in order; a failure puts
+  // back the files already replaced and throws (what went into a stream cannot be taken back,
+  // so the streams go first: a stream that fails leaves every file as it was). Then syncs the
+  // folders, and removes the old files.
   void ReplaceAll() {
+    WriteStreams();
     std::vector<Replaced> done;
     for (Temporary& t : temps_) {
       Replaced r;
+      if (t.isStream) {
+        done.push_back({Replaced::kStreamed, ""});
+        continue;
+      }
       if (const int err = Replace(t, r)) {
         if (r.kind == Replaced::kKept) files_.Remove(r.old);  // the target is still the old file
         PutBack(done);
@@ -254,6 +282,7 @@ class SetWriter {
   // The file of a set of one: a plain rename (nothing to put back), then its folder synced.
   void ReplaceOne() {
     Temporary& t = temps_.front();
+    if (t.isStream) return WriteStreams();
     if (const int err = files_.Rename(t.path, t.target)) Fail(err, t.target);
     t.path.clear();
     if (const int err = files_.SyncFolder(t.target.parent_path())) Fail(err, t.target);
@@ -264,7 +293,11 @@ class SetWriter {
   // and the first sync commits what the file system keeps of all of them; the later syncs
   // find their writes done.
   void Stage(const fs::path& target, std::string_view content) {
-    temps_.push_back({target, TemporaryPattern(target), -1});
+    if (IsStreamTarget(target)) {
+      temps_.push_back({target, "", -1, true, std::string(content)});
+      return;
+    }
+    temps_.push_back({target, TemporaryPattern(target), -1, false, {}});
     Temporary& t = temps_.back();
     if (const int err = files_.CreateTemporary(t.path, t.fd)) {
       t.path.clear();
@@ -273,7 +306,21 @@ class SetWriter {
     if (const int err = files_.Write(t.fd, content)) Fail(err, t.target);
   }
 
+  // Opens each stream target, writes its content and closes it, each step checked.
+  void WriteStreams() {
+    for (Temporary& t : temps_) {
+      if (!t.isStream) continue;
+      if (const int err = files_.OpenForWriting(t.target, t.fd)) {
+        t.fd = -1;
+        Fail(err, t.target);
+      }
+      if (const int err = files_.Write(t.fd, t.stream)) Fail(err, t.target);
+      CloseOne(t);
+    }
+  }
+
   void CloseOne(Temporary& t) {
+    if (t.fd < 0) return;
     const int err = files_.Close(t.fd);
     t.fd = -1;
     if (err) Fail(err, t.target);
@@ -281,9 +328,11 @@ class SetWriter {
 
   void SyncAll() {
     for (const Temporary& t : temps_)
-      if (const int err = files_.StartSync(t.fd)) Fail(err, t.target);
+      if (t.fd >= 0)
+        if (const int err = files_.StartSync(t.fd)) Fail(err, t.target);
     for (const Temporary& t : temps_)
-      if (const int err = files_.Sync(t.fd)) Fail(err, t.target);
+      if (t.fd >= 0)
+        if (const int err = files_.Sync(t.fd)) Fail(err, t.target);
   }
 
   // Moves one temporary into place. An existing file swaps names with its temporary, so the
@@ -332,7 +381,8 @@ class SetWriter {
   std::vector<fs::path> Folders() const {
     std::vector<fs::path> folders;
     for (const Temporary& t : temps_)
-      if (std::find(folders.begin(), folders.end(), t.target.parent_path()) == folders.end())
+      if (!t.isStream &&
+          std::find(folders.begin(), folders.end(), t.target.parent_path()) == folders.end())
         folders.push_back(t.target.parent_path());
     return folders;
   }
@@ -368,7 +418,7 @@ class SetWriter {
 }  // namespace
 
 void WriteFileAtomically(const fs::path& path, std::string_view content, const FileOps& files) {
-  RemoveStaleTemporariesOnce(path.parent_path(), files);
+  CleanFolderOf(path, files);
   const std::vector<std::pair<fs::path, std::string_view>> set = {{path, content}};
   SetWriter writer(files);
   writer.WriteAll(set);
@@ -377,7 +427,7 @@ void WriteFileAtomically(const fs::path& path, std::string_view content, const F
 
 void WriteFilesAtomically(const std::vector<std::pair<fs::path, std::string_view>>& set,
                           const FileOps& files) {
-  for (const auto& file : set) RemoveStaleTemporariesOnce(file.first.parent_path(), files);
+  for (const auto& file : set) CleanFolderOf(file.first, files);
   SetWriter writer(files);
   writer.WriteAll(set);
   writer.ReplaceAll();
@@ -393,7 +443,7 @@ FileSet::FileSet(const FileOps& files) : files_(&files), writer_(std::make_uniqu
 FileSet::~FileSet() = default;
 
 void FileSet::Add(const fs::path& path, std::string_view content) {
-  RemoveStaleTemporariesOnce(path.parent_path(), *files_);
+  CleanFolderOf(path, *files_);
   writer_->WriteOne(path, content);
 }
 
@@ -401,7 +451,7 @@ void FileSet::Commit() { writer_->ReplaceAll(); }
 
 void Workspace::WriteSet(const std::vector<std::pair<std::string, std::string>>& files) const {
   std::vector<std::pair<fs::path, std::string_view>> paths;
-  for (const auto& [name, content] : files) paths.emplace_back(PathOf(name), content);
+  for (const auto& [name, content] : files) paths.emplace_back(WritablePath(name), content);
   WriteFilesAtomically(paths, *files_);
 }
 

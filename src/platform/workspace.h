@@ -56,7 +56,8 @@ class Workspace {
   // The whole content of a file. Throws 53 when it is missing (or not a plain file), 52 for a
   // refused name, 75 when it cannot be read (the detail says why).
   std::string Read(std::string_view name) const;
-  // Replaces (or creates) the file with `content`, atomically.
+  // Replaces (or creates) the file with `content`, atomically. A device or a FIFO under the
+  // name is refused (75, "not a plain file"): the program's own files are plain files.
   void Write(std::string_view name, std::string_view content) const;
   // Replaces (or creates) several files as a set: every temporary file is written, and all are
   // synced (the writes of all started before the first sync waits), before the first rename, so a
@@ -78,10 +79,17 @@ class Workspace {
 
  private:
   std::filesystem::path Locate(std::string_view name) const;
+  // PathOf(name) for a write: throws 75 when the name is a device or a FIFO.
+  std::filesystem::path WritablePath(std::string_view name) const;
   std::filesystem::path dir_;
   const FileOps* files_;
 };
 
+// Where `path` is a device or a FIFO (IsStreamTarget), in this and the writers below, the
+// content is written into it as a stream instead: opened for writing, never renamed over or
+// removed, its write and close checked; within a set, the streams are written before any file
+// is renamed into place. Nothing is done in the folder of such a path.
+//
 // Writes `content` to `path` through a temporary file in the same folder, named
 // ".vortanx-PID-XXXXXX" after the writing process, a rename and a sync of the folder. Throws
 // ProgramError(61) on a full disk, 52 when the file system refuses the name, 75 for any other

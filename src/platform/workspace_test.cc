@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "platform/program_error.h"
 #include "testing/faulty_file_ops.h"
@@ -245,6 +246,39 @@ TEST_F(WorkspaceTest, AFileSetGivenOneAtATimeReplacesTheFilesOnlyWhenCommitted) 
   next.Commit();
   EXPECT_EQ(ws.Read("A.DVT") + ws.Read("A.DIC") + ws.Read("A.DPR"), "A.DVTA.DICold c");
   EXPECT_TRUE(Temporaries(dir_).empty());
+}
+
+TEST_F(WorkspaceTest, AFifoInASetIsWrittenIntoBeforeAnyFileIsReplaced) {
+  using Op = test::FaultyFileOps::Op;
+  const fs::path fifo = dir_ / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  Workspace(dir_).Write("A.CSV", "old");
+  // The stream fails: nothing was renamed, no temporary stays, the FIFO is still there.
+  test::FaultyFileOps files;
+  files.Fail(Op::kOpenForWriting, EPIPE);
+  EXPECT_EQ(ErrorOf([&] {
+              WriteFilesAtomically({{dir_ / "A.CSV", "new"}, {fifo, "s"}}, files);
+            }),
+            std::pair(75, std::string("Cannot write pipe: Broken pipe")));
+  EXPECT_EQ(Workspace(dir_).Read("A.CSV"), "old");
+  EXPECT_EQ(files.Calls(Op::kRename) + files.Calls(Op::kExchange), 0);
+  // A reader takes the stream; the FIFO is neither renamed over nor removed.
+  std::string read;
+  std::thread reader([&] {
+    std::ifstream in(fifo);
+    read.assign(std::istreambuf_iterator<char>(in), {});
+  });
+  WriteFilesAtomically({{dir_ / "A.CSV", "new"}, {fifo, "streamed"}});
+  reader.join();
+  EXPECT_EQ(read, "streamed");
+  EXPECT_EQ(Workspace(dir_).Read("A.CSV"), "new");
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  EXPECT_TRUE(Temporaries(dir_).empty());
+  // A workspace file of the program's own is a plain file: a FIFO under its name is refused.
+  ASSERT_EQ(::mkfifo((dir_ / "B.PAR").c_str(), 0644), 0);
+  EXPECT_EQ(ErrorOf([&] { Workspace(dir_).Write("B.PAR", "x"); }),
+            std::pair(75, std::string("Cannot write B.PAR: not a plain file")));
+  EXPECT_TRUE(fs::is_fifo(dir_ / "B.PAR"));
 }
 
 TEST_F(WorkspaceTest, AFolderThatCannotBeSyncedIsAFailedWrite) {

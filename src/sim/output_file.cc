@@ -1,5 +1,6 @@
 #include "sim/output_file.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,6 +32,19 @@ fs::path Canonical(const fs::path& folder) {
   return ec ? folder : canonical;
 }
 
+// Where the symbolic link `path` leads: its chain of links followed to a name that is not a
+// link (which need not exist yet). Throws CommandFailure for a chain that does not end.
+fs::path FollowLinks(fs::path path, const std::string& option, const std::string& name) {
+  for (int hop = 0; hop < 40; ++hop) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(path, ec))) return fs::absolute(path, ec);
+    const fs::path next = fs::read_symlink(path, ec);
+    if (ec) break;
+    path = next.is_absolute() ? next : path.parent_path() / next;
+  }
+  throw CommandFailure(option + " " + name + ": too many levels of symbolic links");
+}
+
 }  // namespace
 
 bool IsProgramFileName(const std::string& fileName) {
@@ -47,27 +61,38 @@ bool IsProgramFileName(const std::string& fileName) {
 
 fs::path OutputPath(const Workspace& workspace, const std::string& name,
                     const std::string& option) {
-  const fs::path path =
+  const fs::path typed =
       name.find('/') == std::string::npos ? workspace.dir() / name : fs::path(name);
-  const std::string fileName = path.filename().string();
   try {
-    Workspace::CheckName(fileName);
+    Workspace::CheckName(typed.filename().string());
   } catch (const ProgramError&) {
     throw UsageError(option + " '" + name +
                      "': not a name a file may have (printable ASCII, no DOS device name)");
   }
+  auto refuseProgramFile = [&](const fs::path& path) {
+    const std::string fileName = path.filename().string();
+    if (IsProgramFileName(fileName) && Canonical(path.parent_path()) == Canonical(workspace.dir()))
+      throw CommandFailure(option + " " + name + ": " + fileName +
+                           " would replace a file of the program's own in the workspace; "
+                           "give another name");
+  };
+  refuseProgramFile(typed);
+  // A device or a FIFO (through a link or not) is written into where it is: its folder need not
+  // be writable, and nothing in it is touched.
+  if (IsStreamTarget(typed)) return typed;
+  std::error_code ec;
+  const bool isLink = fs::is_symlink(fs::symlink_status(typed, ec));
+  // A link is followed: its target is replaced, in the target's own folder, and the link stays.
+  const fs::path path = isLink ? FollowLinks(typed, option, name) : typed;
+  if (isLink) refuseProgramFile(path);
   // A plain name is in the workspace, a path names its folder: the path always has a parent.
   const fs::path folder = path.parent_path();
-  if (IsProgramFileName(fileName) && Canonical(folder) == Canonical(workspace.dir()))
-    throw CommandFailure(option + " " + name + ": " + fileName +
-                         " would replace a file of the program's own in the workspace; "
-                         "give another name");
-  std::error_code ec;
+  const std::string leadsTo = isLink ? " links to " + path.string() + ", but" : "";
   if (!fs::is_directory(folder, ec))
-    throw CommandFailure(option + " " + name + ": the folder " + folder.string() +
+    throw CommandFailure(option + " " + name + ":" + leadsTo + " the folder " + folder.string() +
                          " does not exist");
   if (::access(folder.c_str(), W_OK) != 0)
-    throw CommandFailure(option + " " + name + ": the folder " + folder.string() +
+    throw CommandFailure(option + " " + name + ":" + leadsTo + " the folder " + folder.string() +
                          " cannot be written: " + std::strerror(errno));
   if (fs::is_directory(path, ec))
     throw CommandFailure(option + " " + name + ": " + path.string() + " is a folder");
@@ -75,6 +100,14 @@ fs::path OutputPath(const Workspace& workspace, const std::string& name,
   // process ended) go, as they do in the workspace.
   RemoveStaleTemporariesOnce(folder);
   return path;
+}
+
+bool SameFile(const fs::path& a, const fs::path& b) {
+  struct stat sa {
+  }, sb{};
+  if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0)
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  return Canonical(a) == Canonical(b);
 }
 
 void WriteOutputs(const std::vector<OutputFile>& files) {

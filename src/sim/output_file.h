@@ -11,6 +11,12 @@
 //   RUNCOMP.SET or the current-file-name file PNamDflt. Such an output is refused with
 //   CommandFailure, also with
 //   --force.
+// - A device or a FIFO (/dev/null, /dev/stdout, a named pipe), named or reached through a
+//   symbolic link, is written into as a stream: never renamed over or removed, its write and
+//   close checked, nothing else in its folder touched.
+// - A symbolic link is followed: the file it leads to is replaced atomically in its own folder
+//   and the link stays. The path returned is that file's. The rule above on the program's own
+//   files holds for it too.
 // - It is checked before any work: a folder that does not exist or cannot be written, or a
 //   folder in the file's place, is refused with CommandFailure.
 // - The temporaries that killed writers of this program left in its folder are removed (those
@@ -28,6 +34,10 @@ namespace vortanx {
 // The path of output `name` of option `option` ("--csv"), checked as above.
 std::filesystem::path OutputPath(const Workspace& workspace, const std::string& name,
                                  const std::string& option);
+
+// True when the two output paths (as OutputPath gives them) name one file: the same file where
+// it exists, else the same place once the folders are resolved.
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);
 
 struct OutputFile {
   std::filesystem::path path;

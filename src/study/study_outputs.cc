@@ -23,6 +23,9 @@ StudyOutputs CheckStudyOutputs(const Workspace& workspace, const std::string& cs
   StudyOutputs outputs;
   if (!csv.empty()) outputs.csv = OutputPath(workspace, csv, "--csv");
   if (!chart.empty()) outputs.chart = OutputPath(workspace, chart, "--chart");
+  if (!csv.empty() && !chart.empty() && SameFile(outputs.csv, outputs.chart))
+    throw StudyUsageError("--csv " + csv + " and --chart " + chart +
+                          " name the same file; give each its own");
   return outputs;
 }
 

@@ -15,7 +15,7 @@ struct StudyOutputs {
 
 // The outputs named `csv` and `chart` ("" for none), checked before any work as every output
 // is (sim/output_file.h). Throws StudyUsageError for a chart name that does not end in .png,
-// .svg or .pdf.
+// .svg or .pdf, and for a CSV and a chart that name one file (SameFile).
 StudyOutputs CheckStudyOutputs(const Workspace& workspace, const std::string& csv,
                                const std::string& chart);
 

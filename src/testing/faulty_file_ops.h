@@ -26,6 +26,7 @@ class FaultyFileOps : public SystemFileOps {
  public:
   enum Op {
     kOpenForReading,
+    kOpenForWriting,
     kCreateTemporary,
     kWrite,
     kStartSync,
@@ -65,6 +66,10 @@ class FaultyFileOps : public SystemFileOps {
   int OpenForReading(const std::filesystem::path& path, int& fd) const override {
     if (const int err = Count(kOpenForReading)) return err;
     return SystemFileOps::OpenForReading(path, fd);
+  }
+  int OpenForWriting(const std::filesystem::path& path, int& fd) const override {
+    if (const int err = Count(kOpenForWriting)) return err;
+    return SystemFileOps::OpenForWriting(path, fd);
   }
   int CreateTemporary(std::string& pattern, int& fd) const override {
     if (const int err = Count(kCreateTemporary)) return err;

@@ -62,6 +62,19 @@ for csv in "$out/none/x.csv" FOLDER.CSV; do
   e2e_expect 1 "vortanx sweep: --csv $csv: " "$bin" sweep PDEFAULT --vary VBank=1000:9000:200 --csv "$csv" --dir "$ws"
 done
 
+# Two outputs of one command that name one file (as typed, with ./ or through a link) are a
+# usage error naming both, before any run.
+ln -s SAME.PNG "$ws/same-link.png"
+while IFS='|' read -r args; do
+  read -ra words <<<"$args"
+  e2e_expect 2 "vortanx ${words[0]}: --csv " "$bin" "${words[@]}" --dir "$ws"
+  grep -q "name the same file" "$out/stderr" || { cat "$out/stderr"; exit 1; }
+  [[ ! -e "$ws/SAME.PNG" && ! -e "$ws/same.png" ]] || { echo "vortanx $args wrote"; exit 1; }
+done <<LIST
+tolerance PDEFAULT --vary VBank=normal:5000:50 --samples 4 --chart same.png --csv $ws/./same.png
+sensitivity PDEFAULT --output points --csv same-link.png --chart SAME.PNG
+LIST
+
 # All or none: a chart that cannot be written gives the CSV its old text back.
 echo old >"$ws/SE.CSV"
 status=0
