@@ -58,6 +58,10 @@ def test_a_written_set_reads_back_and_a_missing_file_is_file_not_found(workspace
     s.write(str(workspace), force=True)
     with pytest.raises(FileNotFoundError, match="NOPE.PAR"):
         vortanx.read_set(str(workspace / "NOPE.PAR"))
+    damaged = workspace / "HOT.PAR"
+    damaged.write_bytes(damaged.read_bytes().replace(b",6000,", b",6O00,"))
+    with pytest.raises(vortanx.Error, match=r'HOT.PAR, item 3 \(VBank\): "6O00" is not a number'):
+        vortanx.read_set(str(damaged))
 
 
 def test_a_run_equals_the_files_vortanx_run_writes(binary, workspace, tmp_path):

@@ -1,7 +1,9 @@
 #include "params/parameter_set.h"
 
 #include <cctype>
+#include <optional>
 
+#include "params/value_names.h"
 #include "platform/item_file.h"
 #include "platform/number_text.h"
 #include "platform/program_error.h"
@@ -94,15 +96,32 @@ int DataPoints(const ParameterSet& set) {
 }
 
 ParameterSet ReadParameterFile(const Workspace& workspace, std::string_view fileName) {
-  return ParameterSetFromText(workspace.Read(fileName));
+  return ParameterSetFromText(workspace.Read(fileName),
+                              workspace.PathOf(fileName).filename().string());
 }
 
-ParameterSet ParameterSetFromText(std::string content) {
+ParameterSet ParameterSetFromText(std::string content, std::string_view fileName) {
+  const std::string where = fileName.empty() ? "" : std::string(fileName) + ", ";
   ItemReader reader(std::move(content));
   ParameterSet set;
   set.SetName = reader.ReadText();
   set.Description = reader.ReadText();
-  for (int k = 1; k <= kValueCount; ++k) set.Value(k) = reader.ReadSingle();
+  for (int k = 1; k <= kValueCount; ++k) {
+    const std::string item = reader.ReadNumberItem();
+    const std::string named = where + "item " + std::to_string(reader.ItemsRead()) + " (" +
+                              kValueNames[static_cast<std::size_t>(k - 1)] + ")";
+    const std::optional<double> value = NumberItemValue(item);
+    if (!value)
+      throw ProgramError::FileFault(kBadFileName, named + ": \"" + item + "\" is not a number");
+    if (!FitsSingle(*value))
+      throw ProgramError::FileFault(
+          kOverflow, named + ": " + item + " is too large for a single-precision number");
+    set.Value(k) = static_cast<float>(*value);
+  }
+  if (!reader.AtEnd())
+    throw ProgramError::FileFault(kBadFileName,
+                                  where + "more than " + std::to_string(reader.ItemsRead()) +
+                                      " items: a parameter file ends after " + kValueNames.back());
   return set;
 }
 

@@ -59,9 +59,13 @@ std::string ValuesText(const ParameterSet& set);
 // TimeSpan / TimeStep rounded half to even, as a 16-bit integer (Overflow when it cannot be).
 int DataPoints(const ParameterSet& set);
 
-// The 24 items of a parameter file's content. Throws 62 for too few items.
-ParameterSet ParameterSetFromText(std::string content);
-// The file's 24 items. Throws 53 for a missing file, 52 for a refused name, 62 for too few items.
+// The 24 items of a parameter file's content. Throws 62 for too few items; 52 for a numeric
+// item that is not wholly a number (NumberItemValue) and for items after the last value, 6 for
+// a number too large for a single; each naming the file (`fileName`, when given), the item and
+// its value ("PDEFAULT.PAR, item 3 (VBank): \"5O00\" is not a number").
+ParameterSet ParameterSetFromText(std::string content, std::string_view fileName = {});
+// The file's 24 items. Throws 53 for a missing file, 52 for a refused name, and the faults of
+// ParameterSetFromText.
 ParameterSet ReadParameterFile(const Workspace& workspace, std::string_view fileName);
 // Only the first two items (SetName and Description), as the file lists read them.
 std::pair<std::string, std::string> ReadParameterHeading(const Workspace& workspace,

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -145,6 +146,46 @@ TEST(ParameterSet, AValueTooLargeForASingleIsAnOverflowInEveryItem) {
       std::string(kDefaultParameterLine)
           .replace(std::string(kDefaultParameterLine).find(",2E+08,"), 7, ",3.402823E+38,");
   EXPECT_EQ(ParameterSetFromText(largest).Strength, 3.402823e38f);
+}
+
+// VBank (item 3) as a damaged file may hold it: a number wholly in the item file's form is
+// read, anything else is refused naming the file, the item and its text; so is an item past
+// the last value.
+TEST_F(ParameterFileTest, ANumberItemMustBeWhollyANumber) {
+  const Workspace ws(dir_);
+  const std::string line = kDefaultParameterLine;
+  const std::size_t vbank = line.find("5000");
+  const struct {
+    const char* item;
+    double value;  // NaN: refused
+  } cases[] = {
+      {"5000", 5000}, {"+5000", 5000}, {"-.5", -0.5},       {"5.", 5},
+      {"5E3", 5000},  {"5d3", 5000},   {"1.5E-07", 1.5e-7}, {"1E-400", 0},
+      {"5O00", NAN},  {"abc", NAN},    {"5000x", NAN},      {"5E", NAN},
+      {".", NAN},     {"5000;", NAN},  {"--5", NAN},        {"\"5000\"", NAN},
+  };
+  for (const auto& c : cases) {
+    ws.Write("P.PAR", std::string(line).replace(vbank, 4, c.item));
+    try {
+      EXPECT_EQ(ReadParameterFile(ws, "p.par").VBank, static_cast<float>(c.value)) << c.item;
+      EXPECT_FALSE(std::isnan(c.value)) << c.item << " was read";
+    } catch (const ProgramError& e) {
+      EXPECT_TRUE(std::isnan(c.value)) << c.item << ": " << e.detail();
+      EXPECT_EQ(e.code(), kBadFileName);
+      EXPECT_EQ(e.detail(),
+                "P.PAR, item 3 (VBank): \"" + std::string(c.item) + "\" is not a number");
+    }
+  }
+  ws.Write("P.PAR", line.substr(0, line.size() - 2) + ",7\r\n");
+  try {
+    ReadParameterFile(ws, "P.PAR");
+    ADD_FAILURE() << "an item past the last value was read";
+  } catch (const ProgramError& e) {
+    EXPECT_EQ(e.detail(), "P.PAR, more than 24 items: a parameter file ends after InitFactor");
+  }
+  // Items split over lines and blanks around them are read as before.
+  ws.Write("P.PAR", std::string(line).replace(vbank, 5, "  5000 \r\n "));
+  EXPECT_EQ(ReadParameterFile(ws, "P.PAR").VBank, 5000);
 }
 
 TEST_F(ParameterFileTest, NoFileEverHoldsANonFiniteNumber) {

@@ -94,16 +94,41 @@ std::string ItemReader::ReadText() {
   return item;
 }
 
-double ItemReader::ReadNumber() {
+std::string ItemReader::ReadNumberItem() {
   SkipLeading();
   ++items_;
   const std::size_t start = pos_;
   while (pos_ < text_.size() && text_[pos_] != ',' && text_[pos_] != ' ' && text_[pos_] != '\t' &&
          !IsLineEnd(text_[pos_]))
     ++pos_;
-  const double value = ParseNumberText(std::string_view(text_).substr(start, pos_ - start));
+  std::string item = text_.substr(start, pos_ - start);
   SkipSeparator();
-  return value;
+  return item;
+}
+
+double ItemReader::ReadNumber() { return ParseNumberText(ReadNumberItem()); }
+
+std::optional<double> NumberItemValue(std::string_view item) {
+  std::size_t i = 0;
+  auto digits = [&] {
+    const std::size_t from = i;
+    while (i < item.size() && std::isdigit(static_cast<unsigned char>(item[i]))) ++i;
+    return i - from;
+  };
+  if (i < item.size() && (item[i] == '+' || item[i] == '-')) ++i;
+  std::size_t mantissa = digits();
+  if (i < item.size() && item[i] == '.') {
+    ++i;
+    mantissa += digits();
+  }
+  if (mantissa == 0) return std::nullopt;
+  if (i < item.size() && std::string_view("EeDd").find(item[i]) != std::string_view::npos) {
+    ++i;
+    if (i < item.size() && (item[i] == '+' || item[i] == '-')) ++i;
+    if (digits() == 0) return std::nullopt;
+  }
+  if (i != item.size()) return std::nullopt;
+  return ParseNumberText(item);
 }
 
 float ItemReader::ReadSingle() {

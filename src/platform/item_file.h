@@ -3,6 +3,7 @@
 // are all written and read with these two classes.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,11 @@ class ItemReader {
   std::string ReadText();
   // The number read as a decimal in double precision; a non-numeric item reads as 0.
   double ReadNumber();
+  // The text of the next number item, as ReadNumber takes it (to a blank, a comma or the end
+  // of the line), for a reader that checks it with NumberItemValue.
+  std::string ReadNumberItem();
+  // How many items were read so far.
+  int ItemsRead() const { return items_; }
   // The number as a single. One that does not fit a single (1E+39, 1D+39, 1E+400) raises
   // ProgramError(6) naming the item: a file never yields an infinite value.
   float ReadSingle();
@@ -61,5 +67,11 @@ inline bool StorableText(std::string_view text) { return text.find('"') == std::
 // skipped, reading stops at the first character that cannot continue a number, D is taken as
 // an exponent letter like E, and an empty or non-numeric text reads as 0.
 double ParseNumberText(std::string_view text);
+
+// The value of a number item that is wholly a number in the form an item file holds: an
+// optional sign, digits with an optional decimal point (".5", "5."), an optional exponent of E
+// or D, an optional sign and digits. Empty for anything else ("5O00", "abc", "5000x", "", "1E"),
+// so that a damaged number is told from a good one.
+std::optional<double> NumberItemValue(std::string_view item);
 
 }  // namespace vortanx

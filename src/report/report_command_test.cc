@@ -97,13 +97,12 @@ TEST_F(ReportCommandTest, UnitsDefaultToThoseOfTheWorkspace) {
 TEST_F(ReportCommandTest, BadInputIsOneLineAndLeavesTheOldFileWhole) {
   workspace.Write("R.PNG", "old");
   // A damaged run: a deformation file cut short, and a current file whose trailer miscounts.
-  workspace.Write("BAD.PAR", std::string(kDefaultParameterLine).replace(1, 8, "BAD\",\"x"));
+  workspace.Write("BAD.PAR", std::string(kDefaultParameterLine).replace(1, 8, "BAD"));
   std::string dic = workspace.Read("PDEFAULT.DIC");
   for (const char* ext : kRunDataExtensions)
     workspace.Write(std::string("BAD") + ext, workspace.Read(std::string("PDEFAULT") + ext));
   workspace.Write("BAD.DDX", "1\r\n2\r\n3\r\n");
-  workspace.Write("MISCOUNT.PAR",
-                  std::string(kDefaultParameterLine).replace(1, 8, "MISCOUNT\",\"x"));
+  workspace.Write("MISCOUNT.PAR", std::string(kDefaultParameterLine).replace(1, 8, "MISCOUNT"));
   for (const char* ext : kRunDataExtensions)
     workspace.Write(std::string("MISCOUNT") + ext, workspace.Read(std::string("PDEFAULT") + ext));
   workspace.Write("MISCOUNT.DIC", dic.replace(dic.rfind("200\r\n", dic.size() - 10), 3, "150"));
