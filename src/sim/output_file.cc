@@ -103,8 +103,8 @@ fs::path OutputPath(const Workspace& workspace, const std::string& name,
 }
 
 bool SameFile(const fs::path& a, const fs::path& b) {
-  struct stat sa {
-  }, sb{};
+  struct stat sa {};
+  struct stat sb {};
   if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0)
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
   return Canonical(a) == Canonical(b);
