@@ -70,8 +70,8 @@ TEST(OptionGroups, FindTheGroupOfAButton) {
   EXPECT_EQ(GroupOf(kGroups, 6), nullptr);
 }
 
-// In every dialog the focus push button stands out: black on yellow with the terminal cursor
-// on it, while the button highlighted as the default stays yellow on cyan.
+// In every dialog the focus push button stands out in reverse video (cyan on black) with the
+// terminal cursor on it, while the button highlighted as the default stays yellow on cyan.
 class FocusButtonTest : public test::DialogTest {};
 
 TEST_F(FocusButtonTest, TheFocusButtonIsNotTakenForTheDefaultOne) {
@@ -93,8 +93,8 @@ TEST_F(FocusButtonTest, TheFocusButtonIsNotTakenForTheDefaultOne) {
     ASSERT_TRUE(Run(c.keys, c.open));
     const Cell focused = screen().At(c.row, c.focusCol);
     const Cell byDefault = screen().At(c.row, c.defaultCol);
-    EXPECT_EQ(focused.fg, 0);
-    EXPECT_EQ(focused.bg, 14);
+    EXPECT_EQ(focused.fg, 3);
+    EXPECT_EQ(focused.bg, 0);
     EXPECT_EQ(byDefault.fg, 14);
     EXPECT_EQ(byDefault.bg, 3);
     EXPECT_TRUE(screen().CursorVisible());

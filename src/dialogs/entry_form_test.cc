@@ -60,7 +60,9 @@ TEST_F(EntryFormTest, OpensWithTheCurrentSetInTheEntryUnits) {
   EXPECT_EQ(FieldText(25, 22), "Default forming set-up");
   EXPECT_EQ(FieldText(24, 9), "         ");
   EXPECT_EQ(screen().At(FormScreenRow(2), FormScreenCol(2)).bg, 7);
-  EXPECT_EQ(screen().At(FormScreenRow(1), FormScreenCol(1)).fg, 15);
+  // The template name, where the cursor starts, is selected: white ground, grey text.
+  EXPECT_EQ(screen().At(FormScreenRow(1), FormScreenCol(1)).fg, 7);
+  EXPECT_EQ(screen().At(FormScreenRow(1), FormScreenCol(1)).bg, 15);
   EXPECT_TRUE(CursorIn(1));
   EXPECT_TRUE(ScreenHas("< SAVE >"));
   EXPECT_TRUE(ScreenHas("< GOTO SETUP >"));
@@ -90,9 +92,10 @@ TEST_F(EntryFormTest, OverrideGoesOnAndOopsReturnsToTheLaterField) {
   EXPECT_NE(Snap("first").find("Coil OD"), std::string::npos);
   EXPECT_NE(Snap("second").find("Tube Length"), std::string::npos);
   EXPECT_NE(Snap("second").find("Upper Limit:  .4 m"), std::string::npos);
-  // Back in the form with the cursor in the tube length field, which takes the typed 9.
+  // Back in the form with the cursor in the tube length field, its value selected: the typed
+  // 9 replaces it.
   EXPECT_TRUE(CursorIn(12));
-  EXPECT_EQ(FieldText(12, 3), "19 ");
+  EXPECT_EQ(FieldText(12, 3), "9  ");
   EXPECT_EQ(program().current.ODC, 1.0f);
   EXPECT_EQ(program().current.TubeLength, 1.0f);
   EXPECT_EQ(program().current.ODT, 0.05f);  // after the field sent back to: not read
@@ -109,7 +112,7 @@ TEST_F(EntryFormTest, EscapeOnTheLimitsAlertBacksOutAsOops) {
       EXPECT_FALSE(ScreenHas("Parameter value outside limits:")) << keys;
       EXPECT_FALSE(InSetupDialog()) << keys;
       EXPECT_TRUE(CursorIn(2)) << keys;
-      EXPECT_EQ(FieldText(2, 6), "500017") << keys;
+      EXPECT_EQ(FieldText(2, 6), "7     ") << keys;  // the value came back selected
       EXPECT_FALSE(Exists("OVER.PAR"));
       EXPECT_FALSE(Exists("TEMP.PAR"));
       EXPECT_EQ(ReadParameterFile(Workspace(dir_), "PDEFAULT.PAR").VBank, 5000.0f);
@@ -324,9 +327,10 @@ TEST_F(EntryFormTest, TemplateLoadAndTheDescriptionList) {
 TEST_F(EntryFormTest, SetUpFieldsShowTheirTextFromItsStartOnceItFitsAgain) {
   for (int field = 20; field <= 23; ++field) {
     SCOPED_TRACE(field);
-    // Tab from the field before keeps the insertion point after the text.
-    ASSERT_TRUE(
-        RunForm(FormField(field - 1) + "Tab\ntype 123\nBackspace\nBackspace\nBackspace\nTab\n"));
+    // End after Tab from the field before leaves the selection, the insertion point after the
+    // text.
+    ASSERT_TRUE(RunForm(FormField(field - 1) +
+                        "Tab\nEnd\ntype 123\nBackspace\nBackspace\nBackspace\nTab\n"));
     std::string shown = DisplayText(program().entryUnits, program().current, field - 1);
     ASSERT_LT(shown.size(), 8u);
     shown.resize(8, ' ');

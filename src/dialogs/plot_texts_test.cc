@@ -45,7 +45,7 @@ TEST_F(PlotTextDialogTest, EnterAtOnceAcceptsTheFirstTexts) {
 
 TEST_F(PlotTextDialogTest, NoThenEnterThroughTheFieldsReturnsTheEditedLines) {
   const auto lines =
-      Run("Tab\nEnter\ntype  more\nEnter\ntype !\nEnter\ntype third\nEnter\nEnter\n");
+      Run("Tab\nEnter\nEnd\ntype  more\nEnter\nEnd\ntype !\nEnter\ntype third\nEnter\nEnter\n");
   EXPECT_EQ(lines, (std::array<std::string, 3>{std::string(kBank) + " more",
                                                "Default forming set-up!", "third"}));
 }
@@ -57,7 +57,7 @@ TEST_F(PlotTextDialogTest, EscapeAfterEditingKeepsTheFirstTexts) {
 
 TEST_F(PlotTextDialogTest, MouseOnNoEditsAndAcceptButtonAccepts) {
   // NO at screen row 13, column 64; "Accept Revised Text" at row 20, column 31.
-  const auto lines = Run("click 13 65\ntype Q\nclick 20 33\n");
+  const auto lines = Run("click 13 65\nEnd\ntype Q\nclick 20 33\n");
   EXPECT_EQ(lines[0], std::string(kBank) + "Q");
 }
 
@@ -70,7 +70,7 @@ TEST_F(PlotTextDialogTest, ALineHoldsAtMostFiftyCharacters) {
 TEST(PlotComparisonTextDialog, TitleFromTheVariableAndFourFields) {
   TempDir dir;
   // Tab: NO, text field 1 (title), 2, 3, 4, then the accept button.
-  Session s("Tab\nTab\nTab\ntype A\nTab\nTab\ntype C\nTab\nEnter\n", dir.path());
+  Session s("Tab\nTab\nTab\nEnd\ntype A\nTab\nTab\ntype C\nTab\nEnter\n", dir.path());
   ComparisonTextDialog(s.program, 3, {"RUN1", "RUN2", ""}, {"first", "second", ""});
   EXPECT_EQ(s.backend.StepsLeft(), 0u);
   EXPECT_EQ(s.program.PlotTitle, "PLOT FOR COMPARISON OF PRESSURE");

@@ -102,7 +102,7 @@ TEST_F(PlotVariablesTest, AllSetsNoPassesFourZeroFlags) {
 TEST_F(PlotVariablesTest, PlotFilesWithoutChoiceKeepsTheFocusSoEnterShowsTheListAgain) {
   // The list left with Escape: the name field is active (typing goes there) and the focus
   // button is still 1, so Enter opens the list again; then a click on GOTO PLOT.
-  auto s = Start("Tab\nEnter\nEsc\ntype Z\nEnter\nEsc\nclick 15 18\n", "SHORT.PAR");
+  auto s = Start("Tab\nEnter\nEsc\nEnd\ntype Z\nEnter\nEsc\nclick 15 18\n", "SHORT.PAR");
   try {
     PlotVariablesDialog(s->program);
     ADD_FAILURE() << "no error";

@@ -35,8 +35,8 @@ class SetupDialogTest : public DialogTest {
     return Run(script, [](Program& p) { ProgramSetupDialog(p); });
   }
   bool Selected(int id) { return program().toolkit.ButtonState(id) == 2; }
-  // The focus button is drawn in the window's highlight colour 14.
-  bool Focused(int id) { return screen().At(kPlaces[id].row + 3, kPlaces[id].col + 2).fg == 14; }
+  // The focus mark: the button's label in reverse video.
+  bool Focused(int id) { return screen().At(kPlaces[id].row + 3, kPlaces[id].col + 2).bg == 0; }
   // A parameter file RUNME.PAR holding the default set under the name RUNME, made current.
   static void UseRunMe(Program& p) {
     p.current.SetName = "RUNME";

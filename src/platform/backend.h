@@ -30,6 +30,7 @@ enum class Key {
   kBackspace,
   kInsert,
   kDelete,
+  kF1,  // help
   kF10,
   kAlt,   // Alt with a letter or digit, in InputEvent::ch (upper case)
   kCtrl,  // Ctrl with a letter, in InputEvent::ch (upper case): Ctrl+X is kCtrl with 'X'
@@ -65,6 +66,8 @@ class Backend {
   virtual std::string DateText() = 0;
   // Restores the terminal (or ends the session) before the program ends; idempotent.
   virtual void Shutdown() {}
+  // Sounds the terminal's bell: a key was refused. The headless backend counts the rings.
+  virtual void Bell() {}
 };
 
 }  // namespace vortanx

@@ -98,6 +98,7 @@ std::optional<InputEvent> NamedKey(const std::string& name) {
       {"backspace", Key::kBackspace},
       {"insert", Key::kInsert},
       {"delete", Key::kDelete},
+      {"f1", Key::kF1},
       {"f10", Key::kF10},
   };
   for (const Named& n : kNames) {

@@ -4,7 +4,7 @@
 // Script format (`vortanx --headless --script FILE`): one event or command per line.
 //
 //   Enter  Tab  ShiftTab  Esc  Up  Down  Left  Right  Home  End  PgUp  PgDn
-//   Backspace  Insert  Delete  Space  F10
+//   Backspace  Insert  Delete  Space  F1  F10
 //                   a key press (names in any case; Escape, PageUp, PageDown, Shift+Tab
 //                   are accepted too)
 //   Alt+U           Alt with a letter or digit
@@ -88,6 +88,9 @@ class HeadlessBackend : public Backend {
 
   // Script lines not yet used (events, snapshots, waits), for tests.
   std::size_t StepsLeft() const { return steps_.size(); }
+  void Bell() override { ++bells_; }
+  // How often the bell rang, for tests.
+  int Bells() const { return bells_; }
 
  private:
   // Takes the snapshots and date lines at the head of the script.
@@ -99,10 +102,11 @@ class HeadlessBackend : public Backend {
   std::deque<HeadlessStep> steps_;
   std::filesystem::path snapDir_;
   double now_ = 0;
-  double waitLeft_ = -1;        // remaining seconds of the `wait` at the head; -1 when not started
-  std::string date_;            // set by a `date` line; empty: today's date
-  int idleCalls_ = 0;           // calls in a row that returned nothing
-  bool pictureWarned_ = false;  // told once that pictures cannot be written
+  double waitLeft_ = -1;  // remaining seconds of the `wait` at the head; -1 when not started
+  std::string date_;      // set by a `date` line; empty: today's date
+  int idleCalls_ = 0;     // calls in a row that returned nothing
+  bool pictureWarned_ = false;
+  int bells_ = 0;  // told once that pictures cannot be written
 };
 
 }  // namespace vortanx

@@ -67,6 +67,8 @@ std::optional<InputEvent> FromKeyCode(char32_t code) {
       return KeyEvent(Key::kInsert);
     case KEY_DC:
       return KeyEvent(Key::kDelete);
+    case KEY_F(1):
+      return KeyEvent(Key::kF1);
     case KEY_F(10):
       return KeyEvent(Key::kF10);
     default:
@@ -87,6 +89,40 @@ std::optional<InputEvent> FromChar(char32_t c) {
 
 bool IsDigit(char32_t c) { return c >= '0' && c <= '9'; }
 
+// A character key sent with its modifiers as numbers: "code;mod" (or "mod;code" when
+// `modFirst`), mod being 1 + 1 (Shift) + 2 (Alt) + 4 (Ctrl). Alt with a letter or digit is
+// the Alt key; Ctrl with a letter the Ctrl key; a plain or shifted character itself.
+std::optional<InputEvent> ModifiedKey(const std::string& params, bool modFirst = false) {
+  int v[2] = {0, 1};
+  int k = 0;
+  for (char c : params) {
+    if (c == ';') {
+      if (++k > 1) return std::nullopt;
+      v[k] = 0;
+    } else if (c >= '0' && c <= '9') {
+      v[k] = v[k] * 10 + (c - '0');
+      if (v[k] > 0x10FFFF) return std::nullopt;
+    } else {
+      return std::nullopt;
+    }
+  }
+  const int code = modFirst ? v[1] : v[0];
+  const int mods = (modFirst ? v[0] : v[1]) - 1;
+  if (mods < 0 || code <= 0) return std::nullopt;
+  const bool alt = (mods & 2) != 0, ctrl = (mods & 4) != 0;
+  const char32_t c = static_cast<char32_t>(code);
+  const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  const unsigned char upper = static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  if (alt && !ctrl && (letter || IsDigit(c))) return KeyEvent(Key::kAlt, upper);
+  if (ctrl && !alt && letter) return KeyEvent(Key::kCtrl, upper);
+  if (alt || ctrl) return std::nullopt;
+  if (c == 27) return KeyEvent(Key::kEscape);
+  if (c == 13) return KeyEvent(Key::kEnter);
+  if (c == 9) return KeyEvent((mods & 1) ? Key::kShiftTab : Key::kTab);
+  if (c == 127) return KeyEvent(Key::kBackspace);
+  return FromChar(c);
+}
+
 // The key of a CSI sequence "ESC [ params final" or an SS3 sequence "ESC O final".
 std::optional<InputEvent> FromSequence(bool ss3, const std::string& params, char32_t final) {
   switch (final) {
@@ -100,6 +136,12 @@ std::optional<InputEvent> FromSequence(bool ss3, const std::string& params, char
       return KeyEvent(Key::kLeft);
     case 'H':
       return KeyEvent(Key::kHome);
+    case 'P':
+      // F1: "ESC O P" (xterm), or "ESC [ 1 ; mod P" with a modifier.
+      return ss3 || !params.empty() ? std::optional(KeyEvent(Key::kF1)) : std::nullopt;
+    case 'u':
+      // A key with modifiers in the "CSI code ; mod u" form (tmux's extended keys, kitty).
+      return ss3 ? std::nullopt : ModifiedKey(params);
     case 'F':
       return KeyEvent(Key::kEnd);
     case 'Z':
@@ -129,8 +171,17 @@ std::optional<InputEvent> FromSequence(bool ss3, const std::string& params, char
           return KeyEvent(Key::kPgUp);
         case 6:
           return KeyEvent(Key::kPgDn);
+        case 11:
+          return KeyEvent(Key::kF1);
         case 21:
           return KeyEvent(Key::kF10);
+        case 27:
+          // "CSI 27 ; mod ; code ~": a key with modifiers (xterm's modifyOtherKeys, tmux's
+          // extended keys).
+          return ModifiedKey(
+              params.substr(params.find(';') == std::string::npos ? params.size()
+                                                                  : params.find(';') + 1),
+              true);
         default:
           return std::nullopt;
       }

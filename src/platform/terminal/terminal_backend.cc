@@ -851,6 +851,10 @@ void TerminalBackend::Shutdown() {
 
 void TerminalBackend::Present(const Display& display) { state_->Present(display); }
 
+void TerminalBackend::Bell() {
+  if (state_ && state_->active) ::beep();
+}
+
 std::optional<InputEvent> TerminalBackend::NextEvent(const Display& display,
                                                      double timeoutSeconds) {
   State& s = *state_;

@@ -69,6 +69,7 @@ class TerminalBackend : public Backend {
   // Restores the terminal: mouse reports off, images deleted, meta and sixel modes as they
   // were, normal screen and modes back.
   void Shutdown() override;
+  void Bell() override;
 
  private:
   struct State;

@@ -45,6 +45,8 @@ std::string KeyName(const InputEvent& e) {
       return "Insert";
     case Key::kDelete:
       return "Delete";
+    case Key::kF1:
+      return "F1";
     case Key::kF10:
       return "F10";
     case Key::kAlt:

@@ -90,6 +90,7 @@ void WindowToolkit::OpenWindow(int id, int top, int left, int bottom, int right,
   w.borderStyle = borderStyle;
   w.title = title;
   w.under = SavedArea(screen(), top - 1, left - 1, bottom + 1, right + 1);
+  w.hint = SavedArea(screen(), TextScreen::kRows, 1, TextScreen::kRows, TextScreen::kCols);
   w.savedButtons.assign(buttons_.begin(), buttons_.end());
   w.savedFields.assign(fields_.begin(), fields_.end());
   windows_.push_back(std::move(w));
@@ -135,6 +136,7 @@ void WindowToolkit::CloseWindow(int id) {
       break;
     }
     const Window& w = windows_.back();
+    w.hint.Restore(screen());
     w.under.Restore(screen());
     // The windows below get back the buttons and fields they had when this one opened (a
     // window above may have reused their identifiers).
@@ -252,6 +254,11 @@ int WindowToolkit::ButtonState(int id) const {
   return buttons_[id].state;
 }
 
+int WindowToolkit::ButtonKindOf(int id) const {
+  if (id < 1 || id > kMaxButtons || !buttons_[id].open) return 0;
+  return buttons_[id].kind;
+}
+
 void WindowToolkit::CloseButton(int id) {
   if (id >= 1 && id <= kMaxButtons) buttons_[id] = Button{};
 }
@@ -268,24 +275,25 @@ void WindowToolkit::DrawButton(int id, bool focused) {
   const int fg = w ? w->printFg : 0, bg = w ? w->printBg : 7;
   const int hi = WindowHighlight();
   TextScreen& s = screen();
+  // The focus mark is the same for every control: its label in reverse video (the window's
+  // ground on its print colour). The default push button (state 2) has the highlight colour
+  // on the window's ground, so the two marks are never taken for each other.
+  const int textFg = focused ? bg : fg, textBg = focused ? fg : bg;
   switch (b.kind) {
     case kPushButton:
-      // The focus button stands out in black on the highlight colour, so it is never taken for
-      // the button highlighted as the default (state 2), which keeps the highlight colour on
-      // the window's ground.
-      if (focused)
-        PutText(s, b.top, b.left, "< " + b.text + " >", hi == 0 ? 15 : 0, hi);
-      else
-        PutText(s, b.top, b.left, "< " + b.text + " >", b.state == 2 ? hi : fg, bg);
+      PutText(s, b.top, b.left, "< " + b.text + " >", focused ? textFg : (b.state == 2 ? hi : fg),
+              textBg);
       break;
     case kCheckBox:
-      PutText(s, b.top, b.left, std::string(b.state == 2 ? "[X] " : "[ ] ") + b.text,
-              focused ? hi : fg, bg);
+      PutText(s, b.top, b.left, std::string(b.state == 2 ? "[X] " : "[ ] ") + b.text, textFg,
+              textBg);
       break;
     case kOptionButton: {
       std::string mark = "( ) ";
       if (b.state == 2) mark[1] = static_cast<char>(kOptionDot);
-      PutText(s, b.top, b.left, mark + b.text, focused ? hi : fg, bg);
+      // A button without a label of its own is marked on its brackets alone.
+      PutText(s, b.top, b.left, b.text.empty() ? mark.substr(0, 3) : mark + b.text, textFg, textBg);
+      if (b.text.empty()) s.Put(b.top, b.left + 3, ' ', fg, bg);
       break;
     }
     case kScrollBar: {
@@ -354,8 +362,13 @@ void WindowToolkit::CloseEditField(int id) {
 void WindowToolkit::DrawEditField(const EditField& f, bool active) {
   for (int i = 0; i < f.width; ++i) {
     const int at = f.scroll + i;
-    const unsigned char ch = at < static_cast<int>(f.text.size()) ? f.text[at] : ' ';
-    screen().Put(f.row, f.col + i, ch, f.fg, f.bg);
+    const bool inText = at < static_cast<int>(f.text.size());
+    const unsigned char ch = inText ? f.text[at] : ' ';
+    // A selected text is shown in reverse video.
+    if (f.selected && inText)
+      screen().Put(f.row, f.col + i, ch, f.bg, f.fg == f.bg ? 0 : f.fg);
+    else
+      screen().Put(f.row, f.col + i, ch, f.fg, f.bg);
   }
   if (active) {
     screen().Locate(f.row, f.col + (f.cursor - f.scroll));
@@ -363,27 +376,39 @@ void WindowToolkit::DrawEditField(const EditField& f, bool active) {
   }
 }
 
-// Applies an editing key to the active field; false when the key is not an editing key.
-bool WindowToolkit::EditKey(EditField& f, const InputEvent& e) {
+bool WindowToolkit::EditKey(EditField& f, const InputEvent& e, std::string& refusal) {
   const int len = static_cast<int>(f.text.size());
+  const bool selected = f.selected;
+  auto full = [&] {
+    refusal = "the field holds " + std::to_string(f.maxLength) +
+              (f.maxLength == 1 ? " character" : " characters");
+    return true;
+  };
   switch (e.key) {
     case Key::kChar:
-      if (insertMode_) {
-        if (len >= f.maxLength) return true;  // the field is full: the character is refused
+      if (selected) {
+        // Typing replaces the selected text.
+        if (f.maxLength < 1) return full();
+        f.text.assign(1, static_cast<char>(e.ch));
+        f.cursor = 1;
+      } else if (insertMode_) {
+        if (len >= f.maxLength) return full();
         f.text.insert(f.text.begin() + f.cursor, static_cast<char>(e.ch));
+        ++f.cursor;
       } else if (f.cursor < len) {
         f.text[f.cursor] = static_cast<char>(e.ch);
+        ++f.cursor;
       } else {
-        if (len >= f.maxLength) return true;
+        if (len >= f.maxLength) return full();
         f.text += static_cast<char>(e.ch);
+        ++f.cursor;
       }
-      ++f.cursor;
       break;
     case Key::kLeft:
-      f.cursor = std::max(0, f.cursor - 1);
+      f.cursor = selected ? 0 : std::max(0, f.cursor - 1);
       break;
     case Key::kRight:
-      f.cursor = std::min(len, f.cursor + 1);
+      f.cursor = selected ? len : std::min(len, f.cursor + 1);
       break;
     case Key::kHome:
       f.cursor = 0;
@@ -392,17 +417,24 @@ bool WindowToolkit::EditKey(EditField& f, const InputEvent& e) {
       f.cursor = len;
       break;
     case Key::kBackspace:
-      if (f.cursor > 0) f.text.erase(--f.cursor, 1);
+      if (selected)
+        f.text.clear(), f.cursor = 0;
+      else if (f.cursor > 0)
+        f.text.erase(--f.cursor, 1);
       break;
     case Key::kDelete:
-      if (f.cursor < len) f.text.erase(f.cursor, 1);
+      if (selected)
+        f.text.clear(), f.cursor = 0;
+      else if (f.cursor < len)
+        f.text.erase(f.cursor, 1);
       break;
     case Key::kInsert:
       insertMode_ = !insertMode_;
-      break;
+      return true;  // the selection stays
     default:
       return false;
   }
+  f.selected = false;
   // Keep the insertion point visible inside the field. A text that fits the field again (with
   // the insertion point after it) is shown from its start, so no front part stays hidden.
   const int size = static_cast<int>(f.text.size());
@@ -417,12 +449,17 @@ bool WindowToolkit::EditKey(EditField& f, const InputEvent& e) {
 
 // ---------------------------------------------------------------- events
 
-std::optional<WindowEvent> WindowToolkit::ClickEvent(int row, int col) {
+std::optional<WindowEvent> WindowToolkit::ClickEvent(int row, int col, int activeEditField) {
   const int window = CurrentWindow();
   for (int id = 1; id <= kMaxEditFields; ++id) {
     EditField& f = fields_[id];
     if (f.open && f.window == window && row == f.row && col >= f.col && col < f.col + f.width) {
-      f.cursor = std::min(static_cast<int>(f.text.size()), f.scroll + (col - f.col));
+      // A click into the field being edited puts the insertion point there; a click into
+      // another field makes that one active, with its text selected.
+      if (id == activeEditField) {
+        f.cursor = std::min(static_cast<int>(f.text.size()), f.scroll + (col - f.col));
+        f.selected = false;
+      }
       WindowEvent e;
       e.kind = kEventEditField;
       e.editField = id;
@@ -456,12 +493,6 @@ std::optional<WindowEvent> WindowToolkit::ClickEvent(int row, int col) {
   return std::nullopt;
 }
 
-bool WindowToolkit::FocusedPushButton(int id) const {
-  if (id < 1 || id > kMaxButtons) return false;
-  const Button& b = buttons_[id];
-  return b.open && b.kind == kPushButton && b.window == CurrentWindow();
-}
-
 WindowEvent WindowToolkit::DoWindowEvent(int focusButton, int activeEditField) {
   return WaitWindowEvent(focusButton, activeEditField, false);
 }
@@ -470,23 +501,72 @@ WindowEvent WindowToolkit::DoWindowEventAnyKey(int focusButton) {
   return WaitWindowEvent(focusButton, 0, true);
 }
 
+std::string WindowToolkit::HintLine(bool fields, bool choices) {
+  std::string hint = "  F1 Help  Tab Move";
+  if (choices) hint += "  Space/Arrows Choose";
+  if (fields) hint += "  BkSp/Del Edit";
+  hint += "  Enter Select  Esc Back";
+  return hint;
+}
+
+void WindowToolkit::ShowHint(std::string_view text) {
+  TextScreen& s = screen();
+  const int row = TextScreen::kRows;
+  for (int c = 1; c <= TextScreen::kCols; ++c) {
+    const std::size_t at = static_cast<std::size_t>(c - 1);
+    s.Put(row, c, at < text.size() ? static_cast<unsigned char>(text[at]) : ' ', 0, 3);
+  }
+}
+
+void WindowToolkit::WriteWindowHint(bool withActiveField, bool anyKey) {
+  if (anyKey) {
+    ShowHint("  Any key Continue");
+    return;
+  }
+  const int window = CurrentWindow();
+  bool fields = withActiveField, choices = false;
+  for (const EditField& f : fields_)
+    if (f.open && f.window == window) fields = true;
+  for (const Button& b : buttons_)
+    if (b.open && b.window == window && (b.kind == kOptionButton || b.kind == kCheckBox))
+      choices = true;
+  ShowHint(HintLine(fields, choices));
+}
+
 WindowEvent WindowToolkit::WaitWindowEvent(int focusButton, int activeEditField, bool anyKey) {
+  std::string refusal;  // why the last key was refused, shown on the hint line until the next
   for (;;) {
-    DrawButtons(focusButton);
     const int window = CurrentWindow();
     EditField* active = nullptr;
     for (int id = 1; id <= kMaxEditFields; ++id) {
       EditField& f = fields_[id];
-      if (!f.open || f.window != window) continue;
-      if (id == activeEditField) active = &f;
-      DrawEditField(f, false);
+      if (f.open && f.window == window && id == activeEditField) active = &f;
     }
+    // The focus is on the active field, or else on the focus button: never on both.
+    DrawButtons(active ? 0 : focusButton);
+    if (active && (window != lastActiveWindow_ || activeEditField != lastActiveField_)) {
+      // Entering a field (by Tab, Enter or a click) selects its text.
+      active->selected = !active->text.empty();
+      active->cursor = static_cast<int>(active->text.size());
+      active->scroll = std::max(0, active->cursor - active->width + 1);
+    }
+    lastActiveWindow_ = active ? window : 0;
+    lastActiveField_ = active ? activeEditField : 0;
+    for (int id = 1; id <= kMaxEditFields; ++id) {
+      const EditField& f = fields_[id];
+      if (f.open && f.window == window) DrawEditField(f, false);
+    }
+    WriteWindowHint(active != nullptr, anyKey);
+    if (!refusal.empty()) ShowHint("  " + refusal);
+    refusal.clear();
     if (active) {
       DrawEditField(*active, true);
-    } else if (FocusedPushButton(focusButton)) {
+    } else if (focusButton >= 1 && focusButton <= kMaxButtons && buttons_[focusButton].open &&
+               buttons_[focusButton].window == window &&
+               buttons_[focusButton].kind <= kOptionButton) {
       // Without an edit field the terminal cursor marks the focus button too.
       const Button& b = buttons_[focusButton];
-      screen().Locate(b.top, b.left + 2);
+      screen().Locate(b.top, b.left + (b.kind == kPushButton ? 2 : 1));
       screen().ShowCursor(true);
     } else {
       screen().ShowCursor(false);
@@ -494,11 +574,17 @@ WindowEvent WindowToolkit::WaitWindowEvent(int focusButton, int activeEditField,
     const InputEvent in = platform_.WaitKeyOrClick();
     WindowEvent e;
     if (in.kind == InputEvent::Kind::kClick) {
-      auto click = ClickEvent(in.row, in.col);
+      auto click = ClickEvent(in.row, in.col, active ? activeEditField : 0);
       if (!click) continue;
       e = *click;
+    } else if (!anyKey &&
+               (in.key == Key::kF1 || (!active && in.key == Key::kChar && in.ch == '?'))) {
+      e.kind = kEventHelp;
     } else {
-      if (active && EditKey(*active, in)) continue;
+      if (active && EditKey(*active, in, refusal)) {
+        if (!refusal.empty()) platform_.backend().Bell();
+        continue;
+      }
       e.kind = KeyEventKind(in);
       if (e.kind == kEventNone) {
         if (!anyKey) continue;

@@ -51,6 +51,7 @@ enum EventKind : int {
   kEventPgDn = 19,
   kEventMenu = 20,
   kEventOtherKey = 21,  // any other key; only DoWindowEventAnyKey reports it
+  kEventHelp = 22,      // F1, or '?' while no edit field takes the keys
 };
 
 // Where a scroll bar was clicked.
@@ -109,6 +110,8 @@ class WindowToolkit {
   void SetButtonState(int id, int state);
   void ToggleButton(int id);
   int ButtonState(int id) const;
+  // The kind of an open button, 0 when it is not open.
+  int ButtonKindOf(int id) const;
   void CloseButton(int id);
 
   // --- edit fields ---
@@ -119,20 +122,32 @@ class WindowToolkit {
   void CloseEditField(int id);
 
   // Waits for one event in the current window and returns its kind and details (what the
-  // window event query gives). A push button as `focusButton` is drawn in black on the
-  // window's highlight colour (other buttons keep their colours, a push button in state 2 the
-  // highlight colour on the window's ground); the active edit field (0 for none) takes the
-  // editing keys and shows the terminal cursor, which without an active field stands on the
-  // focus push button's text. Keys that are no event kind are ignored.
+  // window event query gives).
+  //
+  // The focus is marked on the one control that takes the next key: the active edit field
+  // (0 for none), which takes the editing keys and shows the terminal cursor, or without one
+  // `focusButton`, whose label is drawn in reverse video (the default push button, state 2,
+  // keeps its own mark: the highlight colour on the window's ground); the terminal cursor then
+  // stands on the focus button. A field that becomes active has its whole text selected
+  // (shown in reverse video), so that typing replaces it; Backspace or Delete erase it, and a
+  // movement key keeps it. A key the active field cannot take rings the bell and tells why on
+  // the hint line. Each wait writes the hint line (the screen's last row) with the keys the
+  // window's controls take. Keys that are no event kind are ignored.
   WindowEvent DoWindowEvent(int focusButton, int activeEditField);
   // As DoWindowEvent without an edit field, but every key ends the wait: a key that is no
-  // other event kind gives kEventOtherKey.
+  // other event kind (F1 too) gives kEventOtherKey.
   WindowEvent DoWindowEventAnyKey(int focusButton);
 
   // Mouse show and mouse hide. The terminal shows its own pointer all the time, so these do
   // nothing; the dialogs call them where they want the pointer shown or hidden.
   void MouseShow() {}
   void MouseHide() {}
+
+  // The hint line the toolkit writes for a window with these controls (80 columns at most);
+  // `fields`: edit fields, `choices`: option buttons or check boxes.
+  static std::string HintLine(bool fields, bool choices);
+  // Writes `text` on the hint line, in the main screen's hint colours, blank to the end.
+  void ShowHint(std::string_view text);
 
  private:
   struct Button {
@@ -150,8 +165,9 @@ class WindowToolkit {
     int row = 0, col = 0;  // screen position
     int fg = 15, bg = 7;
     int width = 1, maxLength = 1;
-    int cursor = 0;  // insertion point, 0..text.size()
-    int scroll = 0;  // first shown character
+    int cursor = 0;         // insertion point, 0..text.size()
+    int scroll = 0;         // first shown character
+    bool selected = false;  // the whole text is selected: typing replaces it
   };
   struct Window {
     int id = 0;
@@ -162,6 +178,7 @@ class WindowToolkit {
     int curRow = 1, curCol = 1;
     int textFg = 0, textBg = 7;
     SavedArea under;  // the screen under the window and its border
+    SavedArea hint;   // the hint line as it stood when the window opened
     // The button and edit-field tables as they stood when the window opened; closing it puts
     // them back, so a window opened over a dialog leaves the dialog's buttons and fields whole.
     std::vector<Button> savedButtons;
@@ -175,9 +192,11 @@ class WindowToolkit {
   void DrawButton(int id, bool focused);
   void DrawButtons(int focusButton);
   void DrawEditField(const EditField& f, bool active);
-  bool EditKey(EditField& f, const InputEvent& e);
-  std::optional<WindowEvent> ClickEvent(int row, int col);
-  bool FocusedPushButton(int id) const;
+  // Applies an editing key to the active field; false when the key is not an editing key.
+  // `refusal` gets why a key could not be taken.
+  bool EditKey(EditField& f, const InputEvent& e, std::string& refusal);
+  void WriteWindowHint(bool withActiveField, bool anyKey);
+  std::optional<WindowEvent> ClickEvent(int row, int col, int activeEditField);
   WindowEvent WaitWindowEvent(int focusButton, int activeEditField, bool anyKey);
   int WindowHighlight() const;
 
@@ -186,6 +205,9 @@ class WindowToolkit {
   std::array<Button, kMaxButtons + 1> buttons_{};
   std::array<EditField, kMaxEditFields + 1> fields_{};
   bool insertMode_ = true;
+  // The edit field that was active at the last wait (window and field), to select a field's
+  // text when it becomes active.
+  int lastActiveWindow_ = 0, lastActiveField_ = 0;
 };
 
 }  // namespace vortanx

@@ -8,16 +8,21 @@ namespace vortanx {
 namespace {
 
 TEST(EditField, EditingKeysLengthAndScrolling) {
+  // A field that becomes active has its text selected: typing replaces it, Backspace and
+  // Delete erase it, a movement key keeps it and moves the insertion point.
   const struct {
     const char* keys;
     const char* text;
   } cases[] = {
-      {"type ABCDEFGHIJ\nEnter\n", "PDEFABCD"},        // the ninth character is refused
+      {"type XY\nEnter\n", "XY"},                      // typing replaces the selection
+      {"Backspace\nEnter\n", ""},                      // so does Backspace
+      {"Delete\ntype Q\nEnter\n", "Q"},                // and Delete
+      {"End\ntype ABCDEFGHIJ\nEnter\n", "PDEFABCD"},   // the ninth character is refused
       {"Home\ntype X\nEnter\n", "XPDEF"},              // insert at the start
-      {"Backspace\nBackspace\nEnter\n", "PD"},         // erase before the cursor
+      {"End\nBackspace\nBackspace\nEnter\n", "PD"},    // erase before the cursor
       {"Home\nDelete\nRight\nDelete\nEnter\n", "DF"},  // erase under the cursor
-      {"Home\nInsert\ntype ZZ\nInsert\ntype Y\nEnter\n", "ZZYEF"},  // overwrite mode, then insert
-      {"Left\nLeft\ntype -\nEnd\ntype +\nEnter\n", "PD-EF+"},
+      {"Home\nInsert\ntype ZZ\nInsert\ntype Y\nEnter\n", "ZZYEF"},  // overwrite, then insert
+      {"Right\nLeft\nLeft\ntype -\nEnd\ntype +\nEnter\n", "PD-EF+"},
   };
   for (const auto& c : cases) {
     ToolkitSession s(c.keys);
@@ -51,7 +56,8 @@ TEST(EditField, ATextThatFitsAgainShowsFromItsStart) {
       {"12345678", "Backspace\n", "1234567 "},
   };
   for (const auto& c : cases) {
-    ToolkitSession s(std::string(c.keys) + "Tab\n");
+    // End leaves the selection the field starts with, to edit at the end.
+    ToolkitSession s("End\n" + std::string(c.keys) + "Tab\n");
     s.tk.OpenWindow(1, 3, 2, 22, 79, 0, 3, 4, 3, 14, false, false, false, true, 1, "FORM");
     s.tk.OpenEditField(23, c.start, 19, 66, 0, 7, 8, 9);
     EXPECT_EQ(s.tk.DoWindowEvent(0, 23).kind, kEventTab);
@@ -59,20 +65,21 @@ TEST(EditField, ATextThatFitsAgainShowsFromItsStart) {
   }
 }
 
-// The focus push button is drawn in black on the highlight colour with the terminal cursor on
-// its text; the button highlighted as the default keeps the highlight colour on the window's
-// ground, the others the print colours.
+// The focus push button is drawn in reverse video (the window's ground on black) with the
+// terminal cursor on its text; the button highlighted as the default keeps the highlight
+// colour on the window's ground, the others the print colours. While an edit field is active
+// the focus is in the field alone.
 TEST(DoWindowEvent, TheFocusButtonStandsOutFromTheDefaultOne) {
   const struct {
     int focus, field;
     int fg[3], bg[3];  // buttons 1 (state 2), 2 and 3 (state 1)
     bool cursorOnFocus;
   } cases[] = {
-      {2, 0, {14, 0, 0}, {3, 14, 3}, true},
-      {1, 0, {0, 0, 0}, {14, 3, 3}, true},
+      {2, 0, {14, 3, 0}, {3, 0, 3}, true},
+      {1, 0, {3, 0, 0}, {0, 3, 3}, true},
       {0, 0, {14, 0, 0}, {3, 3, 3}, false},
-      // With an edit field active the cursor stays in the field.
-      {3, 1, {14, 0, 0}, {3, 3, 14}, false},
+      // With an edit field active the cursor stays in the field, and no button is marked.
+      {3, 1, {14, 0, 0}, {3, 3, 3}, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.focus);
@@ -100,6 +107,51 @@ TEST(DoWindowEvent, TheFocusButtonStandsOutFromTheDefaultOne) {
     if (c.field != 0) {
       EXPECT_EQ(screen.Row(), 3);
     }
+  }
+}
+
+// Option buttons and check boxes carry the same focus mark as push buttons: the whole label in
+// reverse video, the terminal cursor on the mark.
+TEST(DoWindowEvent, OptionButtonsAndCheckBoxesShowTheFocusOnTheirLabel) {
+  for (const int focus : {1, 2}) {
+    SCOPED_TRACE(focus);
+    ToolkitSession s("");
+    s.tk.OpenWindow(1, 4, 3, 23, 77, 0, 3, 4, 3, 14, false, false, false, true, 1, "SETUP");
+    s.tk.OpenButton(1, 2, "YES", 2, 35, kOptionButton);
+    s.tk.OpenButton(2, 1, "ALL", 4, 35, kCheckBox);
+    EXPECT_THROW(s.tk.DoWindowEvent(focus, 0), HeadlessScriptEnded);
+    const TextScreen& screen = s.platform.text();
+    for (int b = 1; b <= 2; ++b) {
+      const int row = b == 1 ? 5 : 7;
+      for (int col = 37; col < 37 + 7; ++col) {
+        EXPECT_EQ(screen.At(row, col).bg, b == focus ? 0 : 3) << b << " " << col;
+        EXPECT_EQ(screen.At(row, col).fg, b == focus ? 3 : 0) << b << " " << col;
+      }
+    }
+    EXPECT_TRUE(screen.CursorVisible());
+    EXPECT_EQ(screen.Row(), focus == 1 ? 5 : 7);
+    EXPECT_EQ(screen.Col(), 38);
+  }
+}
+
+// A field that becomes active shows its text selected (reverse video). A key the field cannot
+// take rings the bell and says why on the hint line, until the next key.
+TEST(EditField, ARefusedKeyRingsAndTellsWhy) {
+  for (const bool refused : {false, true}) {
+    SCOPED_TRACE(refused);
+    // The script ends while the toolkit waits, with the screen as shown.
+    ToolkitSession s(refused ? "End\ntype Z\n" : "");
+    s.tk.OpenWindow(1, 3, 2, 22, 79, 0, 3, 4, 3, 14, false, false, false, true, 1, "FORM");
+    s.tk.OpenEditField(1, "PDEFAULT", 1, 39, 15, 7, 9, 8);
+    EXPECT_THROW(s.tk.DoWindowEvent(0, 1), HeadlessScriptEnded);
+    const TextScreen& screen = s.platform.text();
+    EXPECT_EQ(s.tk.EditFieldText(1), "PDEFAULT");
+    EXPECT_EQ(s.backend.Bells(), refused ? 1 : 0);
+    EXPECT_EQ(screen.RowText(25).find("the field holds 8 characters") != std::string::npos,
+              refused);
+    // Selected: the text in the field's colours swapped.
+    EXPECT_EQ(screen.At(3, 40).fg, refused ? 15 : 7);
+    EXPECT_EQ(screen.At(3, 40).bg, refused ? 7 : 15);
   }
 }
 
