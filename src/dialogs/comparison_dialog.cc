@@ -93,11 +93,35 @@ class ComparisonDialogLoop {
     OpenNameField(tk_, kName1, WithoutParExtension(p_.ParameterFileName));
     for (int k = kName2; k <= kNameFields; ++k) OpenNameField(tk_, k, "");
     OpenButtons(tk_, kButtons);
+    // The units in force (the UNITS menu's choice) are preselected.
+    const UnitSystem units = p_.startup.Units.ValueOr(UnitSystem::kSI);
+    SelectInGroup(tk_, kGroups[0],
+                  units == UnitSystem::kMKS       ? kMKS
+                  : units == UnitSystem::kEnglish ? kEnglish
+                                                  : kSI);
     while (outcome_ == Outcome::kOpen) {
       const WindowEvent e = tk_.DoWindowEvent(focus_.button, focus_.field);
       switch (e.kind) {
         case kEventButton:
           Click(e.button);
+          break;
+        case kEventEditField:
+          Field(e.editField);  // the focus follows the click
+          break;
+        case kEventSpace:
+          if (SpaceSelects(tk_, focus_, e.kind)) Click(focus_.button);
+          break;
+        case kEventLeft:
+        case kEventRight:
+        case kEventUp:
+        case kEventDown:
+          if (const int next = ArrowInGroup(kGroups, focus_.button, e.kind)) {
+            SelectInGroup(tk_, *GroupOf(kGroups, next), next);
+            FocusOn(next);
+          }
+          break;
+        case kEventEscape:
+          outcome_ = Outcome::kLeave;  // Escape goes back, as EXIT does
           break;
         case kEventEnter:
           Enter();
@@ -109,7 +133,7 @@ class ComparisonDialogLoop {
           ShiftTab();
           break;
         default:
-          break;  // Escape and clicks into a name field change nothing
+          break;
       }
     }
     return outcome_ == Outcome::kPlot;
@@ -147,6 +171,8 @@ class ComparisonDialogLoop {
       focus_.button = 0;  // the active field stays active
     } else {
       Press(button);
+      // The focus follows the click.
+      if (outcome_ == Outcome::kOpen) FocusOn(button);
     }
   }
 

@@ -51,4 +51,21 @@ const OptionGroup* GroupOf(std::span<const OptionGroup> groups, int button) {
   return nullptr;
 }
 
+int ArrowInGroup(std::span<const OptionGroup> groups, int focusButton, int eventKind) {
+  const OptionGroup* g = GroupOf(groups, focusButton);
+  if (g == nullptr) return 0;
+  const int size = g->last - g->first + 1;
+  int step = 0;
+  if (eventKind == kEventLeft || eventKind == kEventUp) step = -1;
+  if (eventKind == kEventRight || eventKind == kEventDown) step = 1;
+  if (step == 0) return 0;
+  return g->first + ((focusButton - g->first + step) % size + size) % size;
+}
+
+bool SpaceSelects(const WindowToolkit& tk, const Focus& focus, int eventKind) {
+  if (eventKind != kEventSpace || focus.field != 0) return false;
+  const int kind = tk.ButtonKindOf(focus.button);
+  return kind == kOptionButton || kind == kCheckBox;
+}
+
 }  // namespace vortanx

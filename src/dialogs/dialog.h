@@ -135,4 +135,13 @@ void SelectInGroup(WindowToolkit& toolkit, const OptionGroup& group, int button)
 // The group of `groups` that holds `button`, or nullptr.
 const OptionGroup* GroupOf(std::span<const OptionGroup> groups, int button);
 
+// The arrow keys inside a group of option buttons: the button of the focus button's group
+// before it (Left, Up) or after it (Right, Down), round the group. 0 when the focus button is
+// in no group of `groups` or the event is no arrow key.
+int ArrowInGroup(std::span<const OptionGroup> groups, int focusButton, int eventKind);
+
+// True for Space while the focus button is an option button or a check box (and no edit field
+// takes the keys): the dialog then acts as on a click on that button.
+bool SpaceSelects(const WindowToolkit& toolkit, const Focus& focus, int eventKind);
+
 }  // namespace vortanx

@@ -59,8 +59,27 @@ class TextWindow {
             Accept();
           } else if (e.button == kNo) {
             SelectNo();
-            focus_.field = 1;  // the focus button stays as it was
+            focus_ = {0, 1};  // the first text line takes the keys
           }
+          break;
+        case kEventSpace:
+          // Space on YES or NO acts as a click on it.
+          if (focus_.field == 0 && (focus_.button == kYes || focus_.button == kNo)) {
+            if (focus_.button == kYes) {
+              Accept();
+            } else {
+              SelectNo();
+              focus_ = {0, 1};
+            }
+          }
+          break;
+        case kEventLeft:
+        case kEventRight:
+        case kEventUp:
+        case kEventDown:
+          // The arrows move between YES and NO; Space or Enter chooses.
+          if (const int next = ArrowInGroup(std::span(&kYesNo, 1), focus_.button, e.kind))
+            focus_ = {next};
           break;
         case kEventEnter:
           if (focus_.button == kAccept) {

@@ -50,6 +50,11 @@ TEST_F(PlotTextDialogTest, NoThenEnterThroughTheFieldsReturnsTheEditedLines) {
                                                "Default forming set-up!", "third"}));
 }
 
+TEST_F(PlotTextDialogTest, ArrowAndSpaceChooseNoAndTypingReplacesTheFirstLine) {
+  const auto lines = Run("Right\nSpace\ntype Q\nEnter\nEnter\nEnter\nEnter\n");
+  EXPECT_EQ(lines, (std::array<std::string, 3>{"Q", "Default forming set-up", ""}));
+}
+
 TEST_F(PlotTextDialogTest, EscapeAfterEditingKeepsTheFirstTexts) {
   const auto lines = Run("Tab\nTab\ntype XYZ\nTab\ntype Q\nEsc\n");
   EXPECT_EQ(lines, (std::array<std::string, 3>{kBank, "Default forming set-up", ""}));

@@ -90,6 +90,13 @@ void PlotVariablesDialog(Program& p) {
   OpenNameField(tk, WithoutParExtension(p.ParameterFileName));
   OpenButtons(tk, kButtons);
 
+  // The units in force (the UNITS menu's choice) are preselected.
+  const int unitsButton = p.startup.Units.ValueOr(UnitSystem::kSI) == UnitSystem::kMKS ? kMKS
+                          : p.startup.Units.ValueOr(UnitSystem::kSI) == UnitSystem::kEnglish
+                              ? kEnglish
+                              : kSI;
+  SelectInGroup(tk, kGroups[0], unitsButton);
+
   Focus focus{0, kNameField.id};
   enum class Outcome { kOpen, kPlot, kLeave } outcome = Outcome::kOpen;
   // The reaction to a button, the same for a click and for Enter on it.
@@ -112,6 +119,24 @@ void PlotVariablesDialog(Program& p) {
     switch (e.kind) {
       case kEventButton:
         react(e.button);
+        // The focus follows the click (a list chosen from puts it into the name field).
+        if (e.button != kPlotFiles && outcome == Outcome::kOpen) focus = {e.button};
+        break;
+      case kEventSpace:
+        if (SpaceSelects(tk, focus, e.kind)) {
+          const int button = focus.button;
+          react(button);
+          focus = {button};
+        }
+        break;
+      case kEventLeft:
+      case kEventRight:
+      case kEventUp:
+      case kEventDown:
+        if (const int next = ArrowInGroup(kGroups, focus.button, e.kind)) {
+          react(next);
+          focus = {next};
+        }
         break;
       case kEventEditField:
         focus = {0, kNameField.id};

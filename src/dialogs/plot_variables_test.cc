@@ -76,6 +76,30 @@ TEST_F(PlotVariablesTest, TabAndShiftTabWrapBetweenNameFieldAndExit) {
   EXPECT_EQ(s->program.current.SetName, "SHORT");
 }
 
+// The units in force are preselected; the arrows move and select inside the units group, Space
+// selects the focused button.
+TEST_F(PlotVariablesTest, UnitsInForceArePreselectedAndArrowsOrSpaceSelect) {
+  const struct {
+    UnitSystem inForce;
+    const char* keys;  // before the click on GOTO PLOT
+    UnitSystem plotted;
+  } cases[] = {
+      {UnitSystem::kMKS, "", UnitSystem::kMKS},
+      {UnitSystem::kEnglish, "", UnitSystem::kEnglish},
+      {UnitSystem::kSI, "Enter\nRight\nRight\nLeft\n", UnitSystem::kMKS},
+      {UnitSystem::kSI, "Enter\nLeft\n", UnitSystem::kEnglish},  // round the group
+      {UnitSystem::kSI, "Enter\nTab\nTab\nSpace\n", UnitSystem::kEnglish},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    auto s = Start(std::string(c.keys) + "click 15 18\n" + Plots(4));
+    s->program.startup.Units = c.inForce;
+    PlotVariablesDialog(s->program);
+    EXPECT_EQ(s->backend.StepsLeft(), 0u);
+    EXPECT_EQ(s->program.setup.PlotUnits.system(), c.plotted);
+  }
+}
+
 TEST_F(PlotVariablesTest, ANameIsAtMostEightCharactersAndNotChecked) {
   auto s = Start(
       "Backspace\nBackspace\nBackspace\nBackspace\nBackspace\nBackspace\nBackspace\nBackspace\n"

@@ -46,9 +46,10 @@ constexpr DialogButton kButtons[] = {
     {kUnitsEnglish, 1, "ENGLISH", 4, 55, kOptionButton},
     {kPrinterYes, 1, "YES", 6, 45, kOptionButton},
     {kPrinterNo, 2, "NO", 6, 55, kOptionButton},
-    {kDisplay2, 2, "", 9, 5, kOptionButton},
-    {kDisplay3, 1, "", 10, 5, kOptionButton},
-    {kDisplay1, 1, "", 11, 5, kOptionButton},
+    // The display options carry their whole line as label, so a click anywhere on it selects.
+    {kDisplay2, 2, "SAVE & PLOT DATA - NO DISPLAY OF CALCULATIONS", 9, 5, kOptionButton},
+    {kDisplay3, 1, "DISPLAY CALCULATIONS, SAVE & PLOT DATA", 10, 5, kOptionButton},
+    {kDisplay1, 1, "DISPLAY CALCULATION DATA ONLY - NO PLOTS", 11, 5, kOptionButton},
     {kPlotSet1Yes, 1, "YES", 14, 60, kOptionButton},
     {kPlotSet1No, 1, "NO", 14, 70, kOptionButton},
     {kPlotSet2Yes, 1, "YES", 15, 60, kOptionButton},
@@ -102,9 +103,9 @@ constexpr const char* kLines[] = {
     " 3.  Send Calculation Data to Line Printer",
     "",
     " 4.  Select Calculation Data Display & Plot Option",
-    "        SAVE & PLOT DATA - NO DISPLAY OF CALCULATIONS",
-    "        DISPLAY CALCULATIONS, SAVE & PLOT DATA",
-    "        DISPLAY CALCULATION DATA ONLY - NO PLOTS",
+    "",
+    "",
+    "",
     "",
     " 5.  Select Variables to be Plotted  (Choose one or more sets)",
     "      Bank Voltage, Coil Current & Magnetic Pressure",
@@ -116,8 +117,8 @@ constexpr const char* kLines[] = {
 };
 
 // What a button does, by mouse and by Enter: the rule, then the focus after a click and after
-// Enter (kNoFocusChange keeps it). Plain option buttons are selected in their group; the others
-// have a rule of their own.
+// Enter (kNoFocusChange: a click leaves the focus on the button clicked, Enter keeps it). Plain
+// option buttons are selected in their group; the others have a rule of their own.
 enum class Rule { kSelect, kPrinterYes, kNoDisplayOption, kGraphicsYes, kGotoRun, kExit };
 struct Reaction {
   int id;  // the button
@@ -163,10 +164,27 @@ class SetupDialog {
       if (TabFocus(kCycle, focus_, e.kind)) continue;
       switch (e.kind) {
         case kEventButton:
-          if (e.button >= kAcceptYes && e.button <= kButtonCount) run = React(e.button, false);
+          if (e.button >= kAcceptYes && e.button <= kButtonCount) {
+            focus_ = {e.button};
+            run = React(e.button, false);
+          }
           break;
         case kEventEnter:
           run = React(focus_.button, true);
+          break;
+        case kEventSpace:
+          if (SpaceSelects(tk_, focus_, e.kind)) run = React(focus_.button, false);
+          break;
+        case kEventLeft:
+        case kEventRight:
+        case kEventUp:
+        case kEventDown:
+          // An arrow selects the next button of the group, as a click would, and the focus
+          // stays on it.
+          if (const int next = ArrowInGroup(kGroups, focus_.button, e.kind)) {
+            focus_ = {next};
+            run = React(next, false, true);
+          }
           break;
         case kEventEscape:
           tk_.CloseWindow(kSetupWindow.id);
@@ -228,10 +246,11 @@ class SetupDialog {
       p_.setup.PrintInterval = kIntervals[choice - 1];
   }
 
-  // Acts on button `id`; true when the dialog is left to run.
-  bool React(int id, bool enter) {
+  // Acts on button `id`; true when the dialog is left to run. `arrow`: chosen with an arrow
+  // key, so the focus stays on it unless an alert moves it.
+  bool React(int id, bool enter, bool arrow = false) {
     const Reaction& r = kReactions[id - 1];
-    const int focus = enter ? r.enterFocus : r.mouseFocus;
+    const int focus = arrow ? kNoFocusChange : enter ? r.enterFocus : r.mouseFocus;
     switch (r.rule) {
       case Rule::kSelect:
         Select(id);

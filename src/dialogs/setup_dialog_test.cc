@@ -104,6 +104,27 @@ TEST_F(SetupDialogTest, EnterSelectsAndMovesTheFocus) {
   EXPECT_EQ(program().toolkit.CurrentWindow(), 0);
 }
 
+// The arrows move and select inside a group, Space selects the focus button, and a click
+// anywhere on a display option's line selects it and takes the focus there.
+TEST_F(SetupDialogTest, ArrowsSpaceAndClicksOnALabelSelect) {
+  const struct {
+    std::string keys;
+    int selected, focused;
+  } cases[] = {
+      {Tabs(2) + "Right\n", 4, 4},
+      {Tabs(2) + "Right\nRight\nRight\n", 3, 3},  // round the group
+      {Tabs(2) + "Up\n", 5, 5},
+      {Tabs(6) + "Space\n", 7, 7},
+      {Click(kPlaces[10].row + 3, kPlaces[10].col + 2 + 30), 10, 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    ASSERT_TRUE(RunSetup(c.keys));
+    EXPECT_TRUE(Selected(c.selected));
+    EXPECT_TRUE(Focused(c.focused));
+  }
+}
+
 TEST_F(SetupDialogTest, WithoutAPrinterLinePrintingAndGraphicsPrintoutAreRefused) {
   NoPrinter();
   ASSERT_TRUE(RunSetup(ClickButton(6) + "snap alert\nEnter\n"));
@@ -160,8 +181,9 @@ TEST_F(SetupDialogTest, LinePrintingNeedsADisplayOption) {
   EXPECT_TRUE(ScreenHas(" PROGRAM SETUP "));
   EXPECT_EQ(ReadFile("DEFAULT.SET"), defaultSet);
 
-  // Enter on option 8: the alert, and 8 stays unselected.
-  ASSERT_TRUE(RunSetup(ClickButton(6) + "Enter\n" + Tabs(7) + "Enter\nEnter\n"));
+  // Enter on option 8 (two Tabs from the button clicked, which has the focus): the alert, and
+  // 8 stays unselected.
+  ASSERT_TRUE(RunSetup(ClickButton(6) + "Enter\n" + Tabs(2) + "Enter\nEnter\n"));
   EXPECT_FALSE(Selected(8));
   EXPECT_TRUE(Selected(9));
   EXPECT_TRUE(Focused(7));
