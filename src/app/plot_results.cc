@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "app/comparison_screen.h"
+#include "dialogs/help.h"
 #include "dialogs/plot_texts.h"
 #include "params/parameter_set.h"
 #include "platform/graphics/png_writer.h"
@@ -20,8 +21,9 @@ namespace {
 
 constexpr int kSetsOfRun = 4;
 // Where S says on the bottom row that the screen was saved.
-constexpr int kSaveMessageColumn = 33;
-constexpr std::size_t kSaveMessageWidth = 46;
+// The save message stands on the hint's row after the hint.
+constexpr int kSaveMessageColumn = 52;
+constexpr std::size_t kSaveMessageWidth = 29;
 
 void ShowIntroduction(Program& p) {
   TextScreen& s = p.screen();
@@ -135,11 +137,42 @@ void EndPlotScreen(Program& p, const std::string& pngName) {
     PrintGraphicsScreen(p.platform.graphics(), p.startup, p.platform.printer(), "LPT1", 0, 0);
 }
 
+// The plot screen's keys in a box over the picture; any key or a click takes the box away and
+// the picture is as it was.
+void ShowPlotHelp(Platform& platform) {
+  GraphicsScreen& g = platform.graphics();
+  const GraphicsScreen picture = g;
+  const HelpText help = HelpFor(HelpTopic::kPlotScreen);
+  const int rows = static_cast<int>(help.lines.size()) + 4;
+  const int cols = TextScreen::kCols < 64 ? TextScreen::kCols : 64;
+  const int top = 6, left = (TextScreen::kCols - cols) / 2 + 1;
+  const int cw = g.CellWidth(), ch = g.CellHeight();
+  g.View((left - 1) * cw - cw / 2, (top - 1) * ch - ch / 2, (left + cols - 1) * cw + cw / 2,
+         (top + rows - 1) * ch + ch / 2, 0, g.Foreground());
+  g.ViewReset();
+  g.Locate(top + 1, left + 2);
+  g.Print(help.title);
+  for (std::size_t i = 0; i < help.lines.size(); ++i) {
+    g.Locate(top + 3 + static_cast<int>(i), left + 2);
+    g.Print(help.lines[i]);
+  }
+  platform.Present();
+  platform.WaitKeyOrClick();
+  g.Restore(picture);
+  platform.Present();
+}
+
 PlotKey WaitForPlotKey(Platform& platform, const std::string& pngName) {
   for (;;) {
     while (platform.InKey()) {
     }
     const InputEvent e = platform.WaitKey();
+    // Escape leaves the plot as X does.
+    if (e.key == Key::kEscape) return PlotKey::kExit;
+    if (e.key == Key::kF1) {
+      ShowPlotHelp(platform);
+      continue;
+    }
     if (e.key != Key::kChar) continue;
     const int ch = std::toupper(e.ch);
     if (ch == 'X') return PlotKey::kExit;

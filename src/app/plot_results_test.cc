@@ -118,6 +118,18 @@ TEST_F(PlotResultsTest, KeysWhileDrawingAreDiscardedAndOnlyXOrPEndsTheScreen) {
   EXPECT_EQ(s->program.PlotTitle, "COIL CURRENT, MAGNETIC PRESSURE AND WORKPIECE VELOCITY");
 }
 
+// F1 shows the plot screen's keys over the picture, and any key puts the picture back as it
+// was; Escape then leaves the screen as X does.
+TEST_F(PlotResultsTest, F1ShowsTheKeysOverThePictureAndEscapeLeaves) {
+  auto s = Start("wait 3\nEnter\nwait 1\nF1\nsnap help\ntype q\nwait 1\nEsc\n", {-1, 0, 0, 0});
+  PlotResults(s->program);
+  EXPECT_EQ(s->backend.StepsLeft(), 0u);
+  const std::string help = s->Snap("help");
+  EXPECT_NE(help.find("HELP - PLOT"), std::string::npos);
+  EXPECT_NE(help.find("saves the screen as a PNG picture"), std::string::npos);
+  EXPECT_EQ(s->platform.graphics().Pixels(), HeadlessSetOne(dir_.path(), UnitSystem::kSI).Pixels());
+}
+
 TEST_F(PlotResultsTest, SSavesTheScreenAsPngAndSaysWhere) {
   auto s = Start("wait 3\nEnter\nwait 1\ntype s\nwait 1\ntype x\n");
   PlotResults(s->program);
@@ -126,8 +138,8 @@ TEST_F(PlotResultsTest, SSavesTheScreenAsPngAndSaysWhere) {
   ASSERT_GT(png.size(), 8u);
   EXPECT_EQ(png.substr(1, 3), "PNG");
   const std::string row = s->platform.graphics().Text().RowText(25);
-  EXPECT_EQ(row.substr(1, 17), "{Press X to Exit}");
-  EXPECT_EQ(row.substr(32, 23), "Saved as PDEFAULT-1.PNG");
+  EXPECT_EQ(row.substr(1, 37), "{Press X to Exit, S to Save, F1 Help}");
+  EXPECT_EQ(row.substr(51, 23), "Saved as PDEFAULT-1.PNG");
   // The picture is the screen as drawn, before the message.
   EXPECT_EQ(png, EncodePng(HeadlessSetOne(dir_.path(), UnitSystem::kSI)));
 }
@@ -137,7 +149,7 @@ TEST_F(PlotResultsTest, APictureThatCannotBeWrittenIsSaidAndTheScreenStays) {
   auto s = Start("wait 3\nEnter\nwait 1\ntype s\nwait 1\ntype x\n");
   PlotResults(s->program);
   EXPECT_EQ(s->backend.StepsLeft(), 0u);
-  EXPECT_EQ(s->platform.graphics().Text().RowText(25).substr(32, 29),
+  EXPECT_EQ(s->platform.graphics().Text().RowText(25).substr(51, 29),
             "Could not save PDEFAULT-1.PNG");
   EXPECT_EQ(s->program.PlotActive, 0);
 }

@@ -1,10 +1,13 @@
 #include "app/run_program.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "app/plot_results.h"
 #include "dialogs/dialog.h"
 #include "dialogs/file_list.h"
+#include "dialogs/help.h"
+#include "platform/toolkit/screen_area.h"
 
 namespace vortanx {
 namespace {
@@ -31,31 +34,175 @@ void ScreenRunOutput::StartScreen() {
   Platform& platform = program_.platform;
   if (platform.InGraphicsMode()) platform.LeaveGraphics();
   platform.text().Color(0, 7);
+  lines_.clear();
+  partial_.clear();
+  progress_ = false;
+  top_ = -1;
+  Draw();
 }
 
-void ScreenRunOutput::Locate(int row, int column) { program_.screen().Locate(row, column); }
+// The report has no rows of its own: a place on the screen starts a new line indented to the
+// column (the rows are the report's order).
+void ScreenRunOutput::Locate(int, int column) {
+  if (!partial_.empty()) EndLine();
+  partial_.assign(static_cast<std::size_t>(std::clamp(column, 1, kWidth) - 1), ' ');
+}
+
+void ScreenRunOutput::EndLine() {
+  // A line wider than the frame goes on in the next row, as the screen would wrap it.
+  std::string_view rest = partial_;
+  do {
+    lines_.emplace_back(rest.substr(0, kWidth));
+    rest.remove_prefix(std::min<std::size_t>(rest.size(), kWidth));
+  } while (!rest.empty());
+  partial_.clear();
+}
 
 void ScreenRunOutput::Print(std::string_view text) {
-  program_.screen().Print(text);
-  program_.platform.MaybePresent();
+  for (const char c : text) {
+    if (c == '\n')
+      EndLine();
+    else
+      partial_ += c;
+  }
+  DrawSoon();
 }
 
-void ScreenRunOutput::Tab() { program_.screen().Tab(); }
+void ScreenRunOutput::Tab() {
+  constexpr std::size_t kZone = 14;
+  partial_.resize((partial_.size() / kZone + 1) * kZone, ' ');
+}
+
+void ScreenRunOutput::StartProgress(std::string_view label) {
+  if (!partial_.empty()) EndLine();
+  progress_ = true;
+  progressLabel_ = label;
+  progressColumn_ = 0;
+  DrawSoon();
+}
 
 void ScreenRunOutput::ProgressBlock(int column) {
-  TextScreen& s = program_.screen();
-  s.Locate(20, column);
-  s.PrintLine("\xDB");
-  program_.platform.MaybePresent();
+  progressColumn_ = std::max(progressColumn_, column);
+  DrawSoon();
+}
+
+void ScreenRunOutput::TimeSpanEnded() {
+  // The steps ran to the end of the time span, where a run without the display says so
+  // beneath its progress bar: the screen says it in every case.
+  if (!progress_) Print("\n DEFORMATION NOT COMPLETE AT FULL TIME SPAN\n\n");
 }
 
 void ScreenRunOutput::PrinterLine(std::string_view line) {
   program_.platform.printer().PrintLine(line);
 }
 
+std::vector<std::string> ScreenRunOutput::ReportLines() const {
+  std::vector<std::string> all = lines_;
+  if (!partial_.empty()) all.push_back(partial_.substr(0, kWidth));
+  return all;
+}
+
+int ScreenRunOutput::ReportRows() const { return kLastRow - kFirstRow + 1 - (progress_ ? 2 : 0); }
+
+void ScreenRunOutput::DrawSoon() {
+  const double now = program_.platform.Now();
+  if (lastDraw_ >= 0 && now - lastDraw_ < 1.0 / 30) return;
+  Draw();
+  program_.platform.MaybePresent();
+}
+
+void ScreenRunOutput::Draw() {
+  lastDraw_ = program_.platform.Now();
+  TextScreen& s = program_.screen();
+  const std::vector<std::string> all = ReportLines();
+  const int rows = ReportRows();
+  const int total = static_cast<int>(all.size());
+  const int last = std::max(0, total - rows);
+  const int top = top_ < 0 ? last : std::min(top_, last);
+  // The frame: its sides and bottom line as the main screen has them.
+  for (int r = kFirstRow; r <= kLastRow; ++r) {
+    s.Put(r, 1, 0xB3, 3, 7);
+    s.Put(r, kFirstCol + kWidth, 0xB3, 3, 7);
+  }
+  s.Put(kLastRow + 1, 1, 0xC0, 3, 7);
+  for (int c = kFirstCol; c < kFirstCol + kWidth; ++c) s.Put(kLastRow + 1, c, 0xC4, 3, 7);
+  s.Put(kLastRow + 1, kFirstCol + kWidth, 0xD9, 3, 7);
+  for (int i = 0; i < rows; ++i) {
+    const int at = top + i;
+    const std::string& line = at < total ? all[at] : std::string();
+    for (int c = 0; c < kWidth; ++c) {
+      const unsigned char ch =
+          c < static_cast<int>(line.size()) ? static_cast<unsigned char>(line[c]) : ' ';
+      s.Put(kFirstRow + i, kFirstCol + c, ch, 0, 7);
+    }
+  }
+  if (progress_) {
+    // The bar's columns 1 to 79 fill the frame's 78 inside columns.
+    const int filled = std::min(kWidth, progressColumn_);
+    for (int c = 0; c < kWidth; ++c)
+      s.Put(kLastRow - 1, kFirstCol + c, c < filled ? 0xDB : ' ', 0, 7);
+    for (int c = 0; c < kWidth; ++c) {
+      const unsigned char ch = c < static_cast<int>(progressLabel_.size())
+                                   ? static_cast<unsigned char>(progressLabel_[c])
+                                   : ' ';
+      s.Put(kLastRow, kFirstCol + c, ch, 0, 7);
+    }
+  }
+  // The report goes on below the lines in view: the bottom line says so.
+  if (top < last) PutText(s, kLastRow + 1, kFirstCol + kWidth - 18, " more: PgDn, End ", 3, 7);
+  if (top > 0) PutText(s, kLastRow + 1, kFirstCol + 2, " earlier: PgUp, Home ", 3, 7);
+  program_.toolkit.ShowHint("  F1 Help  any key or click Continue  PgUp/PgDn/Home/End Page");
+  s.ShowCursor(false);
+}
+
+void ScreenRunOutput::ShowHelp() { ShowHelpWindow(program_.toolkit, HelpTopic::kRunScreen); }
+
 void ScreenRunOutput::WaitKey(std::string_view prompt) {
-  program_.screen().Print(prompt);
-  program_.platform.WaitKey();
+  Print(prompt);
+  top_ = -1;
+  Platform& platform = program_.platform;
+  for (;;) {
+    Draw();
+    const InputEvent e = platform.WaitKeyOrClick();
+    const int rows = ReportRows();
+    const int total = static_cast<int>(ReportLines().size());
+    const int last = std::max(0, total - rows);
+    const int top = top_ < 0 ? last : top_;
+    int next = top;
+    if (e.kind == InputEvent::Kind::kKey) {
+      switch (e.key) {
+        case Key::kPgUp:
+          next = top - (rows - 1);
+          break;
+        case Key::kPgDn:
+          next = top + (rows - 1);
+          break;
+        case Key::kUp:
+          next = top - 1;
+          break;
+        case Key::kDown:
+          next = top + 1;
+          break;
+        case Key::kHome:
+          next = 0;
+          break;
+        case Key::kEnd:
+          next = last;
+          break;
+        case Key::kF1:
+          ShowHelp();
+          continue;
+        default:
+          top_ = -1;
+          return;
+      }
+      next = std::clamp(next, 0, last);
+      top_ = next == last ? -1 : next;
+      continue;
+    }
+    top_ = -1;
+    return;  // a click goes on
+  }
 }
 
 std::string ScreenRunOutput::DateText() { return program_.platform.DateText(); }

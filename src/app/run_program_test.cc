@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "app/main_menu.h"
 #include "platform/headless_backend.h"
@@ -53,6 +55,55 @@ TEST_F(RunProgramTest, RunsTheNamedSetOnTheScreen) {
   EXPECT_NE(Read("main.txt").find("MAIN MENU"), std::string::npos);
   for (const char* ext : {".DVT", ".DIC", ".DPR", ".DVL", ".DDX", ".DLX"})
     EXPECT_TRUE(fs::exists(dir_ / (std::string("PDEFAULT") + ext))) << ext;
+}
+
+// The run's screen stays whole: every row of its report inside the main screen's frame, the
+// menu bar above and the hint line below; the run's ending always shows and waits for a key,
+// and Home, PgUp and PgDn page through the whole report.
+TEST_F(RunProgramTest, TheRunScreenStaysInsideItsFrameAndPagesBack) {
+  // The plots after the run; a snapshot before each X keeps it from being read ahead.
+  const std::string plots =
+      "Space\nSpace\nEnter\nsnap p1\ntype x\nsnap p2\ntype x\nsnap p3\ntype x\nsnap p4\ntype x\n"
+      "Ctrl+X\n";
+  const struct {
+    const char* what;
+    const char* setup;  // DEFAULT.SET
+    std::string keys;   // from the main screen to the run's verification
+  } cases[] = {
+      {"displayed calculations", nullptr, "Space\nAlt+M\ntype r\nEnter\nEnter\n"},
+      {"no display", "\"SI\",0,2,-1,-1,-1,-1,-1\r\n",
+       "Space\nAlt+M\ntype s\nEnter\nEnter\nEnter\nEnter\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.setup) Workspace(dir_).Write("DEFAULT.SET", c.setup);
+    ASSERT_EQ(
+        Run(c.keys + "snap verify\nSpace\nsnap end\nHome\nsnap home\nPgDn\nsnap down\n" + plots),
+        0);
+    for (const char* snap : {"verify", "end", "home", "down"}) {
+      SCOPED_TRACE(snap);
+      std::istringstream rows(Read(std::string(snap) + ".txt"));
+      std::vector<std::string> row(1);
+      for (std::string line; std::getline(rows, line);) row.push_back(line);
+      ASSERT_EQ(row.size(), 26u);
+      EXPECT_NE(row[1].find("MAIN MENU"), std::string::npos);
+      for (int r = 2; r <= 23; ++r) {
+        EXPECT_EQ(row[r].rfind("\u2502", 0), 0u) << r << ": " << row[r];
+        EXPECT_EQ(row[r].substr(row[r].size() - 3), "\u2502") << r << ": " << row[r];
+      }
+      EXPECT_EQ(row[24].rfind("\u2514", 0), 0u);
+      EXPECT_NE(row[25].find("F1 Help"), std::string::npos);
+    }
+    EXPECT_NE(Read("verify.txt").find("Verify ParameterFile data"), std::string::npos);
+    const std::string end = Read("end.txt");
+    EXPECT_NE(end.find("DEFORMATION NOT COMPLETE AT FULL TIME SPAN"), std::string::npos) << end;
+    EXPECT_NE(end.find(" RUN TIME="), std::string::npos);
+    EXPECT_NE(end.find(" Press any key to continue..."), std::string::npos);
+    EXPECT_NE(Read("home.txt").find("Verify ParameterFile data"), std::string::npos);
+    // The report's start is in view, its last prompt (after a blank) is not.
+    EXPECT_EQ(Read("home.txt").find("\u2502 Press any key to continue..."), std::string::npos);
+    EXPECT_NE(Read("down.txt"), Read("home.txt"));
+  }
 }
 
 TEST_F(RunProgramTest, EscapeTabCycleAndExitRunNothing) {

@@ -114,7 +114,8 @@ std::pair<int, int> PlotColours(int screenMode, std::string_view videoMemory) {
 }
 
 std::string KeyHint(std::string_view linePrinterName) {
-  return linePrinterName != "None" ? "{Press X to Exit, P to Print}" : "{Press X to Exit}";
+  return linePrinterName != "None" ? "{Press X to Exit, S to Save, P to Print, F1 Help}"
+                                   : "{Press X to Exit, S to Save, F1 Help}";
 }
 
 PlotLabels LabelTexts(UnitSystem units, int plotSetNumber,

@@ -78,8 +78,8 @@ TEST(PlotFrame, TimeScaleTitleLegendAndHint) {
   EXPECT_EQ(TextAt(g, 4, 47, 6), "Legend");
   EXPECT_EQ(TextAt(g, 5, 49, 2), "VT");
   EXPECT_EQ(TextAt(g, 7, 49, 2), "PR");
-  EXPECT_EQ(TextAt(g, 25, 2, 17), "{Press X to Exit}");
-  EXPECT_FALSE(g.TextCellUsed(25, 19));
+  EXPECT_EQ(TextAt(g, 25, 2, 37), "{Press X to Exit, S to Save, F1 Help}");
+  EXPECT_FALSE(g.TextCellUsed(25, 39));
   // Corners of the plot rectangle and grid dots where no text covers them.
   EXPECT_NE(g.Pixel(639, 20), 0);
   EXPECT_NE(g.Pixel(639, 300), 0);
@@ -91,7 +91,7 @@ TEST(PlotFrame, TimeScaleTitleLegendAndHint) {
   FrameSettings printer;
   printer.LinePrinterName = "LPT1";
   DrawPlotFrame(g, printer, c);
-  EXPECT_EQ(TextAt(g, 25, 2, 29), "{Press X to Exit, P to Print}");
+  EXPECT_EQ(TextAt(g, 25, 2, 49), "{Press X to Exit, S to Save, P to Print, F1 Help}");
 }
 
 TEST(PlotFrame, LongTextsOverwriteOrAreCut) {
@@ -102,7 +102,7 @@ TEST(PlotFrame, LongTextsOverwriteOrAreCut) {
   DrawPlotFrame(g, FrameSettings{}, c);
   EXPECT_EQ(TextAt(g, 4, 30, 22), "A third line of twenty");
   EXPECT_EQ(TextAt(g, 24, 19, 1), "V");  // the 22nd character, the last shown
-  EXPECT_FALSE(g.TextCellUsed(25, 19));
+  EXPECT_EQ(TextAt(g, 25, 19, 1), " ");  // the hint's blank: the label goes no further
 }
 
 TEST(PlotFrame, ComparisonShowsOnlyTheSharedScale) {

@@ -129,8 +129,7 @@ void ShowVerification(const Run& r, const ParameterSet& set, const RunFlags& fla
 
 void CalculationDisplay::Start() {
   if (flags_.display) return;
-  out_.Locate(21, 1);
-  out_.Print(" Calculation Progress");
+  out_.StartProgress(" Calculation Progress");
 }
 
 bool CalculationDisplay::ShowStep(const Run& r) {

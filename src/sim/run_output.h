@@ -27,6 +27,14 @@ class RunOutput {
   // The progress bar: puts the full block (code 219) at row 20 in `column` (1-80), then ends
   // the line.
   virtual void ProgressBlock(int column) = 0;
+  // Starts the progress bar with its label: by default the label printed at row 21, column 1.
+  virtual void StartProgress(std::string_view label) {
+    Locate(21, 1);
+    Print(label);
+  }
+  // The steps ran to the end of the time span without an ending of their own (the run's
+  // screen says so; a stream shows nothing).
+  virtual void TimeSpanEnded() {}
   // One line to the line printer, without its line end (called only when the run's printer
   // flag is on). Printer faults are thrown as ProgramError 24, 25 or 68.
   virtual void PrinterLine(std::string_view line) = 0;

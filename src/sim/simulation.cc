@@ -115,6 +115,7 @@ RunResult Simulate(const Workspace& workspace, const ReadSet& readSet, const Run
   const double startClock = output.Now();
 
   result.ending = RunSteps(r, flags, output, data);
+  if (result.ending == RunEnding::kEndOfTimeSpan) output.TimeSpanEnded();
 
   const float minutes = Store((output.Now() - startClock) / 60, "the run time");
   ShowRunTime(minutes, r.NPTS, flags, output);

@@ -161,7 +161,7 @@ check_picture() {
     "cell ${CW:-?}x${CH:-?}, drawing ${BW:-?}x${BH:-?} at ${BX:-?},${BY:-?})"
 }
 
-# The hint line "{Press X to Exit, P to Print}" on the plot's bottom text row (row 25, from
+# The hint line "{Press X to Exit, S to Save, P to Print, F1 Help}" on the plot's bottom text row (row 25, from
 # column 2): the plot's drawing, which spans from the title's glyphs on row 1 to the hint's on
 # row 25, keeps its full height (a picture without its last rows is 2 to 3 % lower), and its
 # last row holds blue text in the left part.

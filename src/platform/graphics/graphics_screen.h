@@ -30,6 +30,7 @@
 // are kept in the text grid.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -163,6 +164,12 @@ class GraphicsScreen {
 
   // Counts every change, so a backend can tell whether the screen needs drawing again.
   std::uint64_t Version() const { return version_; }
+  // Puts back a copy taken earlier (pixels, text, colours, pen), as a change of its own.
+  void Restore(const GraphicsScreen& saved) {
+    const std::uint64_t next = std::max(version_, saved.version_) + 1;
+    *this = saved;
+    version_ = next;
+  }
 
  private:
   void Touch() { ++version_; }
