@@ -30,7 +30,8 @@ std::vector<std::pair<std::string, double>> LedgerLines(const coupled::Ledger& l
           {"plastic", l.plastic}};
 }
 
-void ShowSet(const ParameterSet& set, const coupled::Result& r, RunOutput& out) {
+void ShowSet(const ParameterSet& set, const coupled::Result& r, const coupled::Options& o,
+             RunOutput& out) {
   out.Print(set.SetName);
   out.Tab();
   out.Print(set.Description + "\n");
@@ -49,6 +50,13 @@ void ShowSet(const ParameterSet& set, const coupled::Result& r, RunOutput& out) 
   out.Print("  Winding inductance from the coil's geometry = " +
             NumberItem(float(r.windingInductance * 1e6)) +
             " uH (LCoil entered: " + NumberItem(set.LCoil) + " uH)\n");
+  if (o.rateD > 0)
+    out.Print("  Flow stress: Swift law with the Cowper-Symonds rate term, D = " +
+              NumberItem(float(o.rateD)) + " 1/s, p = " + NumberItem(float(o.rateP)) + "\n");
+  if (o.strainLimit > 0)
+    out.Print("  Forming limit: hoop strain " + NumberItem(float(o.strainLimit)) +
+              (o.material.empty() ? std::string() : " of " + o.material) + "\n");
+  if (o.crowbar) out.Print("  Crowbar: the bank is shorted at its voltage's first zero\n");
 }
 
 void ShowLedger(const coupled::Result& r, double endUs, RunOutput& out) {
@@ -147,7 +155,7 @@ RunResult RunCoupledSimulation(const Workspace& workspace, const ParameterSet& s
   const coupled::Result r = coupled::RunCoupled(set, options, data);
   result.DataPoints = r.DataPoints;
   result.NPTS = r.NPTS;
-  ShowSet(set, r, output);
+  ShowSet(set, r, options, output);
   double endUs = double(r.NPTS) * double(set.TimeStep);
   if (r.ending == coupled::Ending::kTubeSplits) {
     result.ending = RunEnding::kTubeSplits;
