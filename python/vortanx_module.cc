@@ -784,6 +784,7 @@ Vortanx: electromagnetic forming of thin-wall tubes, run in memory.
 
 Runs, sweeps, tolerance studies, target searches and sensitivity studies return NumPy arrays
 (a dict of columns that pandas.DataFrame takes as it is).)doc";
+  m.attr("__version__") = VORTANX_VERSION;  // the program's version, as `vortanx --version`
 
   static py::exception<std::runtime_error> error(m, "Error");
   errorType = error;
