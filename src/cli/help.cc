@@ -58,6 +58,18 @@ std::string UsageLines(std::string_view name) {
   return lines;
 }
 
+std::vector<std::pair<std::string, std::string>> OptionRows(const CLI::App& app) {
+  std::vector<std::pair<std::string, std::string>> rows;
+  for (const CLI::Option* option : app.get_options()) {
+    if (option->get_description().empty() || option == app.get_help_ptr()) continue;
+    std::string left = option->get_name();
+    if (option->get_type_size() != 0 && !option->get_positional())
+      left += " " + option->get_type_name();
+    rows.emplace_back(left, option->get_description());
+  }
+  return rows;
+}
+
 void CommandHelp(std::string_view name, const CLI::App& app, std::ostream& out) {
   const std::vector<const Command*> entries = EntriesOf(name);
   out << UsageLines(name) << "\n";
@@ -67,14 +79,7 @@ void CommandHelp(std::string_view name, const CLI::App& app, std::ostream& out) 
     if (!summary.empty()) out << (entries.size() > 1 ? "  " : "") << summary << "\n";
   }
   out << "\nOptions:\n";
-  std::vector<std::pair<std::string, std::string>> rows;
-  for (const CLI::Option* option : app.get_options()) {
-    if (option->get_description().empty() || option == app.get_help_ptr()) continue;
-    std::string left = option->get_name();
-    if (option->get_type_size() != 0 && !option->get_positional())
-      left += " " + option->get_type_name();
-    rows.emplace_back(left, option->get_description());
-  }
+  std::vector<std::pair<std::string, std::string>> rows = OptionRows(app);
   rows.emplace_back("-h, --help", "show this help");
   std::size_t width = 0;
   for (const auto& [left, right] : rows) width = std::max(width, left.size());

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cli/command.h"
@@ -27,6 +28,10 @@ std::string HelpLines(const Command& command, bool first);
 // The usage lines of command `name` ("usage: vortanx NAME ..."), each wrapped as --help wraps
 // it.
 std::string UsageLines(std::string_view name);
+
+// The options a command declares on `app`, as its help lists them: the option with its value
+// ("--jobs N", a positional word as "NAME") and what it is (-h, --help left out).
+std::vector<std::pair<std::string, std::string>> OptionRows(const CLI::App& app);
 
 // `vortanx CMD --help`: the command's usage lines, what it does, and its options.
 void CommandHelp(std::string_view name, const CLI::App& app, std::ostream& out);
