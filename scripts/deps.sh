@@ -7,7 +7,8 @@ packages=(g++ cmake ninja-build pkg-config libncurses-dev libpng-dev zlib1g-dev 
           pybind11-dev python3-dev python3-numpy python3-pytest python3-nbclient python3-nbformat
           python3-ipykernel python3-matplotlib python3-scipy python3-pandas
           xvfb xterm mlterm xfonts-base xdotool imagemagick
-          slurm-wlm munge parallel clang-format libsundials-dev libeigen3-dev)
+          slurm-wlm munge parallel clang-format libsundials-dev libeigen3-dev
+          man-db dpkg-dev python3-setuptools python3-pip python3-venv)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
