@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The README's install step, as it stands there, with HOME in a scratch folder: the programs run
-# from PREFIX/bin, the material library is in PREFIX/share/vortanx, and Debian's python3 imports the module after the README's PYTHONPATH line.
-# Nothing is written outside the scratch folder. (The README's and the docs' examples are the
+# from PREFIX/bin, the material library is in PREFIX/share/vortanx, and Debian's python3
+# imports the module after the README's PYTHONPATH line. Nothing is written outside the scratch folder. (The README's and the docs' examples are the
 # docs.* tests.) CI runs it as an ordinary user too (who may write the build folder's
 # install_manifest.txt, as the owner of a build folder can).
 set -euo pipefail
