@@ -90,7 +90,7 @@ void ModelOptions(CLI::App& app, ModelArgs& args) {
         });
   };
   app.add_option("--solver-tol", args.solverTolerance,
-                 "coupled model: the integrator's relative tolerance (default 1E-06)")
+                 "coupled model: the integrator's relative tolerance (default 3E-07)")
       ->type_name("REL")
       ->check(positive("--solver-tol", 1e-2));
   app.add_flag("--crowbar", args.crowbar,

@@ -27,7 +27,7 @@ namespace vortanx::coupled {
 struct Options {
   int segments = 0;         // axial segments M of the tube; 0: the default for the geometry
   int layers = 0;           // wall layers K; 0: the default for the geometry
-  double tolerance = 1e-6;  // the integrator's relative tolerance
+  double tolerance = 3e-7;  // the integrator's relative tolerance
   bool crowbar = false;     // short the bank at the first zero of its voltage
   double strainLimit = 0;   // forming limit as a true hoop strain; 0: none
   double rateD = 0;         // Cowper-Symonds D, 1/s; 0: no strain-rate term
