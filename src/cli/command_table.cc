@@ -32,7 +32,7 @@ constexpr Command kCommands[] = {
     {"init", "DIR", "create a workspace with the\ninstallation files", DefineInit},
     {"run",
      "NAME[.PAR]... [--dir DIR] [--display] [--printer] [--print-interval 1|5|10] [--jobs N] "
-     "[--auto-start]" MODEL_OPTIONS,
+     "[--auto-start] [--no-wait]" MODEL_OPTIONS,
      "run parameter sets without the screen", DefineRun},
     {"plot", "NAME [--dir DIR] [--set 1-4|all] [--units SI|MKS|English] [--png PREFIX] [--printer]",
      "the plot screens of a stored run as PNG\nor to the printer", DefinePlot},

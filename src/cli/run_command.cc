@@ -8,6 +8,7 @@
 #include "cli/defines.h"
 #include "cli/options.h"
 #include "platform/command_error.h"
+#include "platform/set_lock.h"
 #include "sim/batch.h"
 
 namespace vortanx::cli {
@@ -18,6 +19,7 @@ struct RunRequest {
   std::string dir = ".";
   BatchOptions options;
   ModelArgs model;
+  bool noWait = false;
 };
 
 }  // namespace
@@ -36,9 +38,17 @@ CommandCall DefineRun(CLI::App& app) {
   JobsOption(app, r->options.jobs, "1");
   app.add_flag("--auto-start", r->options.autoStart,
                "find a start factor for a run that does not start");
+  app.add_flag("--no-wait", r->noWait,
+               "fail at once when another writer is writing a set of the same name");
   ModelOptions(app, r->model);
   return [r](std::ostream& out, std::ostream& err) {
     if (r->names.empty()) throw UsageError("no parameter file");
+    // Runs of one set name in other processes: wait for them (saying so) or fail at once.
+    SetSetLockOptions(
+        {!r->noWait, [&err](const std::string& notice) { err << (notice + "\n") << std::flush; }});
+    const struct Reset {
+      ~Reset() { SetSetLockOptions({}); }
+    } reset;
     r->options.progress = ::isatty(STDERR_FILENO);
     const Workspace workspace = CommandWorkspace(r->dir);
     // Each set's material card is read with its run.

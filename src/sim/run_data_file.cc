@@ -12,6 +12,7 @@
 #include "platform/number_text.h"
 #include "platform/printable_text.h"
 #include "platform/program_error.h"
+#include "platform/set_lock.h"
 #include "sim/run_model.h"
 
 namespace vortanx {
@@ -104,6 +105,8 @@ void WriteRunDataFiles(const Workspace& workspace, const std::string& SetName,
   files.emplace_back(SetName + kRunSetIdentityExtension, RunSetIdentityText(texts));
   for (int v = 0; v < kVariableCount; ++v)
     files.emplace_back(SetName + kRunDataExtensions[v], std::move(texts[v]));
+  // One writer of the set at a time: two runs of one set name would mix their files.
+  const SetLock lock(workspace, SetName);
   workspace.WriteSet(files);
 }
 

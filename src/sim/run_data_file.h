@@ -78,7 +78,9 @@ void CheckRunSetIdentity(const Workspace& workspace, const std::string& runName,
 // Writes the six run data files of `SetName` from `data` (samples and trailers in place) and
 // their identity, as a set (Workspace::WriteSet, the identity first): a failure leaves the old
 // files whole, and a crash among the renames leaves either set whole or a mix that readers
-// refuse. Throws ProgramError 61/75 as Workspace::WriteSet does.
+// refuse. The set's lock (platform/set_lock.h) is held while they are written, so two writers
+// of one set name write one after the other. Throws ProgramError 61/75 as Workspace::WriteSet
+// does, 75 when the lock is held and SetLockOptions say not to wait.
 void WriteRunDataFiles(const Workspace& workspace, const std::string& SetName, const RunData& data);
 
 // A run data file that cannot be read: too few items, an item that is not a number, more

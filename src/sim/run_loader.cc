@@ -7,6 +7,7 @@
 
 #include "platform/number_text.h"
 #include "platform/program_error.h"
+#include "platform/set_lock.h"
 #include "sim/run_data.h"
 
 namespace vortanx {
@@ -98,6 +99,13 @@ void CheckFresh(const Workspace& workspace, const RunLoadOptions& options, RunFi
   }
 }
 
+// The files of the run, read and checked once.
+RunFiles LoadOnce(const Workspace& workspace, const std::string& runName,
+                  const RunLoadOptions& options);
+
+// How long a reader waits for the writer of a set it met in mid-write.
+constexpr int kWriterWaitMs = 10000;
+
 }  // namespace
 
 std::vector<std::vector<double>> RunFiles::ItemsOf(const std::vector<int>& variables) const {
@@ -119,6 +127,22 @@ std::vector<std::vector<double>> RunFiles::ItemsOf(const std::vector<int>& varia
 
 RunFiles LoadRun(const Workspace& workspace, const std::string& runName,
                  const RunLoadOptions& options) {
+  try {
+    return LoadOnce(workspace, runName, options);
+  } catch (const StaleRun&) {
+    throw;
+  } catch (const RunFileRefused&) {
+    // Files met while a writer replaces the set are of two runs for a moment: once the writer
+    // is done, they are read again.
+    WaitForSetWriters(workspace, runName, kWriterWaitMs);
+    return LoadOnce(workspace, runName, options);
+  }
+}
+
+namespace {
+
+RunFiles LoadOnce(const Workspace& workspace, const std::string& runName,
+                  const RunLoadOptions& options) {
   RunFiles run;
   run.runName = runName;
   std::array<std::string, kVariableCount> contents;
@@ -144,5 +168,7 @@ RunFiles LoadRun(const Workspace& workspace, const std::string& runName,
   if (!options.parameterFile.empty()) CheckFresh(workspace, options, run);
   return run;
 }
+
+}  // namespace
 
 }  // namespace vortanx

@@ -51,7 +51,9 @@ class StaleRun : public RunFileRefused {
 
 // Loads the run data files of `runName`. Throws ProgramError 53 for a missing required file
 // (and as Workspace::Read does), RunFileRefused for a damaged file or files of two runs,
-// StaleRun as the options say.
+// StaleRun as the options say. Files refused as damaged or of two runs are read once more
+// after any writer of the set is done (WaitForSetWriters): a reader that meets a set while a
+// run replaces it reads the new set.
 RunFiles LoadRun(const Workspace& workspace, const std::string& runName,
                  const RunLoadOptions& options = {});
 
