@@ -7,6 +7,7 @@
 #include "app/run_program.h"
 #include "dialogs/comparison_dialog.h"
 #include "dialogs/entry_form.h"
+#include "dialogs/help.h"
 #include "dialogs/plot_variables.h"
 #include "dialogs/setup_dialog.h"
 #include "platform/graphics/graphics_screen.h"
@@ -86,8 +87,21 @@ void ShowGraphicTitle(Program& p) {
   platform.LeaveGraphics();
 }
 
-void DefineMenuBar(MenuBar& bar) {
-  for (const MenuEntry& e : kMenuBar) bar.SetMenuItem(e.menu, e.item, 1, e.text, e.accessPos);
+// The UNITS menu's item of the unit system in force carries a dot after its text.
+constexpr unsigned char kInForceMark = 7;
+
+void DefineMenuBar(Program& p) {
+  MenuBar& bar = p.menuBar;
+  const UnitSystem inForce = p.startup.Units.ValueOr(UnitSystem::kSI);
+  for (const MenuEntry& e : kMenuBar) {
+    const bool marked = (e.command == Command::kUseSI && inForce == UnitSystem::kSI) ||
+                        (e.command == Command::kUseMKS && inForce == UnitSystem::kMKS) ||
+                        (e.command == Command::kUseEnglish && inForce == UnitSystem::kEnglish);
+    bar.SetMenuItem(e.menu, e.item, 1,
+                    marked ? std::string(e.text) + " " + static_cast<char>(kInForceMark) : e.text,
+                    e.accessPos);
+  }
+  bar.SetHelp([&p] { ShowHelpWindow(p.toolkit, HelpTopic::kMainMenu); });
   bar.MenuShortcutKey(kExitProgramEntry.menu, kExitProgramEntry.item, kCtrlX);
   bar.MenuColors(0, 3, 14, 8, 12, 0, 14);
   bar.MenuLayout();
@@ -102,10 +116,10 @@ bool CommandPass(Program& p) {
   p.menuBar.MenuReset();
   tk.WindowToolkitReset();
   tk.MouseShow();
-  DefineMenuBar(p.menuBar);
+  DefineMenuBar(p);
   tk.MouseShow();
-  while (p.menuBar.MenuKeyRead() != "menu") {
-  }
+  for (std::string key; (key = p.menuBar.MenuKeyRead()) != "menu";)
+    if (key == "F1" || key == "?") ShowHelpWindow(tk, HelpTopic::kMainMenu);
   switch (CommandOf(p.menuBar.MenuEventQuery())) {
     case Command::kParameterFile:
       ParameterEntryForm(p);
@@ -203,6 +217,13 @@ void StartUp(Program& p) {
   p.entryUnits = EntryUnitsFor(p.startup.Units.ValueOr(UnitSystem::kSI));
 }
 
+std::string MainScreenHint(bool insideTmux) {
+  std::string hint = insideTmux ? "  F1 Help  F10 Menu" : "  F1 Help  F10/Alt Menu";
+  hint += "  Arrows Move  Enter Choose  Esc Close  Ctrl+X Exit";
+  hint.resize(TextScreen::kCols, ' ');
+  return hint;
+}
+
 void DrawMainScreen(Program& p) {
   TextScreen& s = p.screen();
   s.Color(3, 7);
@@ -213,7 +234,7 @@ void DrawMainScreen(Program& p) {
   s.Print(std::string(1, '\xC0') + std::string(78, '\xC4') + '\xD9');
   s.Color(0, 3);
   s.Locate(25, 1);
-  s.Print("  MENU<Alt/Arrows>   MOVE<Tab/ShftTab>   SELECT<Enter>   EDIT TEXT<BkSp/Insert> ");
+  s.Print(MainScreenHint(p.platform.backend().InsideTmux()));
 }
 
 void LoadCurrentSet(Program& p) {

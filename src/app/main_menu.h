@@ -27,6 +27,10 @@ void LoadCurrentSet(Program& program);
 // entry units and the current set's value texts follow.
 void UseUnits(Program& program, UnitSystem units);
 
+// The main screen's hint line (80 columns): the keys of the menus; inside tmux, where Alt with
+// a letter may not arrive, F10 alone.
+std::string MainScreenHint(bool insideTmux);
+
 // The texts of the text title and the main screen, shown as they stand.
 void ShowTextTitle(Program& program);
 void DrawMainScreen(Program& program);

@@ -55,9 +55,7 @@ TEST_F(ShellTest, StartsOnTheMainScreenAndEndsWithCtrlX) {
   const std::string main = Snap("main");
   EXPECT_NE(main.find("MAIN MENU"), std::string::npos);
   EXPECT_NE(main.find("PLOT DATA"), std::string::npos);
-  EXPECT_NE(
-      main.find("  MENU<Alt/Arrows>   MOVE<Tab/ShftTab>   SELECT<Enter>   EDIT TEXT<BkSp/Insert> "),
-      std::string::npos);
+  EXPECT_NE(main.find(MainScreenHint(false)), std::string::npos);
   EXPECT_NE(main.find("└" +
                       [] {
                         std::string s;
@@ -103,6 +101,30 @@ TEST_F(ShellTest, UnitsThatNameNoUnitSystemEnterInSIAndAreStoredAsRead) {
   EXPECT_EQ(form.find("inch"), std::string::npos) << form;
   EXPECT_EQ(Read("DEFAULT.SET"), "\"ENGLISH\",0,0,-1,-1,-1,-1,-1\r\n");
   EXPECT_EQ(Read("StartUp.set"), "\"ENGLISH\",9,640,350,\"LPT1\",\"Skip\",\"128K\"\r\n");
+}
+
+// The UNITS menu marks the system in force with a dot after its item.
+TEST_F(ShellTest, TheUnitsMenuMarksTheSystemInForce) {
+  ASSERT_EQ(Run("Space\nAlt+U\nsnap si\nDown\nEnter\nAlt+U\nsnap mks\nEsc\nCtrl+X\n"), 0);
+  EXPECT_NE(Snap("si").find("Use SI Units \u2022"), std::string::npos) << Snap("si");
+  EXPECT_EQ(Snap("si").find("Use MKS Units \u2022"), std::string::npos);
+  EXPECT_NE(Snap("mks").find("Use MKS Units \u2022"), std::string::npos) << Snap("mks");
+  EXPECT_EQ(Snap("mks").find("Use SI Units \u2022"), std::string::npos);
+}
+
+// F1 (or ?) on the main screen and F1 in a pulled-down menu show what the menus' items do; a
+// key closes the help and the screen is as it was, the menu still open.
+TEST_F(ShellTest, F1ShowsTheMenusHelp) {
+  ASSERT_EQ(Run("Space\nsnap main\nF1\nsnap help\nEnter\nsnap back\ntype ?\nsnap asked\n"
+                "Enter\nAlt+P\nsnap open\nF1\nsnap menuhelp\nEsc\nsnap open2\nEsc\nCtrl+X\n"),
+            0);
+  for (const char* snap : {"help", "asked", "menuhelp"}) {
+    EXPECT_NE(Snap(snap).find("HELP - MENUS"), std::string::npos) << snap;
+    EXPECT_NE(Snap(snap).find("Compare Different Runs   one variable"), std::string::npos) << snap;
+  }
+  EXPECT_EQ(Snap("back"), Snap("main"));
+  EXPECT_EQ(Snap("open2"), Snap("open"));
+  EXPECT_NE(Snap("main").find("F1 Help"), std::string::npos);
 }
 
 TEST_F(ShellTest, MenusWorkWithTheMouse) {

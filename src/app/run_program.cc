@@ -255,6 +255,9 @@ void RunProgramCommand(Program& p) {
                    : focus.button == kGotoRun ? Action::kRun
                                               : Action::kLeave;
         break;
+      case kEventHelp:
+        ShowHelpWindow(tk, HelpTopic::kRunDialog);
+        break;
       case kEventEscape:
         action = Action::kLeave;
         break;

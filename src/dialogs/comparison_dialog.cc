@@ -7,6 +7,7 @@
 #include "app/plot_results.h"
 #include "dialogs/dialog.h"
 #include "dialogs/file_list.h"
+#include "dialogs/help.h"
 #include "params/parameter_set.h"
 
 namespace vortanx {
@@ -119,6 +120,9 @@ class ComparisonDialogLoop {
             SelectInGroup(tk_, *GroupOf(kGroups, next), next);
             FocusOn(next);
           }
+          break;
+        case kEventHelp:
+          ShowHelpWindow(tk_, HelpTopic::kComparisonDialog);
           break;
         case kEventEscape:
           outcome_ = Outcome::kLeave;  // Escape goes back, as EXIT does

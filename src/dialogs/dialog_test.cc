@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include "app/run_program.h"
+#include "dialogs/comparison_dialog.h"
 #include "dialogs/entry_form.h"
 #include "dialogs/plot_variables.h"
 #include "dialogs/setup_dialog.h"
@@ -100,6 +102,43 @@ TEST_F(FocusButtonTest, TheFocusButtonIsNotTakenForTheDefaultOne) {
     EXPECT_TRUE(screen().CursorVisible());
     EXPECT_EQ(screen().Row(), c.row);
     EXPECT_EQ(screen().Col(), c.focusCol);
+  }
+}
+
+// F1 opens the help of the screen in a window over it; any key closes it and the screen is as
+// it was, the focus and the typed text too.
+class HelpTest : public test::DialogTest {};
+
+TEST_F(HelpTest, F1ShowsTheHelpOfEachDialogAndAnyKeyLeavesTheScreenAsItWas) {
+  const struct {
+    const char* dialog;
+    std::function<void(Program&)> open;
+    std::string keys;  // to the place where F1 is pressed
+    const char* title;
+    const char* line;  // a line of the help
+  } cases[] = {
+      {"entry form", ParameterEntryForm, "", "HELP - PARAMETER FILE", "GOTO SETUP  goes on"},
+      {"entry form value", ParameterEntryForm, test::FormField(2), "HELP - VBank",
+       "charging voltage of the capacitor bank"},
+      {"entry form limits", ParameterEntryForm, test::FormField(13), "HELP - ODT",
+       "Limits: .025 to .5 m"},
+      {"setup dialog", ProgramSetupDialog, "", "HELP - PROGRAM SETUP", "ACCEPT DEFAULT SETUP"},
+      {"setup dialog, by ?", ProgramSetupDialog, "", "HELP - PROGRAM SETUP", "GOTO RUN runs"},
+      {"run dialog", RunProgramCommand, "", "HELP - PROGRAM RUN", "GOTO RUN runs it"},
+      {"plot selection", PlotVariablesDialog, "", "HELP - PLOT VARIABLES", "GOTO PLOT"},
+      {"comparison", ComparisonDialog, "", "HELP - COMPARISON PLOTS", "third may stay empty"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dialog);
+    const bool byQuestionMark = std::string(c.dialog).find("?") != std::string::npos;
+    ASSERT_TRUE(Run(c.keys + "snap before\n" + (byQuestionMark ? "type ?\n" : "F1\n") +
+                        "snap help\nEsc\nsnap after\n",
+                    c.open));
+    const std::string help = Snap("help");
+    EXPECT_NE(help.find(c.title), std::string::npos) << help;
+    EXPECT_NE(help.find(c.line), std::string::npos) << help;
+    EXPECT_NE(help.find("Esc or any key Close"), std::string::npos);
+    EXPECT_EQ(Snap("after"), Snap("before"));
   }
 }
 

@@ -10,9 +10,11 @@
 
 #include "dialogs/dialog.h"
 #include "dialogs/file_list.h"
+#include "dialogs/help.h"
 #include "dialogs/limits_dialog.h"
 #include "dialogs/setup_dialog.h"
 #include "params/limits.h"
+#include "params/parameter_reference.h"
 #include "platform/item_file.h"
 #include "platform/program_error.h"
 #include "platform/toolkit/alert_box.h"
@@ -115,6 +117,30 @@ std::optional<ProgramError> TemplateRefusal(const Workspace& workspace, const st
   return std::nullopt;
 }
 
+// The help of value field k (1 to 22): what the value is, its unit, limits and role.
+HelpText ParameterHelp(int k) {
+  const ParameterInfo& info = ParameterReference()[k - 1];
+  HelpText help{"HELP - " + std::string(info.name), {}};
+  auto add = [&](std::string_view text, std::string_view indent = "") {
+    for (std::string& line : WrapText(text, kHelpWidth - 2, indent))
+      help.lines.push_back(std::move(line));
+  };
+  add(std::string(info.name) + ": " + std::string(info.meaning));
+  add("Unit: " +
+      (info.entryUnit.empty() ? std::string("none (a plain number)")
+                              : std::string(info.entryUnit)) +
+      " in SI units; the form shows the value in the units in force.");
+  add("Limits: " + ParameterLimitsText(info));
+  add("Form: \"" + std::string(info.label) + "\"");
+  help.lines.emplace_back();
+  add(info.role);
+  help.lines.emplace_back();
+  add("Up shows the limits; the value is checked against them on SAVE and GOTO SETUP.");
+  return help;
+}
+
+constexpr const char* kDiscardQuestion = "Discard the changes?";
+
 std::string TrimRight(std::string text) {
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
@@ -180,8 +206,17 @@ class EntryForm {
             FocusField(focus_.field + 1);
           break;
         case kEventEscape:
+          // Typed values are never thrown away without asking.
+          if (Changed() && AlertBox(tk_, 4, kDiscardQuestion, 10, 28, 12, 54, "No", "Yes") != 2)
+            break;
           tk_.CloseWindow(kFormWindow.id);
           leave_ = true;
+          break;
+        case kEventHelp:
+          if (focus_.field >= kFirstValueField && focus_.field <= kLastValueField)
+            ShowHelpWindow(tk_, ParameterHelp(focus_.field - kFirstValueField + 1));
+          else
+            ShowHelpWindow(tk_, HelpTopic::kEntryForm);
           break;
         case kEventUp:
           if (focus_.field >= kFirstLimitField && focus_.field <= kLastLimitField)
@@ -218,6 +253,15 @@ class EntryForm {
       OpenField(ValueField(k), DisplayText(p_.entryUnits, p_.current, k));
     OpenField(kNameField, "");
     OpenField(kDescriptionField, p_.current.Description);
+    for (int field = kFirstValueField; field <= kFieldCount; ++field) shown_[field] = Text(field);
+  }
+
+  // True when a value, the save-as name or the description differs from what the form
+  // showed when the set was loaded.
+  bool Changed() const {
+    for (int field = kFirstValueField; field <= kFieldCount; ++field)
+      if (Text(field) != shown_[field]) return true;
+    return false;
   }
 
   void OpenField(int id, const std::string& text) {
@@ -399,6 +443,7 @@ class EntryForm {
   WindowToolkit& tk_;
   Focus focus_{0, kTemplateField};
   bool leave_ = false;
+  std::array<std::string, kFieldCount + 1> shown_;  // the fields' texts as loaded, by id
 };
 
 }  // namespace

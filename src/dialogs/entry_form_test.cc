@@ -68,6 +68,28 @@ TEST_F(EntryFormTest, OpensWithTheCurrentSetInTheEntryUnits) {
   EXPECT_TRUE(ScreenHas("< GOTO SETUP >"));
 }
 
+// Escape leaves an unchanged form at once; with a changed value it asks first, and "No" (or
+// Escape) keeps the form and its values.
+TEST_F(EntryFormTest, EscapeWithChangedValuesAsksBeforeDiscardingThem) {
+  const struct {
+    std::string keys;
+    bool asked, left;
+  } cases[] = {
+      {"Esc\n", false, true},
+      {FormField(2) + Retype("6000") + "Esc\nsnap ask\nEnter\n", true, false},
+      {FormField(2) + Retype("6000") + "Esc\nsnap ask\nEsc\n", true, false},
+      {FormField(25) + "type X\nEsc\nsnap ask\nTab\nEnter\n", true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    const bool ranOut = RunForm(c.keys);
+    EXPECT_EQ(ranOut, !c.left);
+    if (c.asked) EXPECT_NE(Snap("ask").find("Discard the changes?"), std::string::npos);
+    if (!c.left) EXPECT_EQ(FieldText(2, 4), "6000");
+    EXPECT_FALSE(Exists("TEMP.PAR"));
+  }
+}
+
 TEST_F(EntryFormTest, ValueOnALimitIsSavedJustBeyondItRaisesTheAlert) {
   ASSERT_TRUE(RunForm(FormField(2) + Retype("50000") + SaveAs("EDGE") + kClickSave));
   EXPECT_TRUE(InSetupDialog());

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "dialogs/dialog.h"
+#include "dialogs/help.h"
 #include "platform/rounding.h"
 
 namespace vortanx {
@@ -219,6 +220,9 @@ class ListWindow {
       case kEventEnter:
       case kEventSpace:
         return focus_.button == kExitButton ? 0 : m_.Chosen();
+      case kEventHelp:
+        ShowHelpWindow(tk_, HelpTopic::kFileList);
+        return kStayOpen;
       case kEventEscape:
         return 0;
       case kEventUp:

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "dialogs/dialog.h"
+#include "dialogs/help.h"
 #include "plot/comparison_plot.h"
 
 namespace vortanx {
@@ -95,6 +96,9 @@ class TextWindow {
           break;
         case kEventTab:
           StepFocus(cycle_, focus_, 1);
+          break;
+        case kEventHelp:
+          ShowHelpWindow(tk_, HelpTopic::kPlotTexts);
           break;
         case kEventEscape:
           done_ = true;

@@ -7,6 +7,7 @@
 #include "app/plot_results.h"
 #include "dialogs/dialog.h"
 #include "dialogs/file_list.h"
+#include "dialogs/help.h"
 
 namespace vortanx {
 namespace {
@@ -146,6 +147,9 @@ void PlotVariablesDialog(Program& p) {
           react(focus.button);
         else if (focus.field == kNameField.id)
           focus = {kSI};
+        break;
+      case kEventHelp:
+        ShowHelpWindow(tk, HelpTopic::kPlotVariables);
         break;
       case kEventEscape:
         outcome = Outcome::kLeave;

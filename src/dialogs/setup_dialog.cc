@@ -4,6 +4,7 @@
 
 #include "app/run_program.h"
 #include "dialogs/dialog.h"
+#include "dialogs/help.h"
 #include "platform/toolkit/alert_box.h"
 
 namespace vortanx {
@@ -185,6 +186,9 @@ class SetupDialog {
             focus_ = {next};
             run = React(next, false, true);
           }
+          break;
+        case kEventHelp:
+          ShowHelpWindow(tk_, HelpTopic::kSetupDialog);
           break;
         case kEventEscape:
           tk_.CloseWindow(kSetupWindow.id);

@@ -68,6 +68,9 @@ class Backend {
   virtual void Shutdown() {}
   // Sounds the terminal's bell: a key was refused. The headless backend counts the rings.
   virtual void Bell() {}
+  // True when the program runs inside tmux, where Alt with a letter may never arrive as such
+  // (the hint line then names F10 for the menus).
+  virtual bool InsideTmux() const { return false; }
 };
 
 }  // namespace vortanx

@@ -14,7 +14,7 @@ tabs() { local i; for ((i = 0; i < $1; i++)); do e2e_keys Tab; done; }
 e2e_start "$bin" --dir "$ws"
 e2e_wait_for "Press any key"
 e2e_keys Space
-e2e_wait_for "MENU<Alt/Arrows>"
+e2e_wait_for "Ctrl+X Exit"
 
 # "Parameter File": the form shows the current set.
 e2e_keys M-m

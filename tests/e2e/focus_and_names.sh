@@ -26,7 +26,7 @@ wait_cursor() {
 e2e_start "$bin" --dir "$ws"
 e2e_wait_for "Press any key"
 e2e_keys Space
-e2e_wait_for "MENU<Alt/Arrows>"
+e2e_wait_for "Ctrl+X Exit"
 
 # Program SetUp: Shift+Tab from the first button goes to "EXIT", whose text starts in row 24,
 # column 52; Tab goes round to "YES" of the first group, then to "NO".
@@ -37,7 +37,7 @@ e2e_wait_for "PROGRAM SETUP"
 e2e_keys BTab
 wait_cursor 24 52
 e2e_keys Escape
-e2e_wait_for "MENU<Alt/Arrows>"
+e2e_wait_for "Ctrl+X Exit"
 
 # The entry form: the start voltage becomes 6000, the save-as name a/b; SAVE refuses it.
 e2e_keys M-m
@@ -62,8 +62,11 @@ e2e_wait_for "6000     volts"
 # The cursor is back in the save-as name (row 20, from column 22).
 at=$(e2e_cursor)
 [[ "$at" == 20\ 2[2-9] ]] || { echo "cursor at $at, not in the save-as name"; e2e_screen; exit 1; }
+# Escape with a changed value asks first; Yes (Tab, Enter) throws the changes away.
 e2e_keys Escape
-e2e_wait_for "MENU<Alt/Arrows>"
+e2e_wait_for "Discard the changes?"
+e2e_keys Tab Enter
+e2e_wait_for "Ctrl+X Exit"
 
 # Run Program with a misspelt name: the alert names the file, and a letter ends it.
 e2e_keys M-m
@@ -77,7 +80,7 @@ e2e_wait_for "File not found."
 e2e_wait_for "  NOSUCH.PAR"
 e2e_type q
 e2e_wait_gone "File not found."
-e2e_wait_for "MENU<Alt/Arrows>"
+e2e_wait_for "Ctrl+X Exit"
 e2e_keys C-x
 e2e_wait_exit 0
 e2e_check_restored

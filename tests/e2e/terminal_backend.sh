@@ -12,7 +12,7 @@ ws=$E2E_WS
 e2e_start "$bin" --dir "$ws"
 e2e_wait_for "Press any key"
 e2e_keys Space
-e2e_wait_for "MENU<Alt/Arrows>"
+e2e_wait_for "Ctrl+X Exit"
 # Leaving the graphics screen leaves no trace of it on the text screen.
 if e2e_screen | LC_ALL=C.UTF-8 grep -qP '[\x{2800}-\x{28FF}]'; then
   echo "graphics left on the text screen:"; e2e_screen; exit 1
@@ -21,7 +21,7 @@ fi
 e2e_resize 60 20
 e2e_wait_for "Please enlarge"
 e2e_resize 80 25
-e2e_wait_for "MENU<Alt/Arrows>"
+e2e_wait_for "Ctrl+X Exit"
 e2e_wait_gone "Please enlarge"
 
 # A click on the UNITS title opens its menu.

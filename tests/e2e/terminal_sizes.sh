@@ -24,8 +24,8 @@ wide=$(e2e_screen | LC_ALL=C.UTF-8 awk '{ if (length($0) > 80 && substr($0, 81) 
 
 # After the pause, the main screen in the middle: its status row (row 25) at row 13 + 24,
 # starting at column 41.
-e2e_wait_for "MENU<Alt/Arrows>" 8
-pos=$(e2e_screen | awk '/MENU<Alt\/Arrows>/ { print NR "," index($0, "  MENU<Alt") }')
+e2e_wait_for "Ctrl+X Exit" 8
+pos=$(e2e_screen | awk '/Ctrl\+X Exit/ { print NR "," index($0, "  F1 Help") }')
 [[ "$pos" == "37,41" ]] || { echo "main screen not centred (status row at $pos):"; e2e_screen; exit 1; }
 
 # Too small again: Ctrl+X and Alt+U typed now are thrown away.
@@ -35,7 +35,7 @@ e2e_wait_for "60x20."
 e2e_keys C-x M-u
 sleep 0.5
 e2e_resize 80 25
-e2e_wait_for "MENU<Alt/Arrows>"
+e2e_wait_for "Ctrl+X Exit"
 sleep 0.3
 [[ -n "$(e2e_pid)" ]] || { echo "a key typed behind the notice ended the program"; exit 1; }
 if e2e_screen | grep -qF "Use English Units"; then

@@ -11,7 +11,7 @@ ws=$E2E_WS
 e2e_start "$bin" --dir "$ws"
 e2e_wait_for "VORTANX"
 e2e_keys Space
-e2e_wait_for "MENU<Alt/Arrows>"
+e2e_wait_for "Ctrl+X Exit"
 e2e_keys M-u
 e2e_wait_for "Use English Units"
 e2e_keys Down Down Enter

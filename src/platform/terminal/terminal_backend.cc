@@ -851,6 +851,11 @@ void TerminalBackend::Shutdown() {
 
 void TerminalBackend::Present(const Display& display) { state_->Present(display); }
 
+bool TerminalBackend::InsideTmux() const {
+  const char* tmux = std::getenv("TMUX");
+  return tmux != nullptr && *tmux != '\0';
+}
+
 void TerminalBackend::Bell() {
   if (state_ && state_->active) ::beep();
 }

@@ -70,6 +70,7 @@ class TerminalBackend : public Backend {
   // were, normal screen and modes back.
   void Shutdown() override;
   void Bell() override;
+  bool InsideTmux() const override;
 
  private:
   struct State;

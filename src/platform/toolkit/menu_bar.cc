@@ -253,6 +253,9 @@ MenuBar::MenuStep MenuBar::ClickInMenu(Pulldown& open, const InputEvent& in) {
 
 MenuBar::MenuStep MenuBar::KeyInMenu(Pulldown& open, const InputEvent& in) {
   switch (in.key) {
+    case Key::kF1:
+      if (help_) help_();
+      return MenuStep::kStayOpen;
     case Key::kEscape:
     case Key::kF10:
       PutBack(open);

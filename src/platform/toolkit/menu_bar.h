@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -54,6 +55,8 @@ class MenuBar {
   // key's text (one character, or a key name such as "Enter" or "Alt+Q").
   std::string MenuKeyRead();
   MenuChoice MenuEventQuery() const { return menuChoice_; }
+  // What F1 does while a menu is pulled down (the help window restores the screen under it).
+  void SetHelp(std::function<void()> help) { help_ = std::move(help); }
 
  private:
   struct MenuItem {
@@ -97,6 +100,7 @@ class MenuBar {
   std::array<Menu, kMaxMenus + 1> menus_{};
   MenuColorSet colors_;
   MenuChoice menuChoice_;
+  std::function<void()> help_;
 };
 
 }  // namespace vortanx
