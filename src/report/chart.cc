@@ -195,6 +195,31 @@ AxisFrame DrawXYChart(Canvas& canvas, const Rect& panel, const XYChart& chart,
   return f;
 }
 
+namespace {
+
+// `note` at the far end of a bar drawn in `bar`: beyond it where it fits inside the plot area,
+// else inside it, against its end.
+void DrawBarNote(Canvas& canvas, const AxisFrame& f, const BarSegment& seg, const Rect& bar,
+                 const std::string& note, const ChartStyle& style) {
+  TextStyle text = style.Small();
+  text.size = std::min(text.size, 0.9 * bar.h);
+  const double pad = 0.3 * style.font, width = canvas.TextWidth(note, text);
+  const double mid = bar.y + bar.h / 2;
+  if (seg.to >= seg.from) {
+    if (bar.right() + pad + width <= f.area.right())
+      canvas.Text(bar.right() + pad, mid, note, text, HAlign::kLeft, VAlign::kMiddle);
+    else
+      canvas.Text(bar.right() - pad, mid, note, text, HAlign::kRight, VAlign::kMiddle);
+  } else {
+    if (bar.x - pad - width >= f.area.x)
+      canvas.Text(bar.x - pad, mid, note, text, HAlign::kRight, VAlign::kMiddle);
+    else
+      canvas.Text(bar.x + pad, mid, note, text, HAlign::kLeft, VAlign::kMiddle);
+  }
+}
+
+}  // namespace
+
 AxisFrame DrawBarChart(Canvas& canvas, const Rect& panel, const BarChart& chart,
                        const ChartStyle& style) {
   Extent xs;
@@ -216,12 +241,19 @@ AxisFrame DrawBarChart(Canvas& canvas, const Rect& panel, const BarChart& chart,
 
   DrawXGrid(canvas, f, style);
   const double pitch = f.area.h / f.yRange.hi;
+  const int lanes = std::max(1, chart.lanes);
   for (std::size_t i = 0; i < chart.rows.size(); ++i) {
     const BarRow& row = chart.rows[i];
     const double top = f.area.y + pitch * (i + 0.2), height = pitch * 0.6;
-    for (const BarSegment& seg : row.segments) {
+    for (std::size_t k = 0; k < row.segments.size(); ++k) {
+      const BarSegment& seg = row.segments[k];
       const double x0 = f.MapX(std::min(seg.from, seg.to)), x1 = f.MapX(std::max(seg.from, seg.to));
-      canvas.FillRect(x0, top, x1 - x0, height, seg.colour);
+      const double laneHeight = height / lanes;
+      const double y = lanes > 1 ? top + laneHeight * double(k % lanes) : top;
+      const double h = lanes > 1 ? laneHeight : height;
+      canvas.FillRect(x0, y, x1 - x0, h, seg.colour);
+      if (i < chart.notes.size() && k < chart.notes[i].size() && !chart.notes[i][k].empty())
+        DrawBarNote(canvas, f, seg, {x0, y, x1 - x0, h}, chart.notes[i][k], style);
     }
     canvas.Text(f.area.x - 0.5 * style.font, top + height / 2, row.label, style.Body(),
                 HAlign::kRight, VAlign::kMiddle);

@@ -101,6 +101,12 @@ struct BarChart {
   std::optional<double> baseline;   // a vertical line at this value
   std::optional<DataRange> xRange;  // else the segments' range with a margin
   int xTicks = 6;
+  // With more than one lane, each row's segments stand one under the other, the k-th in lane k
+  // (the same category of several runs); with one, they share the row.
+  int lanes = 1;
+  // notes[row][segment]: a text at the segment's far end (beyond it where it fits in the plot
+  // area, else inside it); missing or empty: none.
+  std::vector<std::vector<std::string>> notes;
 };
 AxisFrame DrawBarChart(Canvas& canvas, const Rect& panel, const BarChart& chart,
                        const ChartStyle& style);

@@ -1,5 +1,7 @@
 #include "report/run_report.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -83,12 +85,102 @@ double FiguresTable(Canvas& canvas, const Rect& area, const std::vector<ReportRu
   return height;
 }
 
-// The six panels in three columns; the panels of one column keep the same room for their
-// tick labels, so they line up.
+// The modification time of a file, in nanoseconds; -1 when it cannot be had.
+long long ModifiedAt(const std::filesystem::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return -1;
+  return static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+}
+
+// The bulge profile of run `runName` when its file is there and not older than the run: the
+// run's identity file (written with the six files), else its first run data file.
+std::optional<ProfileFile> FreshProfile(const Workspace& workspace, const std::string& runName) {
+  const std::string name = runName + kProfileExtension;
+  if (!workspace.Exists(name)) return std::nullopt;
+  const std::string identity = runName + kRunSetIdentityExtension;
+  const std::string runFile =
+      workspace.Exists(identity) ? identity : runName + kRunDataExtensions[0];
+  const long long profileTime = ModifiedAt(workspace.PathOf(name));
+  const long long runTime = ModifiedAt(workspace.PathOf(runFile));
+  if (profileTime < 0 || runTime < 0 || profileTime < runTime) return std::nullopt;
+  return ProfileFromText(workspace.Read(name), workspace.PathOf(name).filename().string());
+}
+
+bool AnyProfile(const std::vector<ReportRun>& runs) {
+  return std::any_of(runs.begin(), runs.end(),
+                     [](const ReportRun& run) { return run.profile.has_value(); });
+}
+
+// The bulge profiles of the coupled runs along the tube, in their runs' looks.
+XYChart ProfileChart(const std::vector<ReportRun>& runs) {
+  XYChart chart;
+  chart.xTitle = "Axial position z (mm)";
+  chart.yTitle = "Radial growth at the end (mm)";
+  chart.xExact = true;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    if (!runs[i].profile) continue;
+    XYSeries s;
+    s.look = RunLook(static_cast<int>(i));
+    s.x = runs[i].profile->zMm;
+    s.y = runs[i].profile->growthMm;
+    s.markers = s.x.size() <= 40;  // the segments themselves, while they stay apart
+    chart.series.push_back(std::move(s));
+  }
+  return chart;
+}
+
+// The energy ledgers of the coupled runs at their ends: the bank energy, then one bar per
+// share of it, each run in its own lane and colour, each bar noted with its joules and share.
+BarChart LedgerChart(const std::vector<ReportRun>& runs) {
+  const char* labels[] = {
+      "Bank energy",     "Left in the bank", "Magnetic", "Resistive, coil circuit",
+      "Resistive, tube", "Kinetic",          "Plastic"};
+  BarChart chart;
+  std::vector<const ReportRun*> coupled;
+  for (const ReportRun& run : runs)
+    if (run.profile) coupled.push_back(&run);
+  chart.lanes = static_cast<int>(coupled.size());
+  chart.rows.resize(std::size(labels));
+  chart.notes.resize(std::size(labels));
+  for (std::size_t r = 0; r < std::size(labels); ++r) chart.rows[r].label = labels[r];
+  double most = 0;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    if (!runs[i].profile) continue;
+    const coupled::Ledger& l = runs[i].profile->ledger;
+    const double values[] = {l.bank,          l.capacitor, l.magnetic, l.coilResistive,
+                             l.tubeResistive, l.kinetic,   l.plastic};
+    const Colour colour = RunLook(static_cast<int>(i)).colour;
+    for (std::size_t r = 0; r < std::size(labels); ++r) {
+      // The bank's own bar is the whole that the shares make up: a pale one.
+      const Colour c =
+          r == 0 ? Colour{0.5 + colour.r / 2, 0.5 + colour.g / 2, 0.5 + colour.b / 2} : colour;
+      chart.rows[r].segments.push_back({0, values[r], c});
+      std::string note = FigureText(values[r]) + " J";
+      if (r > 0 && l.bank > 0) note += " (" + FigureText(values[r] / l.bank * 100, 3) + " %)";
+      chart.notes[r].push_back(note);
+    }
+    most = std::max(most, l.bank);
+  }
+  // Room beyond the longest share for its note.
+  chart.xRange = DataRange{0, most > 0 ? most * 1.3 : 1};
+  const bool oneTime = std::all_of(coupled.begin(), coupled.end(), [&](const ReportRun* run) {
+    return run->profile->ledgerTimeUs == coupled.front()->profile->ledgerTimeUs;
+  });
+  chart.xTitle = oneTime && !coupled.empty()
+                     ? "Energy at " + FigureText(coupled.front()->profile->ledgerTimeUs) + " µs (J)"
+                     : "Energy at the end of each run (J)";
+  return chart;
+}
+
+// The six panels in three columns (and with bulge profiles, a third row: the profiles under
+// the first column, the ledgers under the other two); the panels of one column keep the same
+// room for their tick labels, so they line up.
 void DrawPanels(Canvas& canvas, const Rect& panels, const std::vector<ReportRun>& runs,
                 UnitSystem units, const ChartStyle& style) {
   constexpr int kColumns = 3;
-  const std::vector<Rect> cells = GridCells(panels, kVariableCount, kColumns, 1.0 * style.font);
+  const bool coupledRow = AnyProfile(runs);
+  const std::vector<Rect> cells =
+      GridCells(panels, kVariableCount + (coupledRow ? kColumns : 0), kColumns, 1.0 * style.font);
   std::array<XYChart, kVariableCount> charts;
   for (int v = 0; v < kVariableCount; ++v) {
     const Quantity q = QuantityOf(v, units);
@@ -99,15 +191,25 @@ void DrawPanels(Canvas& canvas, const Rect& panels, const std::vector<ReportRun>
     for (std::size_t i = 0; i < runs.size(); ++i)
       chart.series.push_back(SeriesOfRun(runs[i], v, q, static_cast<int>(i)));
   }
+  XYChart profile;
+  if (coupledRow) profile = ProfileChart(runs);
   std::array<double, kColumns> room{};
   for (int v = 0; v < kVariableCount; ++v) {
     const double widest = FrameOf(canvas, cells[v], charts[v], style).labelRoom;
     room[v % kColumns] = std::max(room[v % kColumns], widest);
   }
+  if (coupledRow)
+    room[0] = std::max(room[0], FrameOf(canvas, cells[kVariableCount], profile, style).labelRoom);
   for (int v = 0; v < kVariableCount; ++v) {
     charts[v].yLabelRoom = room[v % kColumns];
     DrawXYChart(canvas, cells[v], charts[v], style);
   }
+  if (!coupledRow) return;
+  profile.yLabelRoom = room[0];
+  DrawXYChart(canvas, cells[kVariableCount], profile, style);
+  const Rect& from = cells[kVariableCount + 1];
+  const Rect ledger{from.x, from.y, cells[kVariableCount + 2].right() - from.x, from.h};
+  DrawBarChart(canvas, ledger, LedgerChart(runs), style);
 }
 
 }  // namespace
@@ -208,6 +310,12 @@ ReportRun LoadReportRun(const Workspace& workspace, std::string_view name, bool 
     run.firstExtreme[v] = static_cast<float>(items[held + kTrailerFirst - 1]);
     run.zeroValue[v] = static_cast<float>(items[held + kTrailerZero - 1]);
   }
+  run.profile = FreshProfile(workspace, run.set.SetName);
+  if (run.profile) {
+    // The coupled model's own plastic work: the quasi-static model's replay is not its.
+    run.plasticWork = run.profile->ledger.plastic;
+    return run;
+  }
   try {
     run.plasticWork = ReplayPlasticWork(run.set, run.samples[kDX]);
   } catch (const ProgramError&) {
@@ -273,6 +381,7 @@ std::string DrawRunReport(const std::vector<ReportRun>& runs, UnitSystem units, 
                " V (" + FigureText(BankEnergyJoules(run.set) / 1000) + " kJ) \u00b7 " +
                std::to_string(run.points) + " points of " + FigureText(run.set.TimeStep) +
                " µs \u00b7 " + unitsText;
+    if (run.profile) subtitle += " \u00b7 coupled circuit-tube model";
   } else {
     title = "Comparison of " + std::to_string(runs.size()) + " runs";
     subtitle = unitsText;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "params/parameter_set.h"
 #include "platform/workspace.h"
 #include "report/canvas.h"
+#include "sim/coupled/coupled_run.h"
 #include "sim/run_data_file.h"
 
 namespace vortanx {
@@ -32,6 +34,9 @@ struct ReportRun {
   std::array<float, kVariableCount> firstExtreme{}, zeroValue{};
   double plasticWork = 0;  // J, worked out again from the deformation series; NaN if it faults
   std::string note;        // "" or what the figure says of the run (its run data are stale)
+  // A run of the coupled model: its bulge profile and energy ledger at the end (NAME.PRF),
+  // drawn as two more panels. The plastic work is then the ledger's.
+  std::optional<ProfileFile> profile;
 };
 
 // Reads run `name` of `workspace`. Throws ProgramError (53 for a missing file, 52 for a refused
@@ -40,6 +45,9 @@ struct ReportRun {
 // lengths.
 // Run data files older than the parameter file are refused (StaleRun) unless `force`, which
 // loads them with the note.
+// The run's bulge profile (SetName + ".PRF", RunFileRefused when damaged) is taken when it is
+// not older than the run data: a later quasi-static run of the same set leaves the profile of
+// the coupled run before it, which is not this run's.
 ReportRun LoadReportRun(const Workspace& workspace, std::string_view name, bool force = false);
 
 // The total plastic work of a run, J: the engine's plastic work of every accepted step,
@@ -68,8 +76,10 @@ struct FigureSize {
   double width = 1400, height = 1000;
 };
 
-// The report figure of `runs` (1 to kMostReportRuns) as the bytes of a file in `format`.
-// Throws DrawingError when cairo or the font fails.
+// The report figure of `runs` (1 to kMostReportRuns) as the bytes of a file in `format`: six
+// panels of the series in two rows, and when a run has a bulge profile a third row of two
+// more, the profiles along the tube and the energy ledgers at the end. Throws DrawingError
+// when cairo or the font fails.
 std::string DrawRunReport(const std::vector<ReportRun>& runs, UnitSystem units, ImageFormat format,
                           FigureSize size);
 

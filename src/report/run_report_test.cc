@@ -9,6 +9,7 @@
 
 #include "params/default_set.h"
 #include "platform/program_error.h"
+#include "sim/coupled/coupled_run.h"
 #include "sim/run_model.h"
 #include "sim/simulation.h"
 #include "testing/recording_output.h"
@@ -45,6 +46,26 @@ void RunVariant(const Workspace& workspace, const std::string& name, float vBank
   RunSettings settings;
   settings.DisplayOption = 2;
   RunSimulation(workspace, name + ".PAR", settings, output, data);
+}
+
+// Runs set PDEFAULT with the coupled model and a coarse discretisation, its bank voltage
+// replaced, stored as `name` with its bulge profile.
+coupled::Result RunCoupledVariant(const Workspace& workspace, const std::string& name,
+                                  float vBank) {
+  ParameterSet set = ReadParameterFile(workspace, "PDEFAULT.PAR");
+  set.SetName = name;
+  set.VBank = vBank;
+  WriteParameterFile(workspace, name + ".PAR", set);
+  coupled::Options options;
+  options.segments = 6;
+  options.layers = 2;
+  test::RecordingOutput output;
+  RunData data;
+  RunSettings settings;
+  settings.DisplayOption = 2;
+  RunCoupledSimulation(workspace, set, settings, options, output, data);
+  RunData scratch;
+  return coupled::RunCoupled(set, options, scratch);
 }
 
 int Count(const std::string& text, const std::string& what) {
@@ -155,6 +176,72 @@ TEST_F(RunReportTest, TwoRunsGiveTwoLegendEntriesTwoCurvesPerPanelAndTwoTableCol
   EXPECT_EQ(rows[10][2], "0.4");
   std::ofstream("/tmp/h5-compare.png")
       << DrawRunReport(runs, UnitSystem::kSI, ImageFormat::kPng, {});
+}
+
+TEST_F(RunReportTest, ACoupledRunGetsItsBulgeProfileAndEnergyLedgerPanels) {
+  const coupled::Result result = RunCoupledVariant(workspace, "C5", 5000);
+  const ReportRun run = LoadReportRun(workspace, "C5");
+  ASSERT_TRUE(run.profile.has_value());
+  ASSERT_EQ(run.profile->zMm.size(), 6u);
+  EXPECT_NEAR(run.profile->growthMm[2], result.profileGrowth[2] * 1e3, 1e-9);
+  // The table's plastic work is the coupled model's own, not the quasi-static replay.
+  EXPECT_NEAR(run.plasticWork, result.finalLedger.plastic, 1e-9 * result.finalLedger.plastic);
+  EXPECT_EQ(RunFigureRows({run}, UnitSystem::kSI)[7][1], FigureText(result.finalLedger.plastic));
+
+  const std::string svg = DrawRunReport({run}, UnitSystem::kSI, ImageFormat::kSvg, {});
+  for (const char* text :
+       {">Axial position z (mm)<", ">Radial growth at the end (mm)<", ">Energy at 100 µs (J)<",
+        ">Bank energy<", ">Left in the bank<", ">Magnetic<", ">Resistive, coil circuit<",
+        ">Resistive, tube<", ">Kinetic<", ">Plastic<", ">1250 J<"})
+    EXPECT_EQ(Count(svg, text), 1) << text;
+  EXPECT_NE(svg.find(" \u00b7 coupled circuit-tube model<"), std::string::npos);
+  // Each share is noted with its joules and its part of the bank energy.
+  const std::string plastic = ">" + FigureText(result.finalLedger.plastic) + " J (" +
+                              FigureText(result.finalLedger.plastic / 1250 * 100, 3) + " %)<";
+  EXPECT_EQ(Count(svg, plastic), 1) << plastic;
+  // The six series panels are still there, one of each.
+  EXPECT_EQ(Count(svg, ">Time (µs)<"), 6);
+
+  // Beside a second coupled run and a quasi-static one: one profile curve and one lane of
+  // ledger bars for each coupled run, none for the quasi-static run.
+  RunCoupledVariant(workspace, "C6", 6000);
+  const std::string three =
+      DrawRunReport({run, LoadReportRun(workspace, "C6"), LoadReportRun(workspace, "PDEFAULT")},
+                    UnitSystem::kSI, ImageFormat::kSvg, {});
+  EXPECT_EQ(Count(three, ">1250 J<"), 1);
+  EXPECT_EQ(Count(three, ">1800 J<"), 1);
+  EXPECT_EQ(Count(three, ">Axial position z (mm)<"), 1);
+  EXPECT_EQ(Count(three, ">Energy at 100 µs (J)<"), 1);
+  // The first run's colour strokes its six curves, the profile line and its six segments'
+  // markers, the legend and the swatch; the quasi-static run's (the third look) only its six
+  // curves, the legend and the swatch.
+  EXPECT_EQ(Count(three, "stroke:rgb(0%,44.705882%,69.803922%);"), 6 + 1 + 6 + 2);
+  EXPECT_EQ(Count(three, "stroke:rgb(0%,61.960784%,45.098039%);"), 8);
+}
+
+TEST_F(RunReportTest, AProfileOlderThanTheRunIsNotDrawnAndADamagedOneIsRefused) {
+  RunCoupledVariant(workspace, "C5", 5000);
+  const std::filesystem::path prf = dir.path() / "C5.PRF";
+  // A later quasi-static run of the same set leaves the coupled run's profile behind.
+  RunVariant(workspace, "C5", 5000, 0.5f, 100);
+  std::filesystem::last_write_time(
+      prf, std::filesystem::last_write_time(dir.path() / "C5.RUN") - std::chrono::seconds(1));
+  const ReportRun run = LoadReportRun(workspace, "C5");
+  EXPECT_FALSE(run.profile.has_value());
+  const ReportRun shipped = LoadReportRun(workspace, "PDEFAULT");
+  EXPECT_NEAR(run.plasticWork, shipped.plasticWork, 1e-4 * shipped.plasticWork);
+  const std::string svg = DrawRunReport({run}, UnitSystem::kSI, ImageFormat::kSvg, {});
+  EXPECT_EQ(svg.find(">Axial position z (mm)<"), std::string::npos);
+  EXPECT_EQ(svg.find(">Bank energy<"), std::string::npos);
+
+  // A profile as new as the run but not a profile: refused, naming the file.
+  workspace.Write("C5.PRF", "z,growth\n1,2\n");
+  try {
+    LoadReportRun(workspace, "C5");
+    ADD_FAILURE() << "a damaged profile was taken";
+  } catch (const RunFileRefused& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("C5.PRF: ", 0), 0u) << e.what();
+  }
 }
 
 }  // namespace
