@@ -26,6 +26,8 @@
 #include "platform/number_text.h"
 #include "platform/program_error.h"
 #include "platform/workspace.h"
+#include "sim/coupled/coupled_run.h"
+#include "sim/engine.h"
 #include "sim/run_data.h"
 #include "sim/run_data_file.h"
 #include "sim/simulation.h"
@@ -156,22 +158,81 @@ py::array_t<float> SeriesArray(const RunData::Series& series, int n) {
   return array;
 }
 
+// The model keywords every run and study takes: model= and the coupled model's options.
+struct ModelArgs {
+  std::string model;
+  std::optional<int> segments, layers;
+  std::optional<double> solverTol;
+  bool crowbar = false;
+  std::optional<double> strainLimit;
+};
+
+[[noreturn]] void ThrowValueError(const std::string& message) {
+  ThrowPython(PyExc_ValueError, message);
+}
+
+// The model choice of the keywords, checked as the command line checks --model and the
+// coupled model's options (same ranges); ValueError names the keyword.
+ModelChoice ModelChoiceOf(const ModelArgs& args) {
+  ModelChoice choice;
+  const std::optional<Model> model = ModelNamed(args.model);
+  if (!model)
+    ThrowValueError("model= takes 'quasi-static' or 'coupled', not " +
+                    py::repr(py::str(args.model)).cast<std::string>());
+  choice.model = *model;
+  if (!choice.Coupled()) {
+    const char* given = args.segments      ? "segments="
+                        : args.layers      ? "layers="
+                        : args.solverTol   ? "solver_tol="
+                        : args.crowbar     ? "crowbar="
+                        : args.strainLimit ? "strain_limit="
+                                           : nullptr;
+    if (given) ThrowValueError(std::string(given) + " needs model='coupled'");
+    return choice;
+  }
+  coupled::Options& o = choice.coupled;
+  auto whole = [](const char* name, std::optional<int> value, int most) {
+    if (!value) return 0;
+    if (*value < 1 || *value > most)
+      ThrowValueError(std::string(name) + " takes a whole number from 1 to " +
+                      std::to_string(most) + ", not " + std::to_string(*value));
+    return *value;
+  };
+  auto positive = [](const char* name, std::optional<double> value, double most) {
+    if (value && !(*value > 0 && *value <= most))
+      ThrowValueError(std::string(name) + " takes a number above 0 and at most " +
+                      NumberItem(most) + ", not " +
+                      py::repr(py::float_(*value)).cast<std::string>());
+  };
+  o.segments = whole("segments=", args.segments, 400);
+  o.layers = whole("layers=", args.layers, 32);
+  positive("solver_tol=", args.solverTol, 1e-2);
+  if (args.solverTol) o.tolerance = *args.solverTol;
+  o.crowbar = args.crowbar;
+  positive("strain_limit=", args.strainLimit, 10);
+  if (args.strainLimit) o.strainLimit = *args.strainLimit;
+  return choice;
+}
+
 // One run's outcome as the module hands it out.
 struct PyRunResult {
   VariantResult figures;
   std::shared_ptr<RunData> data;
   float timeStepUs = 0;
   std::string writtenTo;  // the workspace folder the run data files went to, or ""
+  std::shared_ptr<const coupled::Result> coupledRun;  // a coupled run's record, else null
 };
 
 PyRunResult RunSet(const ParameterSet& set, bool autoStart, std::optional<std::string> workspace,
-                   bool raiseOnFault) {
+                   bool raiseOnFault, const ModelChoice& model) {
   PyRunResult result;
   result.data = std::make_shared<RunData>();
   result.timeStepUs = set.TimeStep;
   {
     py::gil_scoped_release release;
-    result.figures = RunVariant(set, autoStart, *result.data);
+    std::optional<coupled::Result> record;
+    result.figures = RunVariant(set, RunMethod(autoStart, model), *result.data, &record);
+    if (record) result.coupledRun = std::make_shared<const coupled::Result>(std::move(*record));
   }
   if (IsFault(result.figures) && raiseOnFault)
     ThrowPython(calculationFaultType, result.figures.message);
@@ -185,6 +246,10 @@ PyRunResult RunSet(const ParameterSet& set, bool autoStart, std::optional<std::s
       py::gil_scoped_release release;
       CompleteTrailers(files, set.VBank);
       WriteRunDataFiles(ws, set.SetName, files);
+      // A coupled run's bulge profile goes beside them, as `vortanx run --model coupled`
+      // writes it (after the six, so the report takes it as this run's).
+      if (result.coupledRun)
+        ws.Write(set.SetName + kProfileExtension, ProfileFileText(set, *result.coupledRun));
       return 0;
     });
     result.writtenTo = *workspace;
@@ -400,9 +465,53 @@ a sweep row.)doc");
   cls.def_property_readonly(
       "written_to", [](const PyRunResult& r) { return r.writtenTo; },
       "The workspace the six run data files were written to (\"\" when none).");
+  cls.def_property_readonly(
+      "model",
+      [](const PyRunResult& r) {
+        return ModelName(r.figures.coupled ? Model::kCoupled : Model::kQuasiStatic);
+      },
+      "The model that ran: \"quasi-static\" or \"coupled\".");
+  cls.def_property_readonly(
+      "strain_max",
+      [](const PyRunResult& r) -> py::object {
+        const std::optional<double> v = ResultColumn(r.figures, "strain_max");
+        if (!v) return py::none();
+        return py::float_(*v);
+      },
+      "The coupled model's largest hoop strain of any segment at the end (None for the "
+      "quasi-static model, which has none, and for a fault).");
+  cls.def_property_readonly(
+      "profile",
+      [](const PyRunResult& r) -> py::object {
+        if (!r.coupledRun) return py::none();
+        const coupled::Result& c = *r.coupledRun;
+        py::array_t<double> z(c.profileZ.size()), growth(c.profileGrowth.size());
+        for (std::size_t i = 0; i < c.profileZ.size(); ++i)
+          z.mutable_data()[i] = c.profileZ[i] * 1e3;
+        for (std::size_t i = 0; i < c.profileGrowth.size(); ++i)
+          growth.mutable_data()[i] = c.profileGrowth[i] * 1e3;
+        return py::dict("z_mm"_a = z, "growth_mm"_a = growth);
+      },
+      "A coupled run's bulge profile, as NAME.PRF holds it: a dict of z_mm (the segment centres "
+      "along the tube, mm, the coil's centre at 0) and growth_mm (each segment's final radial "
+      "growth, mm), float64 arrays; None for the quasi-static model.");
+  cls.def_property_readonly(
+      "ledger",
+      [](const PyRunResult& r) -> py::object {
+        if (!r.coupledRun) return py::none();
+        const coupled::Ledger& l = r.coupledRun->finalLedger;
+        return py::dict("bank"_a = l.bank, "capacitor"_a = l.capacitor, "magnetic"_a = l.magnetic,
+                        "coil_resistive"_a = l.coilResistive, "tube_resistive"_a = l.tubeResistive,
+                        "kinetic"_a = l.kinetic, "plastic"_a = l.plastic);
+      },
+      "A coupled run's energy ledger at its end, J, as its report prints it: bank (the energy "
+      "the bank started with), capacitor (left in the bank), magnetic, coil_resistive (the coil "
+      "circuit), tube_resistive, kinetic and plastic; the last six add up to bank. None for the "
+      "quasi-static model.");
   cls.def("__repr__", [](const PyRunResult& r) {
     return "vortanx.RunResult(ending=" + py::repr(py::str(r.figures.ending)).cast<std::string>() +
-           ", points=" + std::to_string(r.figures.points) + ")";
+           ", points=" + std::to_string(r.figures.points) +
+           (r.figures.coupled ? ", model='coupled'" : "") + ")";
   });
 }
 
@@ -428,7 +537,7 @@ int JobsOf(std::optional<int> jobs) {
 // values (float32), "ending" and "message" (str), "points" (int32), the figures (float32, NaN
 // where the CSV leaves a fault's figure empty).
 py::dict Columns(const std::vector<int>& variedValues, const std::vector<ParameterSet>& sets,
-                 const std::vector<VariantResult>& results) {
+                 const std::vector<VariantResult>& results, bool coupledColumns) {
   const std::size_t n = results.size();
   py::dict columns;
   py::array_t<std::int64_t> row(n);
@@ -462,11 +571,26 @@ py::dict Columns(const std::vector<int>& variedValues, const std::vector<Paramet
     }
     columns[name.c_str()] = values;
   }
+  if (coupledColumns) {
+    // As a coupled study's CSV: the model's name, and the largest hoop strain (NaN where the
+    // CSV leaves it empty).
+    py::list models;
+    py::array_t<float> strain(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      models.append(ModelName(results[i].coupled ? Model::kCoupled : Model::kQuasiStatic));
+      const std::optional<double> v = ResultColumn(results[i], "strain_max");
+      strain.mutable_data()[i] = v ? static_cast<float>(*v) : std::nanf("");
+    }
+    columns["model"] = py::module_::import("numpy").attr("array")(models, "dtype"_a = "str");
+    columns["strain_max"] = strain;
+  }
   return columns;
 }
 
 py::dict Sweep(const ParameterSet& base, const py::dict& vary, std::optional<int> jobs,
-               bool autoStart, bool outsideLimits, std::uint64_t maxRows) {
+               bool autoStart, bool outsideLimits, std::uint64_t maxRows,
+               const ModelArgs& modelArgs) {
+  const ModelChoice model = ModelChoiceOf(modelArgs);
   std::vector<GridAxis> axes;
   for (const auto& [key, values] : vary) axes.push_back(AxisOf(py::cast<std::string>(key), values));
   const Grid grid(std::move(axes));
@@ -481,9 +605,9 @@ py::dict Sweep(const ParameterSet& base, const py::dict& vary, std::optional<int
   std::vector<VariantResult> results;
   {
     py::gil_scoped_release release;
-    results = RunVariants(sets, autoStart, threads);
+    results = RunVariants(sets, RunMethod(autoStart, model), threads);
   }
-  return Columns(VariedValues(grid), sets, results);
+  return Columns(VariedValues(grid), sets, results, model.Coupled());
 }
 
 // Columns of a CSV text with a header line: a column whose every field is a number (or empty)
@@ -541,9 +665,10 @@ const char* StatusText(SolveStatus status) {
 
 PySolveResult SolveSet(const ParameterSet& base, const std::string& target, const std::string& vary,
                        double tolerance, bool autoStart, std::optional<int> jobs,
-                       bool outsideLimits) {
+                       bool outsideLimits, const ModelArgs& modelArgs) {
   SolveProblem problem;
   problem.base = base;
+  problem.model = ModelChoiceOf(modelArgs);
   Translated([&] {
     std::tie(problem.column, problem.target) = ParseTarget(target);
     const SolveRange range = ParseSolveRange(vary);
@@ -577,12 +702,14 @@ PySolveResult SolveSet(const ParameterSet& base, const std::string& target, cons
     sets.push_back(set);
     runs.push_back(e.result);
   }
-  result.evaluations = Columns({problem.value}, sets, runs);
+  result.evaluations = Columns({problem.value}, sets, runs, problem.model.Coupled());
   return result;
 }
 
 py::dict Sensitivity(const ParameterSet& base, const std::vector<std::string>& outputs,
-                     double stepPercent, bool autoStart, std::optional<int> jobs) {
+                     double stepPercent, bool autoStart, std::optional<int> jobs,
+                     const ModelArgs& modelArgs) {
+  const ModelChoice model = ModelChoiceOf(modelArgs);
   const int threads = JobsOf(jobs);
   Translated([&] {
     if (outputs.empty()) throw StudyUsageError("no output columns given");
@@ -595,17 +722,18 @@ py::dict Sensitivity(const ParameterSet& base, const std::vector<std::string>& o
   SensitivityStudy study;
   {
     py::gil_scoped_release release;
-    study = RunSensitivity(base, outputs, stepPercent / 100, autoStart, threads);
+    study = RunSensitivity(base, outputs, stepPercent / 100, RunMethod(autoStart, model), threads);
   }
   return CsvColumns(SensitivityCsv(study));
 }
 
 // A tolerance study's rows as the columns of its CSV.
 py::dict Tolerance(const ParameterSet& base, const py::dict& vary, std::uint64_t samples,
-                   std::uint64_t seed, std::optional<int> jobs, bool autoStart,
-                   bool outsideLimits) {
+                   std::uint64_t seed, std::optional<int> jobs, bool autoStart, bool outsideLimits,
+                   const ModelArgs& modelArgs) {
   TolerancePlan plan;
   plan.base = base;
+  plan.model = ModelChoiceOf(modelArgs);
   plan.samples = samples;
   plan.seed = seed;
   plan.autoStart = autoStart;
@@ -714,16 +842,52 @@ py::dict ToleranceSummaryOf(const py::object& columns, std::optional<std::string
   });
 }
 
+// The model keywords of a run or study, after its own.
+#define VORTANX_MODEL_ARGS                                                                        \
+  py::arg("model") = "quasi-static", py::arg("segments") = py::none(),                            \
+  py::arg("layers") = py::none(), py::arg("solver_tol") = py::none(), py::arg("crowbar") = false, \
+  py::arg("strain_limit") = py::none()
+
+// What the model keywords do, for the docstrings.
+constexpr const char* kModelKeywordsDoc = R"doc(
+
+model: "quasi-static" (the program's own model, the default) or "coupled" (the circuit-tube
+    model: bank, coil turns and tube rings as one circuit, the tube's motion fed back), as
+    ``--model``. The coupled model's options, as the command line's: segments (axial segments
+    of the tube, 1 to 400) and layers (through the wall, 1 to 32), default from the geometry;
+    solver_tol (the integrator's relative tolerance, default 1e-6); crowbar (short the bank at
+    the first zero of its voltage); strain_limit (the true hoop strain at which the tube
+    splits: the run ends "splits"). A coupled study's columns end with "model" and
+    "strain_max", as its CSV. ValueError for a model or option that is not one of these, or an
+    option of the coupled model without it.)doc";
+
+ModelArgs ModelArgsOf(std::string model, std::optional<int> segments, std::optional<int> layers,
+                      std::optional<double> solverTol, bool crowbar,
+                      std::optional<double> strainLimit) {
+  return {std::move(model), segments, layers, solverTol, crowbar, strainLimit};
+}
+
 void BindStudies(py::module_& m) {
-  m.def("tolerance", &Tolerance, py::arg("set"), py::arg("vary"), py::kw_only(), py::arg("samples"),
-        py::arg("seed") = 1, py::arg("jobs") = py::none(), py::arg("auto_start") = false,
-        py::arg("outside_limits") = false, R"doc(
+  static const std::string toleranceDoc = std::string(R"doc(
 A tolerance study, as ``vortanx tolerance``: ``vary`` maps value names to distributions in the
 command line's words ("normal:5000:1%", "uniform:LO:HI", "triangular:LO:MODE:HI"); each of the
 ``samples`` rows draws its values from ``seed`` and its row number alone, so the same seed gives
 the same rows as the command line, for any ``jobs``. A row whose values leave the entry limits
 ends "outside limits" unless ``outside_limits``. Returns the columns of its CSV. Releases the
-GIL.)doc");
+GIL.)doc") + kModelKeywordsDoc;
+  m.def(
+      "tolerance",
+      [](const ParameterSet& set, const py::dict& vary, std::uint64_t samples, std::uint64_t seed,
+         std::optional<int> jobs, bool autoStart, bool outsideLimits, std::string model,
+         std::optional<int> segments, std::optional<int> layers, std::optional<double> solverTol,
+         bool crowbar, std::optional<double> strainLimit) {
+        return Tolerance(
+            set, vary, samples, seed, jobs, autoStart, outsideLimits,
+            ModelArgsOf(std::move(model), segments, layers, solverTol, crowbar, strainLimit));
+      },
+      py::arg("set"), py::arg("vary"), py::kw_only(), py::arg("samples"), py::arg("seed") = 1,
+      py::arg("jobs") = py::none(), py::arg("auto_start") = false,
+      py::arg("outside_limits") = false, VORTANX_MODEL_ARGS, toleranceDoc.c_str());
   m.def("tolerance_summary", &ToleranceSummaryOf, py::arg("columns"), py::kw_only(),
         py::arg("target") = py::none(), R"doc(
 The summary of a tolerance study's columns (from vortanx.tolerance, or a DataFrame of its CSV),
@@ -746,25 +910,62 @@ correlations of the sampled values with each column, largest first; and the prin
         return "vortanx.SolveResult(status=" + py::repr(py::str(r.status)).cast<std::string>() +
                ", value=" + (r.value ? NumberItem(*r.value) : std::string("None")) + ")";
       });
-  m.def("solve", &SolveSet, py::arg("set"), py::kw_only(), py::arg("target"), py::arg("vary"),
-        py::arg("tol") = 0.005, py::arg("auto_start") = false, py::arg("jobs") = py::none(),
-        py::arg("outside_limits") = false, R"doc(
+  static const std::string solveDoc = std::string(R"doc(
 A target search, as ``vortanx solve``: the value of one parameter at which a result column
 reaches a wanted value, e.g. ``solve(s, target="deformation_mm=2", vary="VBank=3000:9000")``.
-tol: relative tolerance of the target. Returns a SolveResult. Releases the GIL.)doc");
-  m.def("sensitivity", &Sensitivity, py::arg("set"), py::kw_only(), py::arg("outputs"),
-        py::arg("step") = 5.0, py::arg("auto_start") = false, py::arg("jobs") = py::none(), R"doc(
+tol: relative tolerance of the target. Returns a SolveResult. Releases the GIL.)doc") +
+                                      kModelKeywordsDoc;
+  m.def(
+      "solve",
+      [](const ParameterSet& set, const std::string& target, const std::string& vary, double tol,
+         bool autoStart, std::optional<int> jobs, bool outsideLimits, std::string model,
+         std::optional<int> segments, std::optional<int> layers, std::optional<double> solverTol,
+         bool crowbar, std::optional<double> strainLimit) {
+        return SolveSet(
+            set, target, vary, tol, autoStart, jobs, outsideLimits,
+            ModelArgsOf(std::move(model), segments, layers, solverTol, crowbar, strainLimit));
+      },
+      py::arg("set"), py::kw_only(), py::arg("target"), py::arg("vary"), py::arg("tol") = 0.005,
+      py::arg("auto_start") = false, py::arg("jobs") = py::none(),
+      py::arg("outside_limits") = false, VORTANX_MODEL_ARGS, solveDoc.c_str());
+  static const std::string sensitivityDoc = std::string(R"doc(
 A sensitivity study, as ``vortanx sensitivity``: each value of the set-up moved down and up by
 ``step`` per cent; returns the columns of its CSV (elasticities and the moved runs' results of
-each output column), rows sorted by the first output's elasticity. Releases the GIL.)doc");
-  m.def("sweep", &Sweep, py::arg("set"), py::arg("vary"), py::kw_only(),
-        py::arg("jobs") = py::none(), py::arg("auto_start") = false,
-        py::arg("outside_limits") = false, py::arg("max_rows") = kDefaultMostRows, R"doc(
+each output column), rows sorted by the first output's elasticity. Releases the GIL.)doc") +
+                                            kModelKeywordsDoc;
+  m.def(
+      "sensitivity",
+      [](const ParameterSet& set, const std::vector<std::string>& outputs, double step,
+         bool autoStart, std::optional<int> jobs, std::string model, std::optional<int> segments,
+         std::optional<int> layers, std::optional<double> solverTol, bool crowbar,
+         std::optional<double> strainLimit) {
+        return Sensitivity(
+            set, outputs, step, autoStart, jobs,
+            ModelArgsOf(std::move(model), segments, layers, solverTol, crowbar, strainLimit));
+      },
+      py::arg("set"), py::kw_only(), py::arg("outputs"), py::arg("step") = 5.0,
+      py::arg("auto_start") = false, py::arg("jobs") = py::none(), VORTANX_MODEL_ARGS,
+      sensitivityDoc.c_str());
+  static const std::string sweepDoc = std::string(R"doc(
 A parameter sweep, as ``vortanx sweep``: ``vary`` maps value names to their values (a sequence
 of numbers, or the command line's VALUES text such as "3000:7000:5"); the rows are the product
 of the axes, the last varying fastest. Returns a dict of NumPy arrays named as the sweep CSV's
 columns, in its row order. Values outside the entry limits are refused (vortanx.UsageError)
-unless ``outside_limits``. jobs: threads (default: one per core). Releases the GIL.)doc");
+unless ``outside_limits``. jobs: threads (default: one per core). Releases the GIL.)doc") +
+                                      kModelKeywordsDoc;
+  m.def(
+      "sweep",
+      [](const ParameterSet& set, const py::dict& vary, std::optional<int> jobs, bool autoStart,
+         bool outsideLimits, std::uint64_t maxRows, std::string model, std::optional<int> segments,
+         std::optional<int> layers, std::optional<double> solverTol, bool crowbar,
+         std::optional<double> strainLimit) {
+        return Sweep(
+            set, vary, jobs, autoStart, outsideLimits, maxRows,
+            ModelArgsOf(std::move(model), segments, layers, solverTol, crowbar, strainLimit));
+      },
+      py::arg("set"), py::arg("vary"), py::kw_only(), py::arg("jobs") = py::none(),
+      py::arg("auto_start") = false, py::arg("outside_limits") = false,
+      py::arg("max_rows") = kDefaultMostRows, VORTANX_MODEL_ARGS, sweepDoc.c_str());
 }
 
 }  // namespace
@@ -818,20 +1019,33 @@ Runs, sweeps, tolerance studies, target searches and sensitivity studies return 
       py::arg("path"),
       "Reads a parameter file (a path; a name without a folder is looked for in the current "
       "folder, without regard to case). Raises FileNotFoundError when it is missing.");
-  m.def(
-      "run",
-      [](const ParameterSet& set, bool autoStart, std::optional<std::string> workspace,
-         bool check) { return RunSet(set, autoStart, workspace, check); },
-      py::arg("set"), py::kw_only(), py::arg("auto_start") = false,
-      py::arg("workspace") = py::none(), py::arg("raise_on_fault") = true, R"doc(
+  static const std::string runDoc = std::string(R"doc(
 Runs a set in memory, as ``vortanx run`` runs its file, and returns a RunResult.
 
 auto_start: the start-factor finder, as ``--auto-start``.
 workspace: a folder to write the six run data files into, byte for byte what ``vortanx run``
     writes (not for a run that faulted).
+    A coupled run writes its bulge profile NAME.PRF beside them.
 raise_on_fault: raise vortanx.CalculationFault for a calculation that stops (default);
     otherwise return a result whose ending is "fault".
 
-Releases the GIL while it runs.)doc");
+Releases the GIL while it runs.)doc") +
+                                    kModelKeywordsDoc +
+                                    "\n\nA coupled run's result also has its model, strain_max, "
+                                    "profile and ledger.";
+  m.def(
+      "run",
+      [](const ParameterSet& set, bool autoStart, std::optional<std::string> workspace, bool check,
+         std::string model, std::optional<int> segments, std::optional<int> layers,
+         std::optional<double> solverTol, bool crowbar, std::optional<double> strainLimit) {
+        const ModelChoice choice = ModelChoiceOf(
+            ModelArgsOf(std::move(model), segments, layers, solverTol, crowbar, strainLimit));
+        return RunSet(set, autoStart, workspace, check, choice);
+      },
+      py::arg("set"), py::kw_only(), py::arg("auto_start") = false,
+      py::arg("workspace") = py::none(), py::arg("raise_on_fault") = true, VORTANX_MODEL_ARGS,
+      runDoc.c_str());
   BindStudies(m);
 }
+
+#undef VORTANX_MODEL_ARGS

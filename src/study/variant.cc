@@ -119,7 +119,9 @@ std::string ModelIdentityText(const ModelChoice& model) {
          NumberItem(o.strainLimit) + ":" + NumberItem(o.rateD) + ":" + NumberItem(o.rateP);
 }
 
-VariantResult RunVariant(const ParameterSet& set, const RunMethod& method, RunData& scratch) {
+VariantResult RunVariant(const ParameterSet& set, const RunMethod& method, RunData& scratch,
+                         std::optional<coupled::Result>* coupledRun) {
+  if (coupledRun) coupledRun->reset();
   VariantResult result;
   result.bankEnergyJ = BankEnergy(set);
   result.initFactor = set.InitFactor;
@@ -155,6 +157,7 @@ VariantResult RunVariant(const ParameterSet& set, const RunMethod& method, RunDa
   result.velocityPeakMPerS = run.VLPeak;
   result.plasticWorkJ = run.WDXT;
   result.strainMax = run.strainMax;
+  if (coupledRun) *coupledRun = std::move(run.coupled);
   if (result.bankEnergyJ != 0)
     result.efficiencyPct = static_cast<float>(double(run.WDXT) / double(result.bankEnergyJ) * 100);
   return result;

@@ -84,8 +84,11 @@ struct RunMethod {
   RunMethod(bool autoStart, ModelChoice model) : autoStart(autoStart), model(std::move(model)) {}
 };
 
-// Runs `set` in memory with `method`. `scratch` holds the series of the run afterwards.
-VariantResult RunVariant(const ParameterSet& set, const RunMethod& method, RunData& scratch);
+// Runs `set` in memory with `method`. `scratch` holds the series of the run afterwards, and
+// `coupledRun` (when given) the whole record of a coupled run: its bulge profile and ledgers
+// (left empty for the quasi-static model and a fault).
+VariantResult RunVariant(const ParameterSet& set, const RunMethod& method, RunData& scratch,
+                         std::optional<coupled::Result>* coupledRun = nullptr);
 
 // The text that tells a study's model and its options apart in the study's identity ("" for
 // the quasi-static model, so its identities stay as they were).
