@@ -849,17 +849,18 @@ py::dict ToleranceSummaryOf(const py::object& columns, std::optional<std::string
   py::arg("strain_limit") = py::none()
 
 // What the model keywords do, for the docstrings.
-constexpr const char* kModelKeywordsDoc = R"doc(
+const std::string kModelKeywordsDoc = R"doc(
 
 model: "quasi-static" (the program's own model, the default) or "coupled" (the circuit-tube
     model: bank, coil turns and tube rings as one circuit, the tube's motion fed back), as
     ``--model``. The coupled model's options, as the command line's: segments (axial segments
     of the tube, 1 to 400) and layers (through the wall, 1 to 32), default from the geometry;
-    solver_tol (the integrator's relative tolerance, default 1e-6); crowbar (short the bank at
-    the first zero of its voltage); strain_limit (the true hoop strain at which the tube
-    splits: the run ends "splits"). A coupled study's columns end with "model" and
-    "strain_max", as its CSV. ValueError for a model or option that is not one of these, or an
-    option of the coupled model without it.)doc";
+    solver_tol (the integrator's relative tolerance, default )doc" +
+                                      NumberItem(coupled::Options().tolerance) + R"doc(); crowbar
+    (short the bank at the first zero of its voltage); strain_limit (the true hoop strain at
+    which the tube splits: the run ends "splits"). A coupled study's columns end with "model"
+    and "strain_max", as its CSV. ValueError for a model or option that is not one of these,
+    or an option of the coupled model without it.)doc";
 
 ModelArgs ModelArgsOf(std::string model, std::optional<int> segments, std::optional<int> layers,
                       std::optional<double> solverTol, bool crowbar,
