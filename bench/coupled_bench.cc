@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -33,7 +34,8 @@ BENCHMARK(BM_CoaxialMutual);
 
 // The batched kernel on the pairs of a run's right-hand side: the shipped set's 40 rings of a
 // half tube (10 segments of 4 layers, 0.25 mm apart) against the 10 coil turns and against each
-// other with the mirror images; time per pair.
+// other with the mirror images, in the order of their k' as the model puts them (Arg 1) or as
+// they come (Arg 0); time per pair.
 void BM_CoaxialMutuals(benchmark::State& state) {
   std::vector<double> a, b, z;
   const double coil = 0.0197, r0 = 0.0245, dz = 0.005, pitch = 0.01;
@@ -53,6 +55,25 @@ void BM_CoaxialMutuals(benchmark::State& state) {
         z.push_back(std::fabs(zq) < dz / 2 ? 1.2e-3 : zq);  // a near pair at its sections' GMD
       }
   const int count = int(a.size());
+  if (state.range(0) == 1) {
+    std::vector<int> order(count);
+    std::vector<double> kp2(count);
+    for (int i = 0; i < count; ++i) {
+      order[i] = i;
+      kp2[i] = ((a[i] - b[i]) * (a[i] - b[i]) + z[i] * z[i]) /
+               ((a[i] + b[i]) * (a[i] + b[i]) + z[i] * z[i]);
+    }
+    std::sort(order.begin(), order.end(), [&](int i, int j) { return kp2[i] < kp2[j]; });
+    std::vector<double> sa, sb, sz;
+    for (int i : order) {
+      sa.push_back(a[i]);
+      sb.push_back(b[i]);
+      sz.push_back(z[i]);
+    }
+    a.swap(sa);
+    b.swap(sb);
+    z.swap(sz);
+  }
   std::vector<double> M(count), dMda(count), dMdb(count);
   for (auto _ : state) {
     CoaxialMutuals(count, a.data(), b.data(), z.data(), M.data(), dMda.data(), dMdb.data());
@@ -65,7 +86,7 @@ void BM_CoaxialMutuals(benchmark::State& state) {
       benchmark::Counter(double(count) * double(state.iterations()) * 1e-9,
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_CoaxialMutuals);
+BENCHMARK(BM_CoaxialMutuals)->Arg(0)->Arg(1);
 
 double ProcessSeconds() {
   timespec t{};

@@ -87,41 +87,52 @@ namespace {
 
 constexpr int kLanes = 8;
 
-// Steps of the arithmetic-geometric mean from (1, k') that leave K and K S within a unit of the
-// last place, for every k' at or above kpMin (the convergence is quadratic once the half-
-// difference is small, and slowest for the smallest k'); 0 below 1e-12, where the
-// scalar loop takes over.
+// Steps of the arithmetic-geometric mean from (1, k'), the last one's end corrected as below,
+// that leave K and K S within a few units of the last place for every k' at or above kpMin
+// (the convergence is quadratic once the half-difference is small, and slowest for the
+// smallest k'); 0 below 1e-12, where the scalar loop takes over.
 int AgmSteps(double kpMin) {
-  if (kpMin >= 0.1) return 5;
-  if (kpMin >= 1e-3) return 6;
-  if (kpMin >= 1e-6) return 7;
-  if (kpMin >= 1e-12) return 8;
+  if (kpMin >= 0.9) return 2;
+  if (kpMin >= 0.3) return 3;
+  if (kpMin >= 0.03) return 4;
+  if (kpMin >= 1e-4) return 5;
+  if (kpMin >= 1e-9) return 6;
+  if (kpMin >= 1e-12) return 7;
   return 0;
 }
 
-// One chunk of kLanes pairs. Besides the fixed step count, the arithmetic differs from
-// CoaxialMutual's in two ways that keep it exact and cut its divisions to three: the half-
-// differences after the first are (a_n - b_n) / 2 (their rounding error, a unit of a_n, is
-// below a unit of the sum S, which the first half-difference c_1 = k^2 / (2 (1 + k')) already
-// dominates), and the derivatives are written over the common denominator 4ab d^2, with
-// d^2 = (a - b)^2 + z^2 = k'^2 s^2 and s^2 = (a + b)^2 + z^2:
-//   M    = mu0 s K S / 2,
-//   dM/da = mu0 s b (K S d^2 + n (b^2 - a^2 + z^2)) / (4ab d^2),  and a <-> b for dM/db,
-// where n = k^2 k'^2 df/dk = (2 - k^2) E - 2 k'^2 K = K (k^4 - (2 - k^2) S) / 2 (the first form
-// for large k, the second for small k, where the first cancels).
+// One chunk of kLanes pairs, with s^2 = (a + b)^2 + z^2 and d^2 = (a - b)^2 + z^2 = k'^2 s^2.
+// The arithmetic differs from CoaxialMutual's so as to need two divisions and N + 1 square
+// roots for N steps, all of them exact to a few units of the last place:
+// - one division gives both 1/s and 1 / (s + d), hence k' = d/s and the first half-difference
+//   c_1 = (1 - k')/2 = 2ab / (s (s + d)), which does not cancel for small k;
+// - the later half-differences are (a_n - b_n)/2: their rounding error, a unit of a_n, is below
+//   a unit of the sum S = sum 2^n c_n^2, which 2 c_1^2 already dominates;
+// - the last step makes no new b_n; its end takes the next half-difference as
+//   c_{N+1} = c_N^2 / (4 a_N) and a_inf = a_N (1 - x - 2.25 x^2 + O(x^3)), x = c_{N+1} / a_N;
+// - the derivatives go over the common denominator 4ab d^2, whose reciprocal shares the
+//   second division with 1/a_N:
+//     M     = mu0 s K S / 2,
+//     dM/da = mu0 s b (K S d^2 + n (b^2 - a^2 + z^2)) / (4ab d^2), and a <-> b for dM/db,
+//   where n = k^2 k'^2 df/dk = (2 - k^2) E - 2 k'^2 K = K (k^4 - (2 - k^2) S) / 2 (the first
+//   form for large k, the second for small k, where the first cancels).
 void MutualChunk(const double* __restrict a, const double* __restrict b, const double* __restrict z,
                  double* __restrict M, double* __restrict dMda, double* __restrict dMdb) {
   double k2[kLanes], kp2[kLanes], kp[kLanes], rs[kLanes], d2[kLanes];
-  double A[kLanes], B[kLanes], S[kLanes];
+  double A[kLanes], B[kLanes], C[kLanes], S[kLanes];
   for (int l = 0; l < kLanes; ++l) {
-    const double sum = a[l] + b[l], dif = a[l] - b[l], zz = z[l] * z[l];
+    const double sum = a[l] + b[l], dif = a[l] - b[l], zz = z[l] * z[l], ab = a[l] * b[l];
     const double sum2 = sum * sum + zz;
     d2[l] = dif * dif + zz;
-    const double inv = 1 / sum2;
-    k2[l] = 4 * a[l] * b[l] * inv;
+    const double s = std::sqrt(sum2), d = std::sqrt(d2[l]);
+    const double t = 1 / (s * (s + d));
+    const double inverseS = t * (s + d);
+    const double inv = inverseS * inverseS;
+    rs[l] = s;
+    k2[l] = 4 * ab * inv;
     kp2[l] = d2[l] * inv;
-    kp[l] = std::sqrt(kp2[l]);
-    rs[l] = std::sqrt(sum2);
+    kp[l] = d * inverseS;
+    C[l] = 2 * ab * t;
   }
   double kpMin = kp[0];
   for (int l = 1; l < kLanes; ++l) kpMin = std::min(kpMin, kp[l]);
@@ -136,29 +147,38 @@ void MutualChunk(const double* __restrict a, const double* __restrict b, const d
     return;
   }
   for (int l = 0; l < kLanes; ++l) {
-    const double c = k2[l] / (2 * (1 + kp[l]));
-    S[l] = 2 * c * c;
+    S[l] = 2 * C[l] * C[l];
     A[l] = (1 + kp[l]) / 2;
     B[l] = std::sqrt(kp[l]);
   }
   double p = 2;
-  for (int n = 1; n < steps; ++n) {
+  for (int n = 2; n < steps; ++n) {
     p *= 2;
     for (int l = 0; l < kLanes; ++l) {
       const double aNext = (A[l] + B[l]) / 2;
-      const double c = (A[l] - B[l]) / 2;
+      C[l] = (A[l] - B[l]) / 2;
       B[l] = std::sqrt(A[l] * B[l]);
       A[l] = aNext;
-      S[l] += p * c * c;
+      S[l] += p * C[l] * C[l];
     }
+  }
+  p *= 2;
+  for (int l = 0; l < kLanes; ++l) {
+    C[l] = (A[l] - B[l]) / 2;
+    A[l] = (A[l] + B[l]) / 2;
+    S[l] += p * C[l] * C[l];
   }
   for (int l = 0; l < kLanes; ++l) {
     const double den = 4 * a[l] * b[l] * d2[l];
     const double t = 1 / (A[l] * den);
-    const double K = kPi / 2 * (t * den);
+    const double inverseA = t * den;
+    const double next = C[l] * C[l] * inverseA / 4;
+    const double x = next * inverseA;
+    const double Sl = S[l] + 2 * p * next * next;
+    const double K = kPi / 2 * (inverseA * (1 + x * (1 + 2.25 * x)));
     const double q = t * A[l];
-    const double E = K * (1 - k2[l] / 2 - S[l] / 2);
-    const double KS = K * S[l];
+    const double E = K * (1 - k2[l] / 2 - Sl / 2);
+    const double KS = K * Sl;
     // Both forms, then the choice, so that the choice is a select of two lanes, not a branch.
     const double nNear = (2 - k2[l]) * E - 2 * kp2[l] * K;
     const double nFar = (K * k2[l] * k2[l] - (2 - k2[l]) * KS) / 2;
