@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/number_text.h"
@@ -118,7 +119,9 @@ class Model {
   std::vector<int> coilEntry;  // entry of turn i on ring p at p * turns + i
   std::vector<double> ringRadius;
   int middleOfTube = -1;  // the segment that is its own mirror image (odd M), else -1
-  Eigen::LLT<Eigen::MatrixXd> llt;
+  // The factor of A, made in A's own storage (only A's lower triangle is filled and read).
+  std::optional<Eigen::LLT<Eigen::Ref<Eigen::MatrixXd>>> llt;
+  std::vector<double> ringForce;  // the magnetic force on each ring of the half tube, N
 
   // Every term c x_i x_j of the magnetic force on one segment of unique segment u, from the
   // derivatives of the mutual inductances at the latest radii (i, j index the loops).
@@ -231,7 +234,9 @@ Model::Model(const ParameterSet& s, const Options& o) {
     }
   ringRadius.assign(size_t(lay.U) * K, 0);
   PrepareBatch();
-  A.resize(lay.n, lay.n);
+  A.setZero(lay.n, lay.n);
+  llt.emplace(A);
+  ringForce.assign(size_t(lay.U) * K, 0);
   x.resize(lay.n);
   phi.resize(lay.n);
   force.assign(lay.U, 0);
@@ -295,7 +300,6 @@ double Model::FlowForce(int u, double r, double v) const {
 void Model::Evaluate(const double* y) {
   ++rhsCount;
   const int n = lay.n;
-  A.setZero();
   A(0, 0) = LBank + winding;
   for (int u = 0; u < lay.U; ++u)
     for (int k = 0; k < K; ++k) ringRadius[u * K + k] = y[lay.R(u)] + offset[k];
@@ -329,15 +333,43 @@ void Model::Evaluate(const double* y) {
         weight[pr.p / K] * (pr.direct.M + (uq == middleOfTube ? 0.0 : pr.mirror.M));
     A(1 + std::max(pr.p, pr.q), 1 + std::min(pr.p, pr.q)) = value;
   }
-  for (int i = 0; i < n; ++i)
-    for (int j = i + 1; j < n; ++j) A(i, j) = A(j, i);
+  // Every entry of the lower triangle is new; the factor overwrites it.
   for (int i = 0; i < n; ++i) phi(i) = y[lay.Phi(i)];
-  llt.compute(A);
-  if (llt.info() != Eigen::Success)
+  llt->compute(A);
+  if (llt->info() != Eigen::Success)
     Refuse("met an inductance matrix that is not positive definite");
-  x = llt.solve(phi);
-  std::fill(force.begin(), force.end(), 0.0);
-  ForEachForceTerm([&](int u, int i, int j, double c) { force[u] += c * x(i) * x(j); });
+  x = llt->solve(phi);
+  // The magnetic forces, the terms of ForEachForceTerm summed ring by ring: the first ring's
+  // side of each pair in a register, the second's in ringForce, so that no sum waits on the
+  // one before it.
+  const int rings = lay.U * K;
+  for (int p = 0; p < rings; ++p) ringForce[p] = coilCoef[p] * x(1 + p) * x(0);
+  int current = -1;
+  double own = 0;
+  for (const RingPair& pr : pairs) {
+    if (pr.p != current) {
+      if (current >= 0) ringForce[current] += own;
+      current = pr.p;
+      own = 0;
+    }
+    const int u = pr.p / K, uq = pr.q / K;
+    const double xx = x(1 + pr.p) * x(1 + pr.q);
+    if (u == uq) {
+      // Rings of one segment move together.
+      double c = (pr.p == pr.q ? 0.5 : 1.0) * (pr.direct.dMda + pr.direct.dMdb);
+      if (u != middleOfTube) c += pr.p == pr.q ? pr.mirror.dMda : pr.mirror.dMda + pr.mirror.dMdb;
+      own += c * xx;
+    } else {
+      own += (pr.direct.dMda + (uq != middleOfTube ? pr.mirror.dMda : 0.0)) * xx;
+      ringForce[pr.q] += (pr.direct.dMdb + (u != middleOfTube ? pr.mirror.dMdb : 0.0)) * xx;
+    }
+  }
+  if (current >= 0) ringForce[current] += own;
+  for (int u = 0; u < lay.U; ++u) {
+    double f = 0;
+    for (int k = 0; k < K; ++k) f += ringForce[u * K + k];
+    force[u] = f;
+  }
 }
 
 void Model::Derivatives(const double* y, double* ydot) {
@@ -375,7 +407,7 @@ void Model::FillJacobian(const double* y, SUNMatrix J) {
   Evaluate(y);
   SUNMatZero(J);
   const int n = lay.n;
-  const Eigen::MatrixXd inv = llt.solve(Eigen::MatrixXd::Identity(n, n));
+  const Eigen::MatrixXd inv = llt->solve(Eigen::MatrixXd::Identity(n, n));
   auto at = [&](int i, int j) -> double& { return SUNDenseMatrix_Column(J, j)[i]; };
   const double R0 = crowbarFired ? Rcoil : Rcircuit;
   for (int i = 0; i < n; ++i) {
