@@ -104,21 +104,22 @@ class Model {
     int p = 0, q = 0;
     double zDirect = 0, zMirror = 0;
     bool hasMirror = false;  // q's mirror is another ring (q is not in the middle segment)
+    int u = 0, uq = 0;       // the segments of p and q
     int directEntry = 0, mirrorEntry = 0;  // their places in the batch (mirror: when it has one)
     Mutual direct, mirror;
   };
   std::vector<RingPair> pairs;
 
   // Every mutual inductance one evaluation needs, as one batch for CoaxialMutuals: each coil
-  // turn on each ring, each ring pair and its mirror image. An entry's radii are the coil's
-  // (ring -1) or a ring's; the entries sit in the order of their k' at the start, so that the
-  // kernel's chunks hold pairs of like distance.
+  // turn on each ring, each ring pair and its mirror image. An entry's radii are those of two
+  // of ringRadius's slots (the last one the coil's); the entries sit in the order of their k' at
+  // the start, so that the kernel's chunks hold pairs of like distance.
   void PrepareBatch();
   std::vector<int> batchRingA, batchRingB;
   std::vector<double> batchA, batchB, batchZ, batchM, batchDMda, batchDMdb;
-  std::vector<int> coilEntry;  // entry of turn i on ring p at p * turns + i
-  std::vector<double> ringRadius;
-  int middleOfTube = -1;  // the segment that is its own mirror image (odd M), else -1
+  std::vector<int> coilEntry;      // entry of turn i on ring p at p * turns + i
+  std::vector<double> ringRadius;  // the rings of the half tube, then the coil
+  int middleOfTube = -1;           // the segment that is its own mirror image (odd M), else -1
   // The factor of A, made in A's own storage (only A's lower triangle is filled and read).
   std::optional<Eigen::LLT<Eigen::Ref<Eigen::MatrixXd>>> llt;
   std::vector<double> ringForce;  // the magnetic force on each ring of the half tube, N
@@ -232,7 +233,7 @@ Model::Model(const ParameterSet& s, const Options& o) {
       pr.hasMirror = !(u == middleOfTube && uq == middleOfTube);
       pairs.push_back(pr);
     }
-  ringRadius.assign(size_t(lay.U) * K, 0);
+  ringRadius.assign(size_t(lay.U) * K + 1, coilRadius);
   PrepareBatch();
   A.setZero(lay.n, lay.n);
   llt.emplace(A);
@@ -249,13 +250,16 @@ void Model::PrepareBatch() {
     double z;
   };
   std::vector<Entry> entries;
+  const int coil = lay.U * K;  // the coil's slot in ringRadius
   for (int p = 0; p < lay.U * K; ++p)
-    for (double zc : coilZ) entries.push_back({-1, p, zc - segZ[p / K]});
+    for (double zc : coilZ) entries.push_back({coil, p, zc - segZ[p / K]});
   for (RingPair& pr : pairs) {
+    pr.u = pr.p / K;
+    pr.uq = pr.q / K;
     entries.push_back({pr.p, pr.q, pr.zDirect});
     if (pr.hasMirror) entries.push_back({pr.p, pr.q, pr.zMirror});
   }
-  auto radius = [&](int ring) { return ring < 0 ? coilRadius : r0 + offset[ring % K]; };
+  auto radius = [&](int ring) { return ring == coil ? coilRadius : r0 + offset[ring % K]; };
   std::vector<double> kp2;
   for (const Entry& e : entries) {
     const double a = radius(e.ringA), b = radius(e.ringB);
@@ -280,7 +284,7 @@ void Model::PrepareBatch() {
     pr.mirrorEntry = pr.hasMirror ? place[e++] : pr.directEntry;
   }
   const size_t count = entries.size();
-  batchA.assign(count, coilRadius);
+  batchA.assign(count, 0);
   batchB.assign(count, 0);
   batchM.assign(count, 0);
   batchDMda.assign(count, 0);
@@ -306,7 +310,7 @@ void Model::Evaluate(const double* y) {
   // Every mutual inductance at the new radii in one batch.
   const int count = int(batchZ.size());
   for (int e = 0; e < count; ++e) {
-    if (batchRingA[e] >= 0) batchA[e] = ringRadius[batchRingA[e]];
+    batchA[e] = ringRadius[batchRingA[e]];
     batchB[e] = ringRadius[batchRingB[e]];
   }
   CoaxialMutuals(count, batchA.data(), batchB.data(), batchZ.data(), batchM.data(),
@@ -328,9 +332,7 @@ void Model::Evaluate(const double* y) {
   for (RingPair& pr : pairs) {
     pr.direct = mutual(pr.directEntry);
     pr.mirror = mutual(pr.mirrorEntry);
-    const int uq = pr.q / K;
-    const double value =
-        weight[pr.p / K] * (pr.direct.M + (uq == middleOfTube ? 0.0 : pr.mirror.M));
+    const double value = weight[pr.u] * (pr.direct.M + (pr.uq == middleOfTube ? 0.0 : pr.mirror.M));
     A(1 + std::max(pr.p, pr.q), 1 + std::min(pr.p, pr.q)) = value;
   }
   // Every entry of the lower triangle is new; the factor overwrites it.
@@ -352,7 +354,7 @@ void Model::Evaluate(const double* y) {
       current = pr.p;
       own = 0;
     }
-    const int u = pr.p / K, uq = pr.q / K;
+    const int u = pr.u, uq = pr.uq;
     const double xx = x(1 + pr.p) * x(1 + pr.q);
     if (u == uq) {
       // Rings of one segment move together.
