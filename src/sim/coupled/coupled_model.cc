@@ -485,6 +485,71 @@ int Roots(sunrealtype, N_Vector yv, sunrealtype* g, void* data) {
 
 void SilentErrors(int, const char*, const char*, char*, void*) {}
 
+// CVODE's Newton systems (I - gamma J) dx = r through Eigen's blocked LU with partial pivoting,
+// made in the dense matrix's own storage as SUNDIALS' dense solver makes its own, and a few
+// times faster at this size.
+struct EigenLu {
+  std::optional<Eigen::PartialPivLU<Eigen::Ref<Eigen::MatrixXd>>> lu;
+  double* data = nullptr;
+  sunindextype lastFlag = 0;
+};
+
+EigenLu& ContentOf(SUNLinearSolver S) { return *static_cast<EigenLu*>(S->content); }
+
+SUNLinearSolver_Type EigenLuType(SUNLinearSolver) { return SUNLINEARSOLVER_DIRECT; }
+SUNLinearSolver_ID EigenLuId(SUNLinearSolver) { return SUNLINEARSOLVER_CUSTOM; }
+sunindextype EigenLuLastFlag(SUNLinearSolver S) { return ContentOf(S).lastFlag; }
+
+int EigenLuSetup(SUNLinearSolver S, SUNMatrix A) {
+  EigenLu& s = ContentOf(S);
+  const Eigen::Index n = SUNDenseMatrix_Rows(A);
+  Eigen::Map<Eigen::MatrixXd> matrix(SUNDenseMatrix_Data(A), n, n);
+  if (s.lu && s.data == matrix.data()) {
+    s.lu->compute(matrix);
+  } else {
+    s.lu.emplace(matrix);
+    s.data = matrix.data();
+  }
+  // A zero pivot: the matrix is singular, a failure CVODE recovers from with a shorter step.
+  const auto& lu = s.lu->matrixLU();
+  for (Eigen::Index i = 0; i < n; ++i)
+    if (lu(i, i) == 0) {
+      s.lastFlag = i + 1;
+      return SUNLS_LUFACT_FAIL;
+    }
+  s.lastFlag = 0;
+  return SUNLS_SUCCESS;
+}
+
+int EigenLuSolve(SUNLinearSolver S, SUNMatrix, N_Vector x, N_Vector b, sunrealtype) {
+  EigenLu& s = ContentOf(S);
+  const Eigen::Index n = s.lu->rows();
+  Eigen::Map<Eigen::VectorXd> xv(N_VGetArrayPointer(x), n);
+  xv = s.lu->solve(Eigen::Map<const Eigen::VectorXd>(N_VGetArrayPointer(b), n));
+  return SUNLS_SUCCESS;
+}
+
+int EigenLuFree(SUNLinearSolver S) {
+  if (!S) return SUNLS_SUCCESS;
+  delete static_cast<EigenLu*>(S->content);
+  S->content = nullptr;
+  SUNLinSolFreeEmpty(S);
+  return SUNLS_SUCCESS;
+}
+
+SUNLinearSolver EigenLuSolver(SUNContext ctx) {
+  SUNLinearSolver S = SUNLinSolNewEmpty(ctx);
+  if (!S) return nullptr;
+  S->ops->gettype = EigenLuType;
+  S->ops->getid = EigenLuId;
+  S->ops->setup = EigenLuSetup;
+  S->ops->solve = EigenLuSolve;
+  S->ops->lastflag = EigenLuLastFlag;
+  S->ops->free = EigenLuFree;
+  S->content = new EigenLu;
+  return S;
+}
+
 struct Cvode {
   SUNContext ctx = nullptr;
   N_Vector y = nullptr, abstol = nullptr;
@@ -584,7 +649,8 @@ Result RunCoupled(const ParameterSet& set, const Options& options, RunData& data
   Check(CVodeSVtolerances(cv.mem, tol, cv.abstol), "tolerances");
   Check(CVodeSetUserData(cv.mem, &m), "user data");
   cv.J = SUNDenseMatrix(N, N, cv.ctx);
-  cv.LS = SUNLinSol_Dense(cv.y, cv.J, cv.ctx);
+  cv.LS = EigenLuSolver(cv.ctx);
+  if (!cv.LS) Refuse("could not start its linear solver");
   Check(CVodeSetLinearSolver(cv.mem, cv.LS, cv.J), "linear solver");
   Check(CVodeSetJacFn(cv.mem, Jacobian), "Jacobian");
   Check(CVodeSetMaxNumSteps(cv.mem, 200000), "steps");
