@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +30,9 @@ int SystemFileOps::OpenForWriting(const std::filesystem::path& path, int& fd) co
 int SystemFileOps::CreateTemporary(std::string& pattern, int& fd) const {
   fd = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0) return errno;
+  // Locked while open: a cleaner of stale temporaries leaves a locked one alone, whichever PID
+  // namespace its writer runs in (a new file, so the lock is always had).
+  ::flock(fd, LOCK_EX | LOCK_NB);
   // mkstemp gives 0600; the program's files are readable by others, as a text file is.
   ::fchmod(fd, 0644);
   return 0;

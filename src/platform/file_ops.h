@@ -26,7 +26,8 @@ class FileOps {
   // for writing into `fd`, without truncating or creating anything. A FIFO waits for its reader.
   virtual int OpenForWriting(const std::filesystem::path& path, int& fd) const = 0;
   // Creates a new file from `pattern`, whose last six characters are "XXXXXX" and are replaced
-  // in place (as mkstemp does), and opens it for writing into `fd`.
+  // in place (as mkstemp does), and opens it for writing into `fd`, holding an advisory lock
+  // (flock) on it while it stays open.
   virtual int CreateTemporary(std::string& pattern, int& fd) const = 0;
   // Writes all of `data` (a short write is retried; a write that cannot go on is a failure).
   virtual int Write(int fd, std::string_view data) const = 0;

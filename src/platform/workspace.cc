@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -25,6 +27,9 @@ namespace {
 
 constexpr std::string_view kTempPrefix = ".vortanx-";
 constexpr std::size_t kMaxNameLength = NAME_MAX;
+// How old (seconds since its last change) a temporary of a writer that is gone must be before
+// it is removed.
+constexpr long kStaleTemporaryAge = 60;
 
 std::string Upper(std::string_view s) {
   std::string out(s);
@@ -176,7 +181,18 @@ int RemoveStaleTemporaries(const fs::path& folder, const FileOps& files) {
     if (writer <= 0 || writer == ::getpid()) continue;
     // EPERM: the process runs under another user; only "no such process" means it is gone.
     if (::kill(writer, 0) == 0 || errno != ESRCH) continue;
-    if (files.Remove(dir / name) == 0) ++removed;
+    // A process id says nothing of a writer in another PID namespace (a container sharing the
+    // folder): a temporary goes only when it is also older than a minute and no writer holds
+    // its lock (CreateTemporary locks it for as long as the writer keeps it open).
+    const fs::path path = dir / name;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        std::time(nullptr) - st.st_mtime < kStaleTemporaryAge)
+      continue;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) continue;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && files.Remove(path) == 0) ++removed;
+    ::close(fd);
   }
   return removed;
 }

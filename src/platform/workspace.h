@@ -73,8 +73,10 @@ class Workspace {
   std::vector<std::string> List(std::string_view pattern) const;
 
   // Removes the temporary files that writers killed in mid-write leave behind (see
-  // WriteFileAtomically): those whose writing process no longer runs. A temporary of a live
-  // writer, this process included, is kept. Returns how many were removed.
+  // WriteFileAtomically): those whose writing process no longer runs, that have not changed for
+  // a minute and that no writer holds open (a writer locks its temporary). A temporary of a live
+  // writer, this process included or one in another PID namespace, is kept. Returns how many
+  // were removed.
   int RemoveStaleTemporaries() const;
 
  private:

@@ -1,10 +1,13 @@
 #include "platform/workspace.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -312,34 +315,61 @@ TEST_F(WorkspaceTest, AFileThatCannotBeReadSaysWhy) {
             std::pair(75, std::string("Cannot read SECRET.PAR: Permission denied")));
 }
 
+// A file last changed two minutes ago.
+void WriteOld(const fs::path& path) {
+  std::ofstream(path) << "x";
+  fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::minutes(2));
+}
+
 TEST_F(WorkspaceTest, StaleTemporariesOfWritersThatAreGoneAreRemoved) {
   const pid_t gone = ::fork();
   if (gone == 0) ::_exit(0);
   ::waitpid(gone, nullptr, 0);
   const std::string mine = ".vortanx-" + std::to_string(::getpid()) + "-abc123";
   const std::string stale = ".vortanx-" + std::to_string(gone) + "-abc123";
+  // Of a gone process id too, but changed a moment ago, or held open by its writer (one in
+  // another PID namespace, say): kept.
+  const std::string fresh = ".vortanx-" + std::to_string(gone) + "-fresh1";
+  const std::string held = ".vortanx-" + std::to_string(gone) + "-held12";
   for (const std::string& n : {mine, stale, std::string(".vortanx-1-abc123"),
-                               std::string(".vortanx-abc123"), std::string("OTHER.TMP")})
-    std::ofstream(dir_ / n) << "x";
+                               std::string(".vortanx-abc123"), std::string("OTHER.TMP"), held})
+    WriteOld(dir_ / n);
+  std::ofstream(dir_ / fresh) << "x";
+  const int holder = ::open((dir_ / held).c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
   Workspace ws(dir_);
   EXPECT_EQ(ws.RemoveStaleTemporaries(), 1);
   EXPECT_FALSE(fs::exists(dir_ / stale));
-  for (const std::string& n : {mine, std::string(".vortanx-1-abc123"),
-                               std::string(".vortanx-abc123"), std::string("OTHER.TMP")})
+  for (const std::string& n :
+       {mine, std::string(".vortanx-1-abc123"), std::string(".vortanx-abc123"),
+        std::string("OTHER.TMP"), fresh, held})
     EXPECT_TRUE(fs::exists(dir_ / n)) << n;
-
-  std::ofstream(dir_ / stale) << "x";
+  ::close(holder);
+  WriteOld(dir_ / stale);
   Workspace::Open(dir_);
   EXPECT_FALSE(fs::exists(dir_ / stale));
+  EXPECT_FALSE(fs::exists(dir_ / held));  // no longer held
 
   // A folder outside the workspace: the first write there removes them.
   const fs::path outside = dir_ / "out";
   fs::create_directory(outside);
-  std::ofstream(outside / stale) << "x";
-  std::ofstream(outside / mine) << "x";
+  WriteOld(outside / stale);
+  WriteOld(outside / mine);
   WriteFileAtomically(outside / "PAGE-1.PNG", "png");
   EXPECT_FALSE(fs::exists(outside / stale));
   EXPECT_TRUE(fs::exists(outside / mine));
+}
+
+// A writer's own temporary is locked while it is open, so that no cleaner removes it.
+TEST_F(WorkspaceTest, AnOpenTemporaryIsLocked) {
+  std::string pattern = TemporaryPattern(dir_ / "X.CSV");
+  int fd = -1;
+  ASSERT_EQ(SystemFiles().CreateTemporary(pattern, fd), 0);
+  const int other = ::open(pattern.c_str(), O_RDONLY);
+  EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0);
+  SystemFiles().Close(fd);
+  EXPECT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+  ::close(other);
 }
 
 TEST_F(WorkspaceTest, AWorkspaceThatDoesNotExistIsNamed) {

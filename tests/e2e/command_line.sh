@@ -93,7 +93,7 @@ e2e_expect 2 "vortanx: cannot read script $out/none" "$bin" --headless --script 
 sh -c 'exit 0' & gone=$!
 wait $gone
 for cmd in "run PDEFAULT --dir $ws" "plot PDEFAULT --set 1 --png $out/t --dir $ws" "init $ws"; do
-  touch "$ws/.vortanx-$gone-abc123" "$ws/.vortanx-$$-abc123"
+  touch -d "2 minutes ago" "$ws/.vortanx-$gone-abc123" "$ws/.vortanx-$$-abc123"
   read -ra words <<<"$cmd"
   e2e_expect 0 "" "$bin" "${words[@]}"
   [[ ! -e "$ws/.vortanx-$gone-abc123" && -e "$ws/.vortanx-$$-abc123" ]] ||

@@ -48,7 +48,7 @@ echo mine >"$ws/sh2.csv"
 sh -c 'exit 0' &
 gone=$!
 wait $gone
-touch "$out/.vortanx-$gone-abc123" "$out/.vortanx-$$-abc123"
+touch -d "2 minutes ago" "$out/.vortanx-$gone-abc123" "$out/.vortanx-$$-abc123"
 "$bin" export PDEFAULT --csv "$out/x.csv" --dir "$ws" >"$out/said"
 [[ $(cat "$out/said") == "wrote $out/x.csv" && -s "$out/x.csv" ]]
 # The folder of an output loses the temporaries of writers that ended, and keeps a live one's.
