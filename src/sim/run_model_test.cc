@@ -183,6 +183,83 @@ TEST(RunModelTest, WallAtRestEndsTheEvaluationOnlyAfterTwentyMicroseconds) {
   }
 }
 
+// A trial is worked out without a check per value: a fault is still the first value that
+// overflowed (or the first division by zero), named as it was, whatever follows from it.
+TEST(RunModelTest, AFaultOfATrialIsItsFirstFault) {
+  struct Case {
+    const char* what;
+    void (*change)(vortanx::Run&);
+    int code;
+    const char* detail;
+  };
+  const Case cases[] = {
+      {"an increment too fast for a float", [](vortanx::Run& r) { r.RDEL = 1e38f; }, kOverflow,
+       "Overflow: VL is out of range"},
+      // WKIN and WKINT overflow alike: WKIN comes first.
+      {"a fast wall", [](vortanx::Run& r) { r.RDEL = 1e15f; }, kOverflow,
+       "Overflow: WKIN is out of range"},
+      {"a time step of 0", [](vortanx::Run& r) { r.DT = 0; }, kDivisionByZero,
+       "Division by zero in VL (the time step is 0)"},
+      // The growth overflows, its logarithm does not: the growth is the fault.
+      {"a tube of no bore",
+       [](vortanx::Run& r) {
+         r.RIN = 1e-40f;
+         r.RDEL = 0.05f;
+       },
+       kOverflow, "Overflow: x is out of range"},
+      {"a wall of no diameter",
+       [](vortanx::Run& r) {
+         r.DMEAN = 0;
+         r.geometryDone = false;
+       },
+       kDivisionByZero, "Division by zero in THKX"},
+      {"a negative strain", [](vortanx::Run& r) { r.EPSPREV = -1; }, kIllegalFunctionCall,
+       "Negative strain raised to a fractional hardening exponent"},
+      // The overflow before the negative strain is the fault.
+      {"a fast wall with a negative strain",
+       [](vortanx::Run& r) {
+         r.EPSPREV = -1;
+         r.VLPREV = 1e30f;
+       },
+       kOverflow, "Overflow: WKIN is out of range"},
+      {"pressure work beyond a float",
+       [](vortanx::Run& r) {
+         r.PRPREV = 3e38f;
+         r.RDEL = 1000;
+       },
+       kOverflow, "Overflow: WPM is out of range"},
+      {"a wall of a tiny diameter",
+       [](vortanx::Run& r) {
+         r.DMEAN = 1e-30f;
+         r.geometryDone = false;
+       },
+       kOverflow, "Overflow: PYIELD is out of range"},
+  };
+  for (const Case& c : cases) {
+    vortanx::Run r = DefaultRun();
+    r.T = 5e-7f;
+    r.RDEL = 1e-6f;
+    c.change(r);
+    try {
+      if (EvaluateTrial(r)) TestTrial(r);
+      ADD_FAILURE() << c.what << ": no fault";
+    } catch (const ProgramError& e) {
+      EXPECT_EQ(e.code(), c.code) << c.what;
+      EXPECT_EQ(e.detail(), c.detail) << c.what;
+    }
+  }
+  // The balance of a trial whose works are each a float but whose difference is not.
+  vortanx::Run r;
+  r.WPM = 3e38f;
+  r.WKIN = -3e38f;
+  try {
+    TestTrial(r);
+    ADD_FAILURE() << "no fault";
+  } catch (const ProgramError& e) {
+    EXPECT_EQ(e.detail(), "Overflow: WPK is out of range");
+  }
+}
+
 TEST(RunModelTest, EnergyBalanceTest) {
   struct Case {
     float WPM, WKIN, WDX, Tolerance;
