@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "sim/calculation_report.h"
+#include "sim/trial.h"
 
 namespace vortanx {
 namespace {
@@ -239,8 +240,8 @@ SearchEnd SearchIncrement(Run& r, int N, bool display, RunOutput& out) {
           return SearchEnd::kUnderflow;
         }
       }
-      if (!EvaluateTrial(r)) return SearchEnd::kWallStopped;
-      if (TestTrial(r)) return SearchEnd::kAccepted;
+      if (!trial::Evaluate(r)) return SearchEnd::kWallStopped;
+      if (trial::Test(r)) return SearchEnd::kAccepted;
       cut = Adjust(r, trial, display, out);
 
       if (ErrorFallsTooSlowly(r)) r.SLOWCNT = Store(r.SLOWCNT + 1.0, "SLOWCNT");

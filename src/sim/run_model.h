@@ -11,7 +11,9 @@
 // calculation faults (ProgramError::CalculationFault): they end the run, not the program.
 #pragma once
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -123,11 +125,20 @@ void SetStartValues(Run& run);
 // six-term series of ln(1 + x).
 float TrueStrain(float DEFX, float RDEL, float RIN);
 
-// Whether every double within 2^-46 of `value`'s size rounds to the same float as `value`, which
-// is `stored`: the halfway points to the floats on either side lie farther off. Floats near the
-// ends of the normal range count as uncertain. (The nearer halfway point is taken on both
-// sides: a branch on the side of `value` would be a coin toss for the processor.)
-bool RoundsSurely(double value, float stored);
+// Whether every double within 2^-46 of `value`'s size rounds to the same float as `value`: the
+// halfway point between the floats around it lies more than 128 units of the double's last place
+// off (2^-46 of a double is less than 128 of its units). The 29 bits of the double below a
+// float's precision tell: a halfway point is where they read 2^28, and the floats' gap halves
+// only below a power of two, 2^27 units away. Values that round near the ends of the normal
+// range count as uncertain.
+inline bool RoundsSurely(double value) {
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+  // The binades of the floats of biased exponent 2 to 253: doubles of 1023 - 125 to 1023 + 126.
+  const std::uint64_t biased = (bits >> 52) & 0x7ff;
+  if (biased - (1023 - 125) > 251) return false;
+  const std::uint64_t below = bits & 0x1fffffff;
+  return below - (0x10000000 - 128) > 256;  // |below - 2^28| > 128
+}
 
 // The yield pressure PYIELD = Strain^HardeningExponent x THKX x Strength / DMX x 2 of the run's
 // Strain, stored: from the run's strainPower tables where the stored float is certain from them,

@@ -33,12 +33,13 @@ class StrainPower {
   float exponent() const { return n_; }
 
   // Strain^n within 2^-49 of its exact value, in `power`; false (nothing stored) for a strain
-  // that is not a positive normal float between 2^-64 and 2.
+  // that is not a positive normal float.
   bool Approximate(float strain, double& power) const {
     const std::uint32_t bits = std::bit_cast<std::uint32_t>(strain);
-    // Positive normal floats from 2^-64 up to 2: the sign bit clear, binade -64 to 0.
+    // Positive normal floats: the sign bit clear, binade -126 to 127 (the biased exponent 1 to
+    // 254; 0 holds zero and the subnormals, 255 infinity and NaN, and a sign bit makes it more).
     const int binade = static_cast<int>(bits >> 23) - 127;
-    if (binade < kLowestBinade || binade > 0) return false;
+    if (binade < kLowestBinade || binade > kHighestBinade) return false;
     // The top 7 bits of the fraction pick the interval; the low 16, less the middle's, give
     // m - m0 in units of 2^-23, exactly, and t = (m - m0) / m0 with the scaled inverse.
     const std::uint32_t fraction = bits & 0x7fffffu;
@@ -53,8 +54,9 @@ class StrainPower {
 
  private:
   static constexpr int kIntervals = 128;
-  static constexpr int kLowestBinade = -64;
-  static constexpr int kBinades = 1 - kLowestBinade;  // binades -64 ... 0
+  static constexpr int kLowestBinade = -126;
+  static constexpr int kHighestBinade = 127;
+  static constexpr int kBinades = kHighestBinade + 1 - kLowestBinade;
 
   float n_;
   double c1_, c2_, c3_, c4_, c5_;                 // binomial coefficients of (1 + t)^n

@@ -29,18 +29,18 @@ TEST(StrainPower, TablesForExponentsWithASeriesOnly) {
   EXPECT_NE(StrainPowerFor(1.0f), nullptr);
 }
 
-// The series is within 2^-49 of the library's power over its whole range of strains, for small,
+// The series is within 2^-49 of the library's power over every normal strain, for small,
 // typical and the largest exponents.
 TEST(StrainPower, WithinItsBoundOfTheLibrarysPower) {
   std::mt19937_64 random(7);
-  std::uniform_real_distribution<double> binade(-64, 1), exponent(1e-4, 1);
+  std::uniform_real_distribution<double> binade(-126, 128), exponent(1e-4, 1);
   for (float n : {1e-4f, 0.1f, 0.25f, 0.5f, 0.7071f, 1.0f, 0.0f}) {
     const float e = n > 0 ? n : static_cast<float>(exponent(random));
     const StrainPower power(e);
     double worst = 0;
     for (int i = 0; i < 200000; ++i) {
       const float strain = static_cast<float>(std::exp2(binade(random)));
-      if (!(strain >= 0x1p-64f && strain < 2)) continue;
+      if (!std::isnormal(strain)) continue;
       double approximate;
       ASSERT_TRUE(power.Approximate(strain, approximate)) << strain;
       const double exact = std::pow(double(strain), double(e));
@@ -50,48 +50,56 @@ TEST(StrainPower, WithinItsBoundOfTheLibrarysPower) {
   }
 }
 
-TEST(StrainPower, StrainsOutsideTheTablesAreLeftToTheLibrary) {
+TEST(StrainPower, StrainsThatAreNotPositiveNormalFloatsAreLeftToTheLibrary) {
   const StrainPower power(0.25f);
   for (float strain :
-       {0.0f, -0.0f, -0.5f, 2.0f, 1e3f, 0x1p-65f, FLT_MIN / 4,
-        std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
+       {0.0f, -0.0f, -0.5f, -FLT_MIN, FLT_MIN / 4, std::numeric_limits<float>::infinity(),
+        std::numeric_limits<float>::quiet_NaN()}) {
     double value = -1;
     EXPECT_FALSE(power.Approximate(strain, value)) << strain;
     EXPECT_EQ(value, -1);
   }
-  double value;
-  EXPECT_TRUE(power.Approximate(0x1p-64f, value));
-  EXPECT_TRUE(power.Approximate(std::nextafter(2.0f, 0.0f), value));
+  for (float strain : {FLT_MIN, 0x1p-65f, std::nextafter(2.0f, 0.0f), 2.0f, 1e3f, FLT_MAX}) {
+    double value;
+    EXPECT_TRUE(power.Approximate(strain, value)) << strain;
+    EXPECT_NEAR(value, std::pow(double(strain), 0.25), std::pow(double(strain), 0.25) * 0x1p-49)
+        << strain;
+  }
 }
 
 TEST(StrainPower, RoundsSurelyOnlyFarFromAHalfwayPoint) {
-  const float f = 1.5f, ulp = 0x1p-23f;
+  const double ulp = 0x1p-23;
   const struct {
     double value;
-    float stored;
     bool sure;
   } cases[] = {
-      {1.5, f, true},
-      {-1.5, -f, true},
-      {1.5 + ulp * 0.49, f, true},
-      {1.5 - ulp * 0.49, f, true},
-      {1.5 + ulp * 0.5, f, false},                  // a halfway point: rounds to even
-      {1.5 + ulp * 0.5 - 1.5 * 0x1p-47, f, false},  // within the margin of it
-      {1.5 - ulp * 0.5 + 1.5 * 0x1p-47, f, false},
-      // At a power of two the float below is nearer: half its gap is a quarter of the gap up.
-      {2.0 + 0x1p-22 * 0.24, 2.0f, true},
-      {2.0 + 0x1p-22 * 0.26, 2.0f, false},
-      {2.0 - 0x1p-23 * 0.49, 2.0f, true},
+      {1.5, true},
+      {-1.5, true},
+      {1.5 + ulp * 0.49, true},
+      {1.5 - ulp * 0.49, true},
+      {1.5 + ulp * 0.5, false},                  // a halfway point: rounds to even
+      {1.5 + ulp * 0.5 - 1.5 * 0x1p-47, false},  // within the margin of it
+      {1.5 - ulp * 0.5 + 1.5 * 0x1p-47, false},
+      {-1.5 - ulp * 0.5 + 1.5 * 0x1p-47, false},
+      {1.5 + ulp * 0.5 + 0x1p-44, true},  // beyond it
+      // Below a power of two the floats' gap is half the gap above it.
+      {2.0 + 0x1p-22 * 0.49, true},
+      {2.0 - 0x1p-23 * 0.49, true},
+      {2.0 - 0x1p-23 * 0.5 + 0x1p-48, false},
+      {2.0 - 0x1p-23 * 0.51, true},
       // Zero, subnormal, the smallest normals, the largest and the overflow are never sure.
-      {0.0, 0.0f, false},
-      {double(FLT_MIN) / 2, FLT_MIN / 2, false},
-      {double(FLT_MIN), FLT_MIN, false},
-      {double(FLT_MAX), FLT_MAX, false},
-      {1e39, std::numeric_limits<float>::infinity(), false},
-      {std::nan(""), std::numeric_limits<float>::quiet_NaN(), false},
+      {0.0, false},
+      {double(FLT_MIN) / 2, false},
+      {double(FLT_MIN), false},
+      {double(FLT_MIN) * 1.5, false},
+      {double(FLT_MIN) * 2.5, true},
+      {double(FLT_MAX), false},
+      {0x1.8p126, true},
+      {1e39, false},
+      {std::numeric_limits<double>::infinity(), false},
+      {std::nan(""), false},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(RoundsSurely(c.value, c.stored), c.sure) << std::hexfloat << c.value;
+  for (const auto& c : cases) EXPECT_EQ(RoundsSurely(c.value), c.sure) << std::hexfloat << c.value;
 }
 
 // The yield pressure from the tables is the float the library's pow gives, for random inputs
