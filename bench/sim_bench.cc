@@ -11,6 +11,11 @@
 // stress's power comes from the run's tables (StrainPower) unless the run gives them up:
 // BM_RunSteps/library_pow runs the same loop with the library's pow in every trial, its results
 // the same bit for bit.
+//
+// Instructions a trial (goal: at most 500), counted by callgrind over one run of the loop and
+// divided by its trials (steps x trials_per_step):
+//   valgrind --tool=callgrind --toggle-collect='*RunSteps*' build/sim_bench \
+//     --benchmark_filter='BM_RunSteps/progress_bar/1000' --benchmark_min_time=0.001
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 

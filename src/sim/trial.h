@@ -2,7 +2,9 @@
 // eight times a step: EvaluateTrial and TestTrial (run_model.h) are these functions.
 #pragma once
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string_view>
 
 #include "platform/program_error.h"
@@ -13,6 +15,12 @@ namespace vortanx::trial {
 inline constexpr double kStopVelocity = 1e-15f;
 inline constexpr double kSettleTime = 2e-5f;  // 20 us
 inline constexpr double kSeriesLimit = 0.1f;
+
+// Whether two stored floats are the same float, bit for bit (the keys of the work a time step's
+// trials share; a -0 where +0 was would only have that work done again, with the same values).
+[[gnu::always_inline]] inline bool SameBits(float a, float b) {
+  return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
 
 // How the values of a trial are rounded to the floats they are stored as. Checked raises each
 // fault where it arises (Store, Div). Unchecked rounds without a check and adds every float it
@@ -92,7 +100,7 @@ template <typename R>
   const double PRAVG = k.Keep((double(r.PR) + r.PRPREV) * 0.5, "PRAVG");
   // The geometry is a function of DEFX alone: its key is set once all of it is stored, so a
   // fault in between leaves it to be worked out again.
-  const bool newGeometry = !r.geometryDone || r.geometryDEFX != r.DEFX;
+  const bool newGeometry = !r.geometryDone || !SameBits(r.geometryDEFX, r.DEFX);
   if (newGeometry) r.AIN = k.Keep((DEFX * 2 + r.IDT) * PI * r.TubeLength, "AIN");
   const double AIN = r.AIN;
   r.WPM = k.Keep(PRAVG * AIN * RDEL, "WPM");
@@ -122,8 +130,10 @@ template <typename R>
   r.WPK = k.Keep(double(r.WPM) - r.WKIN, "WPK");
   r.RESIDUAL = k.Keep(double(r.WPK) - r.WDX, "the energy residual");
   const double residual = r.RESIDUAL;
-  // SGN = residual / |residual|, which is +1 or -1 exactly.
-  r.SGN = r.WPK == r.WDX || residual > 0 ? 1.0f : -1.0f;
+  // SGN = residual / |residual|, which is +1 or -1 exactly, and +1 when WPK equals WDX: the
+  // residual is then 0, and only then, for two floats that differ are at least the smallest
+  // subnormal apart, which their difference rounds to at the least.
+  r.SGN = residual >= 0 ? 1.0f : -1.0f;
   // A trial whose kinetic energy takes all of the pressure work (WPK exactly 0) has no
   // relative residual to speak of: unless its plastic work is 0 too, it is off by all of its
   // plastic work, a relative error of 1, and fails like any other trial instead of stopping
@@ -139,14 +149,14 @@ template <typename R>
 // EvaluateTrial.
 [[gnu::always_inline]] inline bool Evaluate(Run& r) {
   // The circuit is the same for every trial of a time step: work it out once per step.
-  if (!r.circuitDone || r.circuitT != r.T || r.circuitDEFX != r.DEFX) EvaluateCircuit(r);
-  const bool geometryDone = r.geometryDone;
-  const float geometryDEFX = r.geometryDEFX;
+  if (!r.circuitDone || !SameBits(r.circuitT, r.T) || !SameBits(r.circuitDEFX, r.DEFX))
+    EvaluateCircuit(r);
   Unchecked fast;
   TrialEnd end = TrialWith(fast, r);
   if (end == TrialEnd::kAgainChecked || !std::isfinite(fast.sum)) [[unlikely]] {
-    r.geometryDone = geometryDone;
-    r.geometryDEFX = geometryDEFX;
+    // The geometry is worked out again too: its values are the same, and a fault among them
+    // comes at its place.
+    r.geometryDone = false;
     r.evaluations -= 1;
     Checked checked;
     end = TrialWith(checked, r);
