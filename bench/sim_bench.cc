@@ -14,7 +14,7 @@
 //
 // Instructions a trial (goal: at most 500), counted by callgrind over one run of the loop and
 // divided by its trials (steps x trials_per_step):
-//   valgrind --tool=callgrind --toggle-collect='*RunSteps*' build/sim_bench \
+//   valgrind --tool=callgrind --toggle-collect='*RunSteps*' build/sim_bench
 //     --benchmark_filter='BM_RunSteps/progress_bar/1000' --benchmark_min_time=0.001
 #include <benchmark/benchmark.h>
 #include <unistd.h>
