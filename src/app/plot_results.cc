@@ -166,9 +166,9 @@ PlotKey WaitForPlotKey(Platform& platform, const std::string& pngName) {
   for (;;) {
     while (platform.InKey()) {
     }
-    const InputEvent e = platform.WaitKey();
-    // Escape leaves the plot as X does.
-    if (e.key == Key::kEscape) return PlotKey::kExit;
+    const InputEvent e = platform.WaitKeyOrClick();
+    // Escape and a click leave the plot as X does.
+    if (e.kind == InputEvent::Kind::kClick || e.key == Key::kEscape) return PlotKey::kExit;
     if (e.key == Key::kF1) {
       ShowPlotHelp(platform);
       continue;

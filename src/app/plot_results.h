@@ -26,8 +26,9 @@ void RefuseRunFile(Program& program, const RunFileRefused& refused);
 enum class PlotKey { kExit, kPrint };
 
 // Waits for the key that ends a plot screen: keys already waiting are discarded first, and
-// only X and P (either case) are taken. S (either case) saves the screen as the PNG file
-// `pngName` in the workspace and says so in the key hint's row, then waits again.
+// only X, Escape, a click (all three: kExit) and P (either case) are taken. S (either case)
+// saves the screen as the PNG file `pngName` in the workspace and says so in the key hint's
+// row, F1 shows the keys over the picture; then it waits again.
 PlotKey WaitForPlotKey(Platform& platform, const std::string& pngName);
 
 }  // namespace vortanx

@@ -151,9 +151,9 @@ HelpText HelpFor(HelpTopic topic) {
     case HelpTopic::kPlotScreen:
       return {"HELP - PLOT",
               {
-                  "X or Esc   leaves the plot (the next plot set follows)",
-                  "S          saves the screen as a PNG picture in the workspace",
-                  "P          prints the screen (with a line printer set up)",
+                  "X, Esc or a click   leaves the plot (the next plot set follows)",
+                  "S                   saves the screen as a PNG picture in the workspace",
+                  "P                   prints the screen (with a line printer set up)",
               }};
   }
   return {};

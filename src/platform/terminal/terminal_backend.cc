@@ -47,6 +47,12 @@ constexpr int kQueryTimeoutMs = 400;
 constexpr int kNoticeCheckMs = 250;
 constexpr int kWakeMs = 250;
 
+// True when the program runs in a tmux pane (tmux sets TMUX for the pane's processes).
+bool InsideTmuxSession() {
+  const char* tmux = std::getenv("TMUX");
+  return tmux != nullptr && *tmux != '\0';
+}
+
 constexpr const char* kMouseOn = "\x1b[?1000h\x1b[?1006h";
 constexpr const char* kMouseOff = "\x1b[?1006l\x1b[?1000l";
 // Meta sends Escape (xterm's mode 1036), so that Alt+letter arrives as Escape and the letter
@@ -503,6 +509,12 @@ struct TerminalBackend::State {
     if (forced) {
       protocol = ChooseGraphicsProtocol(env, {}, false);
       if (protocol == GraphicsProtocol::kCells) return;
+    } else if (InsideTmuxSession()) {
+      // tmux takes the kitty query (an APC string) for a pane title and keeps it after the
+      // program ends, and it may not pass images on: inside tmux no image protocol is asked
+      // for, and pictures are drawn in character cells unless VORTANX_GRAPHICS asks for one.
+      protocol = GraphicsProtocol::kCells;
+      return;
     }
     const bool fromKernel = WindowSizeFromKernel();
     const QueryReplies replies =
@@ -851,10 +863,7 @@ void TerminalBackend::Shutdown() {
 
 void TerminalBackend::Present(const Display& display) { state_->Present(display); }
 
-bool TerminalBackend::InsideTmux() const {
-  const char* tmux = std::getenv("TMUX");
-  return tmux != nullptr && *tmux != '\0';
-}
+bool TerminalBackend::InsideTmux() const { return InsideTmuxSession(); }
 
 void TerminalBackend::Bell() {
   if (state_ && state_->active) ::beep();

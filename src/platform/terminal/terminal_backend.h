@@ -15,10 +15,11 @@
 //
 // The graphics screen is shown as a sixel or kitty image, or as coloured cells, as
 // ChooseGraphicsProtocol decides from VORTANX_GRAPHICS and the terminal's answers (asked when
-// graphics is first shown). The window's pixel size comes from the kernel's window-size record
-// where the terminal fills it in, else from the terminal's replies; after a resize the largest
-// image is asked again. The picture is as large as the terminal allows in the shape of the text
-// area, centred as the text screen is (see terminal_image.h), the cells around it in its
+// graphics is first shown; inside tmux nothing is asked and the cells are used unless
+// VORTANX_GRAPHICS names a protocol). The window's pixel size comes from the kernel's window-size
+// record where the terminal fills it in, else from the terminal's replies; after a resize the
+// largest image is asked again. The picture is as large as the terminal allows in the shape of the
+// text area, centred as the text screen is (see terminal_image.h), the cells around it in its
 // background colour, and sent once per change, when the program next waits for input or
 // pauses: Present() alone never sends an image. A sixel image goes out with sixel scrolling
 // off (DECSDM set, anchored at the top-left) or on (at the cursor) as its layout needs; the
