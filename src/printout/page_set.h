@@ -6,8 +6,11 @@
 // pages' names changes until Commit: a failure before it (a full disk, a refused write) leaves
 // the old set as it was. Commit puts the pages in place as one set (a rename that fails puts
 // the pages already replaced back, so the old set stands whole) and then removes the old set's
-// pages beyond the new count. The temporaries of a set never committed are removed when it
-// goes.
+// pages beyond the new count. A set keeps a record of its pages beside them (the hidden file
+// ".vortanx.pages.NAME" for the prefix NAME: each page's name, size and fingerprint), put in
+// place with the pages; only a page that the record of the earlier set lists, and that is still
+// the file it wrote, is removed, so a plot's pictures or a user's own PREFIX-5.png under the
+// prefix stay. The temporaries of a set never committed are removed when it goes.
 //
 // A PageSet belongs to one thread. Copying is disabled (it owns its temporaries).
 #pragma once
@@ -37,9 +40,12 @@ class PageSet {
   void Add(std::string_view picture);
   std::size_t size() const { return size_; }
 
+  // The record of the pages: ".vortanx.pages.NAME" beside them.
+  std::string RecordName() const;
+
   struct Replaced {
     std::vector<std::string> written;  // PREFIX-1.png ... PREFIX-N.png
-    std::vector<std::string> removed;  // the old set's pages beyond N
+    std::vector<std::string> removed;  // the earlier set's pages beyond N, as its record lists them
   };
   // Puts the pages added in place of the old set (see above). Throws ProgramError as
   // WriteFileAtomically does, naming the page that could not be put in place, with the old set
@@ -50,6 +56,7 @@ class PageSet {
  private:
   std::string prefix_;
   std::size_t size_ = 0;
+  std::string record_;  // the record's lines of the pages added
   FileSet staged_;
 };
 

@@ -303,15 +303,25 @@ int Temporaries(const std::filesystem::path& folder) {
 TEST(PrintoutViewer, ReplacesTheOldPagesAsOneSet) {
   TempDir dir;
   const auto file = dir.path() / "TWO.PRN";
-  test::WriteFile(file, "ONE\x0cTWO\x0c");
   const std::string prefix = (dir.path() / "page").string();
-  for (int n = 1; n <= 3; ++n) test::WriteFile(prefix + "-" + std::to_string(n) + ".png", "old");
-  std::ostringstream out, err;
+  auto page = [&](int n) { return prefix + "-" + std::to_string(n) + ".png"; };
+  // Four pages beside a file of the user's own under the prefix.
+  test::WriteFile(page(5), "mine");
+  test::WriteFile(file, "ONE\fTWO\fTHREE\fFOUR\f");
+  std::ostringstream first, err;
+  EXPECT_EQ(ViewPrinterFile(file, prefix, first, err), 0);
+  EXPECT_EQ(test::ReadFile(page(4)).substr(1, 3), "PNG") << first.str() << err.str();
+  // Two pages: the earlier printout's page 3 goes; its page 4, changed since, and the user's
+  // page 5 stay.
+  test::WriteFile(page(4), "edited");
+  test::WriteFile(file, "ONE\x0cTWO\x0c");
+  std::ostringstream out;
   EXPECT_EQ(ViewPrinterFile(file, prefix, out, err), 0);
-  EXPECT_EQ(out.str(), "wrote " + prefix + "-1.png\nwrote " + prefix + "-2.png\nremoved " + prefix +
-                           "-3.png\n");
-  EXPECT_EQ(test::ReadFile(prefix + "-2.png").substr(1, 3), "PNG");
-  EXPECT_FALSE(std::filesystem::exists(prefix + "-3.png"));
+  EXPECT_EQ(out.str(), "wrote " + page(1) + "\nwrote " + page(2) + "\nremoved " + page(3) + "\n");
+  EXPECT_EQ(test::ReadFile(page(2)).substr(1, 3), "PNG");
+  EXPECT_FALSE(std::filesystem::exists(page(3)));
+  EXPECT_EQ(test::ReadFile(page(4)), "edited");
+  EXPECT_EQ(test::ReadFile(page(5)), "mine");
   EXPECT_EQ(Temporaries(dir.path()), 0);
 
   // The second page cannot take its name (a folder has it): the first is put back as it was.
