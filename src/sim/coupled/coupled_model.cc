@@ -468,18 +468,17 @@ int Jacobian(sunrealtype, N_Vector y, N_Vector, SUNMatrix J, void* data, N_Vecto
   return 0;
 }
 
-int RootCount(const Model& m) { return m.lay.U + 1 + (m.strainLimit > 0 ? m.lay.U : 0); }
+// The roots the run stops at: the bank voltage's first zero (crowbar), then each unique
+// segment's hoop strain reaching the forming limit. (A segment that comes to rest needs no
+// root: the right-hand side holds it, see Derivatives.)
+int RootCount(const Model& m) { return 1 + (m.strainLimit > 0 ? m.lay.U : 0); }
 
-// Roots: a moving segment coming to rest, the bank voltage's first zero (crowbar), a segment's
-// hoop strain reaching the forming limit.
 int Roots(sunrealtype, N_Vector yv, sunrealtype* g, void* data) {
   const Model& m = *static_cast<Model*>(data);
   const double* y = N_VGetArrayPointer(yv);
-  for (int u = 0; u < m.lay.U; ++u) g[u] = 1.0;
-  g[m.lay.U] = m.crowbar && !m.crowbarFired ? y[m.lay.Vc()] : 1.0;
+  g[0] = m.crowbar && !m.crowbarFired ? y[m.lay.Vc()] : 1.0;
   if (m.strainLimit > 0)
-    for (int u = 0; u < m.lay.U; ++u)
-      g[m.lay.U + 1 + u] = std::log(y[m.lay.R(u)] / m.r0) - m.strainLimit;
+    for (int u = 0; u < m.lay.U; ++u) g[1 + u] = std::log(y[m.lay.R(u)] / m.r0) - m.strainLimit;
   return 0;
 }
 
@@ -658,7 +657,7 @@ Result RunCoupled(const ParameterSet& set, const Options& options, RunData& data
   Check(CVodeSetMaxStep(cv.mem, tRing / 4), "step");
   Check(CVodeRootInit(cv.mem, RootCount(m), Roots), "roots");
   std::vector<int> rootDir(RootCount(m), -1);
-  for (int u = 0; u < lay.U && options.strainLimit > 0; ++u) rootDir[lay.U + 1 + u] = 1;
+  for (int u = 0; u < lay.U && options.strainLimit > 0; ++u) rootDir[1 + u] = 1;
   Check(CVodeSetRootDirection(cv.mem, rootDir.data()), "root direction");
 
   data.Clear();
@@ -674,14 +673,12 @@ Result RunCoupled(const ParameterSet& set, const Options& options, RunData& data
       const int flag = CVode(cv.mem, tout, cv.y, &t, CV_NORMAL);
       if (flag == CV_ROOT_RETURN) {
         Check(CVodeGetRootInfo(cv.mem, found.data()), "roots");
-        for (int u = 0; u < lay.U; ++u)
-          if (found[u] != 0) y[lay.V(u)] = 0;  // the segment comes to rest
-        if (found[lay.U] != 0) {
+        if (found[0] != 0) {
           m.crowbarFired = true;
           y[lay.Vc()] = 0;
         }
         for (int u = 0; options.strainLimit > 0 && u < lay.U; ++u)
-          if (found[lay.U + 1 + u] != 0 && !split) {
+          if (found[1 + u] != 0 && !split) {
             split = true;
             res.splitTime = t;
             res.splitZ = m.segZ[u];
