@@ -145,7 +145,20 @@ ParameterSet Replaced(const ParameterSet& base, const py::kwargs& values) {
       set.Description = Translated([&] { return StoredDescription(py::cast<std::string>(value)); });
     } else {
       const int k = ValueNumber(name);
-      set.Value(k) = Stored(kValueNames[k - 1], py::cast<double>(value));
+      double number = 0;
+      if (py::isinstance<py::str>(value)) {
+        // A text takes a unit of the value's kind, as the command line does: ODT="50mm".
+        const std::string text = py::cast<std::string>(value);
+        const std::optional<double> typed =
+            Translated([&] { return ParseValueArgument(kValueNames[k - 1], text); });
+        if (!typed)
+          ThrowPython(usageErrorType, std::string(kValueNames[k - 1]) + "='" + text +
+                                          "': the value is not a number");
+        number = *typed;
+      } else {
+        number = py::cast<double>(value);
+      }
+      set.Value(k) = Stored(kValueNames[k - 1], number);
     }
   }
   return set;

@@ -24,6 +24,13 @@ def test_a_set_reads_as_attributes_and_a_mapping_and_replace_stores_as_a_file_do
     assert s.VBank == 5000  # the original is unchanged
     with pytest.raises(KeyError, match="VBonk"):
         s.replace(VBonk=1)
+    # A text takes a unit of the value's kind, as the command line does.
+    u = s.replace(ODT="55mm", VBank="5.5kV", TimeStep="0.25us")
+    assert (u.ODT, u.VBank, u.TimeStep) == (np.float32(0.055), 5500, 0.25)
+    with pytest.raises(vortanx.UsageError, match="ODT takes a length: mm, m, in"):
+        s.replace(ODT="55uF")
+    with pytest.raises(vortanx.UsageError, match="not a number"):
+        s.replace(ODT="wide")
     with pytest.raises(KeyError):
         s["nope"]
 

@@ -9,6 +9,7 @@
 #include "params/limits.h"
 #include "params/parameter_set.h"
 #include "params/value_names.h"
+#include "params/value_units.h"
 #include "platform/number_text.h"
 
 namespace vortanx {
@@ -93,6 +94,18 @@ std::string WithUnit(const std::string& number, std::string_view unit) {
   return unit.empty() ? number : number + " " + std::string(unit);
 }
 
+// How a value is typed on the command line: "a number in m, or with a unit: mm, m, in".
+std::string TypedText(const ParameterInfo& info) {
+  const std::string units = UnitsOfValue(static_cast<int>(&info - kReference.data()) + 1);
+  if (units.empty()) return "a plain number";
+  return "a number in " + std::string(info.entryUnit) + ", or with a unit: " + units;
+}
+
+std::string UnitsCell(const ParameterInfo& info) {
+  const std::string units = UnitsOfValue(static_cast<int>(&info - kReference.data()) + 1);
+  return units.empty() ? "-" : units;
+}
+
 std::string Capitalized(std::string_view text) {
   std::string s(text);
   if (!s.empty()) s[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
@@ -159,10 +172,13 @@ std::string ParameterEntryText(const ParameterInfo& info) {
   const std::string indent(13, ' ');
   std::string unit = info.entryUnit.empty() ? "none (a plain number)" : std::string(info.entryUnit);
   if (info.siUnit != info.entryUnit) unit += " (SI: " + std::string(info.siUnit) + ")";
-  return std::string(info.name) + ": " + std::string(info.meaning) + "\n" + "  Unit:      " + unit +
-         "\n" + "  Limits:    " + ParameterLimitsText(info) + "\n" + "  Form:      \"" +
-         std::string(info.label) + "\" (limits shown as \"" + l.name + "\")\n" +
-         "  Role:      " + Wrapped(info.role, 100 - indent.size(), indent) + "\n";
+  std::string text = std::string(info.name) + ": " + std::string(info.meaning) + "\n";
+  text += "  Unit:      " + unit + "\n";
+  text += "  Limits:    " + ParameterLimitsText(info) + "\n";
+  text += "  Typed:     " + TypedText(info) + "\n";
+  text += "  Form:      \"" + std::string(info.label) + "\" (limits shown as \"" + l.name + "\")\n";
+  text += "  Role:      " + Wrapped(info.role, 100 - indent.size(), indent) + "\n";
+  return text;
 }
 
 std::string ParameterReferenceMarkdown() {
@@ -178,8 +194,13 @@ std::string ParameterReferenceMarkdown() {
       "refused unless `--outside-limits` is given. `vortanx params` prints this table and\n"
       "`vortanx params NAME` one entry.\n"
       "\n"
-      "| Name | Meaning | Unit | SI unit | Lower limit | Upper limit | Entry form label |\n"
-      "|---|---|---|---|---|---|---|\n";
+      "A value typed on the command line or as a text in Python may carry a unit of its kind,\n"
+      "converted to the unit below: `ODT=50mm`, `CBank=100uF`, `TimeStep=0.5us`, `VBank=5kV`\n"
+      "(`u` or `µ` for micro). A plain number is in the unit below.\n"
+      "\n"
+      "| Name | Meaning | Unit | SI unit | Lower limit | Upper limit | Units typed | Entry form "
+      "label |\n"
+      "|---|---|---|---|---|---|---|---|\n";
   const auto cell = [](std::string_view unit) {
     return unit.empty() ? std::string("-") : "`" + std::string(unit) + "`";
   };
@@ -187,7 +208,7 @@ std::string ParameterReferenceMarkdown() {
     const ParameterLimits& l = LimitsOf(info);
     md += "| `" + std::string(info.name) + "` | " + std::string(info.meaning) + " | " +
           cell(info.entryUnit) + " | " + cell(info.siUnit) + " | " + NumberItem(l.lower) + " | " +
-          NumberItem(l.upper) + " | " + std::string(info.label) + " |\n";
+          NumberItem(l.upper) + " | " + UnitsCell(info) + " | " + std::string(info.label) + " |\n";
   }
   md += "\n## What each one does\n";
   for (const ParameterInfo& info : kReference)

@@ -7,6 +7,7 @@
 
 #include "params/limits.h"
 #include "params/value_names.h"
+#include "params/value_units.h"
 #include "platform/number_text.h"
 #include "platform/program_error.h"
 
@@ -39,7 +40,7 @@ std::vector<float> ParseAxisValues(std::string_view name, std::string_view text)
   std::vector<float> values;
   if (text.find(':') == std::string_view::npos) {
     for (std::string_view item : Split(text, ',')) {
-      const std::optional<double> v = ParseNumberArgument(item);
+      const std::optional<double> v = ParseValueArgument(name, item);
       if (!v) throw StudyUsageError(malformed);
       values.push_back(Stored(*v, name, text));
     }
@@ -48,8 +49,8 @@ std::vector<float> ParseAxisValues(std::string_view name, std::string_view text)
   const std::vector<std::string_view> parts = Split(text, ':');
   const bool log = parts.size() == 4 && parts[3] == "log";
   if (parts.size() != 3 && !log) throw StudyUsageError(malformed);
-  const std::optional<double> a = ParseNumberArgument(parts[0]);
-  const std::optional<double> b = ParseNumberArgument(parts[1]);
+  const std::optional<double> a = ParseValueArgument(name, parts[0]);
+  const std::optional<double> b = ParseValueArgument(name, parts[1]);
   long long n = 0;
   const auto [end, ec] = std::from_chars(parts[2].data(), parts[2].data() + parts[2].size(), n);
   const bool nIsInteger = ec == std::errc() && end == parts[2].data() + parts[2].size();
@@ -94,6 +95,14 @@ std::optional<double> ParseNumberArgument(std::string_view text) {
   if (ec == std::errc::result_out_of_range) return std::numeric_limits<double>::infinity();
   if (ec != std::errc() || std::isnan(value)) return std::nullopt;
   return value;
+}
+
+std::optional<double> ParseValueArgument(std::string_view name, std::string_view text) {
+  const std::optional<int> k = ValueNumberOf(name);
+  if (!k) return ParseNumberArgument(text);
+  TypedValue typed = ParseTypedValue(*k, text);
+  if (!typed.refusal.empty()) throw StudyUsageError(typed.refusal);
+  return typed.value;
 }
 
 std::uint64_t Grid::Rows() const {

@@ -68,4 +68,10 @@ std::string FileFailure(const std::string& fileName, const std::exception& error
 // exponent optional). Empty when it is not one.
 std::optional<double> ParseNumberArgument(std::string_view text);
 
+// A value of the parameter `name` as typed on the command line: a number in its entered unit,
+// or a number with a unit of its kind ("50mm", "5kV": params/value_units.h), in the entered
+// unit. Empty when it is not a number; throws StudyUsageError for a unit of another kind. A
+// name that is no parameter takes a plain number.
+std::optional<double> ParseValueArgument(std::string_view name, std::string_view text);
+
 }  // namespace vortanx

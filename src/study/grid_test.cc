@@ -33,7 +33,12 @@ TEST(ParseVary, ValuesGiveTheirNumbersOrOneLineErrors) {
       {"VBank=1:2:3:lin", {}, "malformed VALUES"},
       {"VBank=1:2:2.5", {}, "malformed VALUES"},
       {"VBank=1,,2", {}, "malformed VALUES"},
-      {"VBank=5kV", {}, "malformed VALUES"},
+      // A unit of the value's kind is converted to the entered unit; another kind is refused.
+      {"VBank=5kV", {5000}, nullptr},
+      {"ODT=40mm:60mm:3", {0.04f, 0.05f, 0.06f}, nullptr},
+      {"TimeStep=0.25us,500ns", {0.25f, 0.5f}, nullptr},
+      {"ODT=50uF", {}, "ODT takes a length: mm, m, in"},
+      {"VBank=5kVolt", {}, "VBank takes a voltage: V, kV"},
       {"VBank=1:2:0", {}, "n must be at least 1"},
       {"VBank=1:2:-3", {}, "n must be at least 1"},
       {"VBank=1:2:99999999999", {}, "values in --vary"},

@@ -128,7 +128,7 @@ ParameterSet WithAssignments(const ParameterSet& base,
     for (int done : assigned)
       if (done == *k) throw StudyUsageError(std::string(kValueNames[*k - 1]) + " is given twice");
     assigned.push_back(*k);
-    const std::optional<double> value = ParseNumberArgument(a.substr(equals + 1));
+    const std::optional<double> value = ParseValueArgument(name, a.substr(equals + 1));
     if (!value) throw StudyUsageError("'" + a + "': the value is not a number");
     const std::optional<float> stored = StoredValue(*value);
     if (!stored)

@@ -228,8 +228,8 @@ SolveRange ParseSolveRange(std::string_view text) {
     throw StudyUsageError("unknown parameter '" + std::string(name) +
                           "' (valid: " + ValueNameList() + ")");
   const std::optional<double> low =
-      ParseNumberArgument(text.substr(equals + 1, colon - equals - 1));
-  const std::optional<double> high = ParseNumberArgument(text.substr(colon + 1));
+      ParseValueArgument(name, text.substr(equals + 1, colon - equals - 1));
+  const std::optional<double> high = ParseValueArgument(name, text.substr(colon + 1));
   if (!low || !high)
     throw StudyUsageError("--vary needs PARAM=LOW:HIGH with two numbers, not '" +
                           std::string(text) + "'");

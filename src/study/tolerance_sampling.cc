@@ -129,7 +129,10 @@ Distribution ParseDistribution(std::string_view text, std::string_view name) {
       part.remove_suffix(1);
       percent = true;
     }
-    const std::optional<double> v = ParseNumberArgument(part);
+    // A per cent is a plain number; a "%" anywhere else is no unit but a malformed form.
+    const bool plain = (percent && i == parts.size() - 1) || part.ends_with('%');
+    const std::optional<double> v =
+        plain ? ParseNumberArgument(part) : ParseValueArgument(name, part);
     if (!v) throw StudyUsageError(malformed);
     if (!std::isfinite(*v)) throw StudyUsageError("a number in --vary " + what + " is too large");
     numbers.push_back(*v);

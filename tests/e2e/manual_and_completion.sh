@@ -4,7 +4,7 @@
 # commands, options, option values, parameter names and the workspace's sets.
 set -euo pipefail
 bin=$1
-share=$(dirname "$bin")/share
+share=$(cd "$(dirname "$bin")" && pwd)/share
 fail() { echo "manual_and_completion: $*"; exit 1; }
 
 commands=$("$bin" --help | sed -n 's/^\(Usage:\)\? *vortanx \([a-z][a-z]*\).*/\2/p' | sort -u)
@@ -18,8 +18,8 @@ for page in vortanx $(sed 's/^/vortanx-/' <<<"$commands"); do
   grep -q "^NAME" <<<"$text" || fail "$page(1) renders as: $text"
 done
 # A command's page holds its options as its --help names them.
-man -l "$share/man/man1/vortanx-sweep.1" 2>/dev/null | col -b | grep -q -- '--max-rows N' ||
-  fail "vortanx-sweep(1) has no --max-rows"
+sweep=$(MANWIDTH=100 man -l "$share/man/man1/vortanx-sweep.1" 2>/dev/null | col -b)
+grep -q -- '--max-rows N' <<<"$sweep" || fail "vortanx-sweep(1) has no --max-rows: $sweep"
 
 ws=$(mktemp -d)
 trap 'rm -rf "$ws"' EXIT
