@@ -178,6 +178,7 @@ struct ModelArgs {
   std::optional<double> solverTol;
   bool crowbar = false;
   std::optional<double> strainLimit;
+  std::optional<std::string> material;  // a library name: its card's constants and limit
 };
 
 [[noreturn]] void ThrowValueError(const std::string& message) {
@@ -199,6 +200,7 @@ ModelChoice ModelChoiceOf(const ModelArgs& args) {
                         : args.solverTol   ? "solver_tol="
                         : args.crowbar     ? "crowbar="
                         : args.strainLimit ? "strain_limit="
+                        : args.material    ? "material="
                                            : nullptr;
     if (given) ThrowValueError(std::string(given) + " needs model='coupled'");
     return choice;
@@ -224,6 +226,10 @@ ModelChoice ModelChoiceOf(const ModelArgs& args) {
   o.crowbar = args.crowbar;
   positive("strain_limit=", args.strainLimit, 10);
   if (args.strainLimit) o.strainLimit = *args.strainLimit;
+  // A material of the library stands for the card `vortanx set --material` writes beside a
+  // set: its rate constants, and its limit unless strain_limit= gives one.
+  if (args.material)
+    return WithMaterialCard(choice, MaterialCardOf(LibraryMaterial(*args.material)));
   return choice;
 }
 
@@ -859,7 +865,7 @@ py::dict ToleranceSummaryOf(const py::object& columns, std::optional<std::string
 #define VORTANX_MODEL_ARGS                                                                        \
   py::arg("model") = "quasi-static", py::arg("segments") = py::none(),                            \
   py::arg("layers") = py::none(), py::arg("solver_tol") = py::none(), py::arg("crowbar") = false, \
-  py::arg("strain_limit") = py::none()
+  py::arg("strain_limit") = py::none(), py::arg("material") = py::none()
 
 // What the model keywords do, for the docstrings.
 const std::string kModelKeywordsDoc = R"doc(
@@ -871,14 +877,18 @@ model: "quasi-static" (the program's own model, the default) or "coupled" (the c
     solver_tol (the integrator's relative tolerance, default )doc" +
                                       NumberItem(coupled::Options().tolerance) + R"doc(); crowbar
     (short the bank at the first zero of its voltage); strain_limit (the true hoop strain at
-    which the tube splits: the run ends "splits"). A coupled study's columns end with "model"
-    and "strain_max", as its CSV. ValueError for a model or option that is not one of these,
-    or an option of the coupled model without it.)doc";
+    which the tube splits: the run ends "splits"); material (a library name, as
+    vortanx.materials() lists them: its Cowper-Symonds rate constants and its forming limit,
+    as the material card that ``vortanx set --material`` writes beside a set gives them to a
+    run of that set; strain_limit goes before its limit; KeyError for a name the library does
+    not have). A coupled study's columns end with "model" and "strain_max", as its CSV.
+    ValueError for a model or option that is not one of these, or an option of the coupled
+    model without it.)doc";
 
 ModelArgs ModelArgsOf(std::string model, std::optional<int> segments, std::optional<int> layers,
                       std::optional<double> solverTol, bool crowbar,
-                      std::optional<double> strainLimit) {
-  return {std::move(model), segments, layers, solverTol, crowbar, strainLimit};
+                      std::optional<double> strainLimit, std::optional<std::string> material) {
+  return {std::move(model), segments, layers, solverTol, crowbar, strainLimit, std::move(material)};
 }
 
 void BindStudies(py::module_& m) {
@@ -894,10 +904,10 @@ GIL.)doc") + kModelKeywordsDoc;
       [](const ParameterSet& set, const py::dict& vary, std::uint64_t samples, std::uint64_t seed,
          std::optional<int> jobs, bool autoStart, bool outsideLimits, std::string model,
          std::optional<int> segments, std::optional<int> layers, std::optional<double> solverTol,
-         bool crowbar, std::optional<double> strainLimit) {
-        return Tolerance(
-            set, vary, samples, seed, jobs, autoStart, outsideLimits,
-            ModelArgsOf(std::move(model), segments, layers, solverTol, crowbar, strainLimit));
+         bool crowbar, std::optional<double> strainLimit, std::optional<std::string> material) {
+        return Tolerance(set, vary, samples, seed, jobs, autoStart, outsideLimits,
+                         ModelArgsOf(std::move(model), segments, layers, solverTol, crowbar,
+                                     strainLimit, std::move(material)));
       },
       py::arg("set"), py::arg("vary"), py::kw_only(), py::arg("samples"), py::arg("seed") = 1,
       py::arg("jobs") = py::none(), py::arg("auto_start") = false,
@@ -934,10 +944,10 @@ tol: relative tolerance of the target. Returns a SolveResult. Releases the GIL.)
       [](const ParameterSet& set, const std::string& target, const std::string& vary, double tol,
          bool autoStart, std::optional<int> jobs, bool outsideLimits, std::string model,
          std::optional<int> segments, std::optional<int> layers, std::optional<double> solverTol,
-         bool crowbar, std::optional<double> strainLimit) {
-        return SolveSet(
-            set, target, vary, tol, autoStart, jobs, outsideLimits,
-            ModelArgsOf(std::move(model), segments, layers, solverTol, crowbar, strainLimit));
+         bool crowbar, std::optional<double> strainLimit, std::optional<std::string> material) {
+        return SolveSet(set, target, vary, tol, autoStart, jobs, outsideLimits,
+                        ModelArgsOf(std::move(model), segments, layers, solverTol, crowbar,
+                                    strainLimit, std::move(material)));
       },
       py::arg("set"), py::kw_only(), py::arg("target"), py::arg("vary"), py::arg("tol") = 0.005,
       py::arg("auto_start") = false, py::arg("jobs") = py::none(),
@@ -952,10 +962,10 @@ each output column), rows sorted by the first output's elasticity. Releases the 
       [](const ParameterSet& set, const std::vector<std::string>& outputs, double step,
          bool autoStart, std::optional<int> jobs, std::string model, std::optional<int> segments,
          std::optional<int> layers, std::optional<double> solverTol, bool crowbar,
-         std::optional<double> strainLimit) {
-        return Sensitivity(
-            set, outputs, step, autoStart, jobs,
-            ModelArgsOf(std::move(model), segments, layers, solverTol, crowbar, strainLimit));
+         std::optional<double> strainLimit, std::optional<std::string> material) {
+        return Sensitivity(set, outputs, step, autoStart, jobs,
+                           ModelArgsOf(std::move(model), segments, layers, solverTol, crowbar,
+                                       strainLimit, std::move(material)));
       },
       py::arg("set"), py::kw_only(), py::arg("outputs"), py::arg("step") = 5.0,
       py::arg("auto_start") = false, py::arg("jobs") = py::none(), VORTANX_MODEL_ARGS,
@@ -972,10 +982,10 @@ unless ``outside_limits``. jobs: threads (default: one per core). Releases the G
       [](const ParameterSet& set, const py::dict& vary, std::optional<int> jobs, bool autoStart,
          bool outsideLimits, std::uint64_t maxRows, std::string model, std::optional<int> segments,
          std::optional<int> layers, std::optional<double> solverTol, bool crowbar,
-         std::optional<double> strainLimit) {
-        return Sweep(
-            set, vary, jobs, autoStart, outsideLimits, maxRows,
-            ModelArgsOf(std::move(model), segments, layers, solverTol, crowbar, strainLimit));
+         std::optional<double> strainLimit, std::optional<std::string> material) {
+        return Sweep(set, vary, jobs, autoStart, outsideLimits, maxRows,
+                     ModelArgsOf(std::move(model), segments, layers, solverTol, crowbar,
+                                 strainLimit, std::move(material)));
       },
       py::arg("set"), py::arg("vary"), py::kw_only(), py::arg("jobs") = py::none(),
       py::arg("auto_start") = false, py::arg("outside_limits") = false,
@@ -1051,9 +1061,11 @@ Releases the GIL while it runs.)doc") +
       "run",
       [](const ParameterSet& set, bool autoStart, std::optional<std::string> workspace, bool check,
          std::string model, std::optional<int> segments, std::optional<int> layers,
-         std::optional<double> solverTol, bool crowbar, std::optional<double> strainLimit) {
-        const ModelChoice choice = ModelChoiceOf(
-            ModelArgsOf(std::move(model), segments, layers, solverTol, crowbar, strainLimit));
+         std::optional<double> solverTol, bool crowbar, std::optional<double> strainLimit,
+         std::optional<std::string> material) {
+        const ModelChoice choice =
+            ModelChoiceOf(ModelArgsOf(std::move(model), segments, layers, solverTol, crowbar,
+                                      strainLimit, std::move(material)));
         return RunSet(set, autoStart, workspace, check, choice);
       },
       py::arg("set"), py::kw_only(), py::arg("auto_start") = false,

@@ -56,6 +56,21 @@ def test_a_coupled_run_carries_the_profile_and_ledger_that_vortanx_run_writes(bi
     assert (q.model, q.strain_max, q.profile, q.ledger) == ("quasi-static", None, None, None)
 
 
+def test_a_library_material_gives_the_run_what_its_card_gives_vortanx_run(binary, workspace,
+                                                                          tmp_path):
+    cli(binary, workspace, "set", "T6", "--from", "PDEFAULT", "--material", "AA6061-T6")
+    cli(binary, workspace, "run", "T6", *COARSE_ARGS)
+    s = vortanx.read_set(str(workspace / "T6.PAR"))
+    r = vortanx.run(s, model="coupled", material="AA6061-T6", workspace=str(tmp_path), **COARSE)
+    for ext in RUN_FILES:
+        assert (tmp_path / ("T6" + ext)).read_bytes() == (workspace / ("T6" + ext)).read_bytes(), ext
+    # The card's rate law is in it: without the material the same set forms more.
+    plain = vortanx.run(s, model="coupled", **COARSE)
+    assert plain.deformation_mm > r.deformation_mm * 1.01
+    with pytest.raises(KeyError, match="no material 'AA9999'"):
+        vortanx.run(s, model="coupled", material="AA9999")
+
+
 def test_coupled_studies_have_the_model_and_strain_max_columns_of_their_csv(binary, workspace):
     s = vortanx.shipped_set()
     text = cli(binary, workspace, "sweep", "PDEFAULT", "--vary", "VBank=4000,5000", *COARSE_ARGS)
@@ -91,6 +106,7 @@ def test_coupled_studies_have_the_model_and_strain_max_columns_of_their_csv(bina
     ({"model": "fem"}, "model= takes 'quasi-static' or 'coupled', not 'fem'"),
     ({"segments": 8}, "segments= needs model='coupled'"),
     ({"model": "quasi-static", "crowbar": True}, "crowbar= needs model='coupled'"),
+    ({"material": "AA6061-O"}, "material= needs model='coupled'"),
     ({"model": "coupled", "segments": 401}, "segments= takes a whole number from 1 to 400"),
     ({"model": "coupled", "layers": 0}, "layers= takes a whole number from 1 to 32"),
     ({"model": "coupled", "solver_tol": 0.5}, "solver_tol= takes a number above 0"),

@@ -9,14 +9,19 @@ ModelChoice WithMaterialCard(ModelChoice choice, const Workspace& workspace,
   if (!choice.Coupled()) return choice;
   const std::optional<MaterialCard> card = ReadMaterialCard(workspace, parameterFile);
   if (!card) return choice;
+  return WithMaterialCard(std::move(choice), *card);
+}
+
+ModelChoice WithMaterialCard(ModelChoice choice, const MaterialCard& card) {
+  if (!choice.Coupled()) return choice;
   coupled::Options& o = choice.coupled;
-  if (card->rateD && card->rateP) {
-    o.rateD = *card->rateD;
-    o.rateP = *card->rateP;
+  if (card.rateD && card.rateP) {
+    o.rateD = *card.rateD;
+    o.rateP = *card.rateP;
   }
-  if (o.strainLimit <= 0 && card->strainLimit) {
-    o.strainLimit = *card->strainLimit;
-    o.material = card->material;
+  if (o.strainLimit <= 0 && card.strainLimit) {
+    o.strainLimit = *card.strainLimit;
+    o.material = card.material;
   }
   return choice;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "params/materials.h"
 #include "platform/workspace.h"
 #include "sim/coupled/coupled_model.h"
 
@@ -42,5 +43,7 @@ inline std::optional<Model> ModelNamed(std::string_view name) {
 // damaged card.
 ModelChoice WithMaterialCard(ModelChoice choice, const Workspace& workspace,
                              const std::string& parameterFile);
+// `choice` with the constants and the limit of `card`, as the card beside a set gives them.
+ModelChoice WithMaterialCard(ModelChoice choice, const MaterialCard& card);
 
 }  // namespace vortanx
