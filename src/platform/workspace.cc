@@ -112,9 +112,25 @@ bool Workspace::Exists(std::string_view name) const {
   return fs::is_regular_file(PathOf(name), ec);
 }
 
+bool Workspace::LeadsOutside(const fs::path& path) const {
+  std::error_code ec;
+  if (!fs::is_symlink(fs::symlink_status(path, ec))) return false;
+  const fs::path target = fs::canonical(path, ec);
+  if (ec) return false;  // a link that leads nowhere: not found when opened
+  const fs::path folder = fs::canonical(dir_.empty() ? fs::path(".") : dir_, ec);
+  if (ec) return true;
+  const auto [end, rest] =
+      std::mismatch(folder.begin(), folder.end(), target.begin(), target.end());
+  return end != folder.end() || rest == target.end();
+}
+
 std::string Workspace::Read(std::string_view name) const {
   const fs::path path = PathOf(name);
   auto notFound = [&] { return ProgramError::FileNotFound(std::string(name)); };
+  // A name of the workspace never reads a file outside it, through a link planted there.
+  if (LeadsOutside(path))
+    throw ProgramError::FileFault(
+        kBadFileName, path.filename().string() + ": a link that leads outside the workspace");
   // Not blocking: a FIFO in a file's place is refused below instead of waited on.
   int fd = -1;
   if (const int err = files_->OpenForReading(path, fd)) {

@@ -54,7 +54,8 @@ class Workspace {
   bool Exists(std::string_view name) const;
 
   // The whole content of a file. Throws 53 when it is missing (or not a plain file), 52 for a
-  // refused name, 75 when it cannot be read (the detail says why).
+  // refused name or a symbolic link that leads outside the workspace folder, 75 when it cannot
+  // be read (the detail says why).
   std::string Read(std::string_view name) const;
   // Replaces (or creates) the file with `content`, atomically. A device or a FIFO under the
   // name is refused (75, "not a plain file"): the program's own files are plain files.
@@ -81,6 +82,8 @@ class Workspace {
 
  private:
   std::filesystem::path Locate(std::string_view name) const;
+  // True when `path` is a symbolic link whose target is not inside the workspace folder.
+  bool LeadsOutside(const std::filesystem::path& path) const;
   // PathOf(name) for a write: throws 75 when the name is a device or a FIFO.
   std::filesystem::path WritablePath(std::string_view name) const;
   std::filesystem::path dir_;

@@ -127,6 +127,27 @@ std::pair<int, std::string> ErrorOf(const std::function<void()>& f) {
   return {0, ""};
 }
 
+// A link planted in the workspace reads a file inside it, never one outside (/etc/passwd, a
+// file beside the folder); a write replaces the link itself, as ever, and the file outside stays.
+TEST_F(WorkspaceTest, ALinkReadsOnlyInsideTheWorkspace) {
+  const fs::path folder = dir_ / "ws";
+  fs::create_directory(folder);
+  std::ofstream(dir_ / "OUTSIDE.TXT") << "secret";
+  std::ofstream(folder / "INSIDE.TXT") << "mine";
+  fs::create_symlink("INSIDE.TXT", folder / "IN.PAR");
+  fs::create_symlink("../OUTSIDE.TXT", folder / "UP.PAR");
+  fs::create_symlink("/etc/passwd", folder / "PW.PAR");
+  const Workspace ws(folder);
+  EXPECT_EQ(ws.Read("in.par"), "mine");
+  for (const char* name : {"UP.PAR", "PW.PAR"})
+    EXPECT_EQ(ErrorOf([&] { ws.Read(name); }),
+              std::pair(52, std::string(name) + ": a link that leads outside the workspace"));
+  ws.Write("UP.PAR", "new");
+  EXPECT_EQ(ws.Read("UP.PAR"), "new");
+  std::ifstream outside(dir_ / "OUTSIDE.TXT");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(outside), {}), "secret");
+}
+
 TEST_F(WorkspaceTest, AFailedWriteLeavesTheOldFileWhole) {
   using Op = test::FaultyFileOps::Op;
   const struct {

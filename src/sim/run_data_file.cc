@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/number_text.h"
 #include "platform/printable_text.h"
@@ -234,7 +235,14 @@ void CheckRunSetIdentity(const Workspace& workspace, const std::string& runName,
                          const std::array<std::string, kVariableCount>& contents,
                          const std::array<bool, kVariableCount>& present) {
   const std::string name = runName + kRunSetIdentityExtension;
-  if (!workspace.Exists(name)) return;
+  // Only a set without a companion goes unchecked: a folder, a FIFO or a link that leads nowhere
+  // in its place is refused, not taken for none.
+  std::error_code ec;
+  const std::filesystem::path path = workspace.PathOf(name);
+  if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) return;
+  if (!std::filesystem::is_regular_file(path, ec))
+    throw RunFileRefused(name + ": it is not a plain file, so the run data files cannot be " +
+                         "checked against it (remove it to read them as they are)");
   const std::string text = workspace.Read(name);
   const std::vector<std::string_view> lines = TextLines(text);
   if (lines.size() != kVariableCount + 1 || !lines[0].starts_with(kIdentityHeader))

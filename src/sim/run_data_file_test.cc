@@ -1,10 +1,12 @@
 #include "sim/run_data_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <vector>
 
 #include "platform/program_error.h"
@@ -126,6 +128,29 @@ TEST_F(RunDataSetTest, AMixOfTwoRunsOfEqualPointCountsIsRefused) {
   EXPECT_EQ(LoadRun(workspace, "RUN").items[kVL][0], 1);
   workspace.Write("RUN.RUN", "my notes\r\n");
   EXPECT_THROW(LoadRun(workspace, "RUN"), RunFileRefused);
+}
+
+// An identity that is not a plain file is refused, not taken for none: a folder, a FIFO, a
+// link that leads nowhere.
+TEST_F(RunDataSetTest, AnIdentityThatIsNotAPlainFileIsRefused) {
+  const std::filesystem::path identity = dir.path() / "RUN.RUN";
+  const std::function<void()> kinds[] = {
+      [&] { std::filesystem::create_directory(identity); },
+      [&] { ASSERT_EQ(::mkfifo(identity.c_str(), 0644), 0); },
+      [&] { std::filesystem::create_symlink("GONE.RUN", identity); },
+  };
+  for (const auto& make : kinds) {
+    StoreRun("RUN", 4);
+    std::filesystem::remove(identity);
+    make();
+    try {
+      LoadRun(workspace, "RUN");
+      ADD_FAILURE() << "read without its identity";
+    } catch (const RunFileRefused& e) {
+      EXPECT_EQ(std::string(e.what()).rfind("RUN.RUN: it is not a plain file", 0), 0u) << e.what();
+    }
+    std::filesystem::remove(identity);
+  }
 }
 
 // The same six files have the same identity: a run made again writes the same set.
