@@ -74,8 +74,9 @@ Mutual CoaxialMutual(double a, double b, double z) {
                                : m.K * (k2 * k2 - (2 - k2) * m.S) / (2 * k2 * kp2);
   const double root = std::sqrt(a * b);
   // d(k^2)/da = 4b (b^2 - a^2 + z^2) / sum2^2, and dk = d(k^2) / (2k).
-  const double dkda = 4 * b * (b * b - a * a + z * z) / (sum2 * sum2) / (2 * k);
-  const double dkdb = 4 * a * (a * a - b * b + z * z) / (sum2 * sum2) / (2 * k);
+  // b^2 - a^2 as (b - a)(b + a), which does not cancel for near rings.
+  const double dkda = 4 * b * ((b - a) * (b + a) + z * z) / (sum2 * sum2) / (2 * k);
+  const double dkdb = 4 * a * ((a - b) * (a + b) + z * z) / (sum2 * sum2) / (2 * k);
   Mutual mu;
   mu.M = kMu0 * root * f;
   mu.dMda = kMu0 * (f * b / (2 * root) + root * dfdk * dkda);
@@ -86,70 +87,45 @@ Mutual CoaxialMutual(double a, double b, double z) {
 namespace {
 
 constexpr int kLanes = 8;
+constexpr int kMostSteps = 16;  // beyond this (k' below about 1e-300) the scalar loop takes over
+// A chunk is done when the correction x below is at most this for each of its pairs: what the
+// correction leaves out is below 80 x^3, 1e-16.
+constexpr double kLargestCorrection = 1e-6;
 
-// Steps of the arithmetic-geometric mean from (1, k'), the last one's end corrected as below,
-// that leave K and K S within a few units of the last place for every k' at or above kpMin
-// (the convergence is quadratic once the half-difference is small, and slowest for the
-// smallest k'); 0 below 1e-12, where the scalar loop takes over.
-int AgmSteps(double kpMin) {
-  if (kpMin >= 0.9) return 2;
-  if (kpMin >= 0.3) return 3;
-  if (kpMin >= 0.03) return 4;
-  if (kpMin >= 1e-4) return 5;
-  if (kpMin >= 1e-9) return 6;
-  if (kpMin >= 1e-12) return 7;
-  return 0;
-}
-
-// One chunk of kLanes pairs, with s^2 = (a + b)^2 + z^2 and d^2 = (a - b)^2 + z^2 = k'^2 s^2.
-// The arithmetic differs from CoaxialMutual's so as to need two divisions and N + 1 square
-// roots for N steps, all of them exact to a few units of the last place:
-// - one division gives both 1/s and 1 / (s + d), hence k' = d/s and the first half-difference
-//   c_1 = (1 - k')/2 = 2ab / (s (s + d)), which does not cancel for small k;
+// One chunk of kLanes pairs through `steps` (>= 2) steps of the arithmetic-geometric mean from
+// (s, d), s^2 = (a + b)^2 + z^2 and d^2 = (a - b)^2 + z^2 = k'^2 s^2, whose limit G is s times
+// that from (1, k'); returns the largest correction x of the chunk's pairs, or a value above
+// kLargestCorrection when the steps did not suffice or a product left the range of doubles.
+// The arithmetic differs from CoaxialMutual's so as to need one division and steps + 1
+// square roots, all of it exact to a few units of the last place:
+// - the first half-difference C_1 = (s - d)/2 = 2ab / (s + d), which does not cancel for small
+//   k, enters the sum S_u = sum 2^n C_n^2 (= s^2 S) only at the end, as 8 a^2 b^2 / (s + d)^2;
 // - the later half-differences are (a_n - b_n)/2: their rounding error, a unit of a_n, is below
-//   a unit of the sum S = sum 2^n c_n^2, which 2 c_1^2 already dominates;
+//   a unit of S_u, which 2 C_1^2 already dominates;
 // - the last step makes no new b_n; its end takes the next half-difference as
-//   c_{N+1} = c_N^2 / (4 a_N) and a_inf = a_N (1 - x - 2.25 x^2 + O(x^3)), x = c_{N+1} / a_N;
-// - the derivatives go over the common denominator 4ab d^2, whose reciprocal shares the
-//   second division with 1/a_N:
-//     M     = mu0 s K S / 2,
-//     dM/da = mu0 s b (K S d^2 + n (b^2 - a^2 + z^2)) / (4ab d^2), and a <-> b for dM/db,
-//   where n = k^2 k'^2 df/dk = (2 - k^2) E - 2 k'^2 K = K (k^4 - (2 - k^2) S) / 2 (the first
-//   form for large k, the second for small k, where the first cancels).
-void MutualChunk(const double* __restrict a, const double* __restrict b, const double* __restrict z,
-                 double* __restrict M, double* __restrict dMda, double* __restrict dMdb) {
-  double k2[kLanes], kp2[kLanes], kp[kLanes], rs[kLanes], d2[kLanes];
-  double A[kLanes], B[kLanes], C[kLanes], S[kLanes];
+//   C_{N+1} = C_N^2 / (4 a_N) and G = a_N (1 - x - 2.25 x^2 + O(x^3)), x = C_{N+1} / a_N;
+// - with K = pi s / (2G), S = S_u / s^2 and Q = a^2 + b^2 + z^2 the inductance and its
+//   derivatives need no s of their own:
+//     M     = mu0 pi S_u / (4 G),
+//     dM/da = mu0 pi b (2 S_u d^2 s^2 + W (b^2 - a^2 + z^2)) / (4 G 4ab d^2 s^2), a <-> b for
+//     dM/db, with W = 16 a^2 b^2 - 2 Q S_u (= s^4 k^2 k'^2 df/dk, which does not cancel for
+//     small k);
+//   the reciprocals of a_N, (s + d)^2 and 4ab d^2 s^2 come from the one division of their
+//   product.
+double MutualChunk(const double* __restrict a, const double* __restrict b,
+                   const double* __restrict z, int steps, double* __restrict M,
+                   double* __restrict dMda, double* __restrict dMdb) {
+  double sum2[kLanes], d2[kLanes], sigma2[kLanes];
+  double A[kLanes], B[kLanes], C[kLanes], R[kLanes], x[kLanes], P[kLanes];
   for (int l = 0; l < kLanes; ++l) {
-    const double sum = a[l] + b[l], dif = a[l] - b[l], zz = z[l] * z[l], ab = a[l] * b[l];
-    const double sum2 = sum * sum + zz;
+    const double sum = a[l] + b[l], dif = a[l] - b[l], zz = z[l] * z[l];
+    sum2[l] = sum * sum + zz;
     d2[l] = dif * dif + zz;
-    const double s = std::sqrt(sum2), d = std::sqrt(d2[l]);
-    const double t = 1 / (s * (s + d));
-    const double inverseS = t * (s + d);
-    const double inv = inverseS * inverseS;
-    rs[l] = s;
-    k2[l] = 4 * ab * inv;
-    kp2[l] = d2[l] * inv;
-    kp[l] = d * inverseS;
-    C[l] = 2 * ab * t;
-  }
-  double kpMin = kp[0];
-  for (int l = 1; l < kLanes; ++l) kpMin = std::min(kpMin, kp[l]);
-  const int steps = AgmSteps(kpMin);
-  if (steps == 0) {
-    for (int l = 0; l < kLanes; ++l) {
-      const Mutual m = CoaxialMutual(a[l], b[l], z[l]);
-      M[l] = m.M;
-      dMda[l] = m.dMda;
-      dMdb[l] = m.dMdb;
-    }
-    return;
-  }
-  for (int l = 0; l < kLanes; ++l) {
-    S[l] = 2 * C[l] * C[l];
-    A[l] = (1 + kp[l]) / 2;
-    B[l] = std::sqrt(kp[l]);
+    const double s = std::sqrt(sum2[l]), d = std::sqrt(d2[l]);
+    sigma2[l] = (s + d) * (s + d);
+    A[l] = (s + d) / 2;
+    B[l] = std::sqrt(s * d);
+    R[l] = 0;
   }
   double p = 2;
   for (int n = 2; n < steps; ++n) {
@@ -159,60 +135,94 @@ void MutualChunk(const double* __restrict a, const double* __restrict b, const d
       C[l] = (A[l] - B[l]) / 2;
       B[l] = std::sqrt(A[l] * B[l]);
       A[l] = aNext;
-      S[l] += p * C[l] * C[l];
+      R[l] += p * C[l] * C[l];
     }
   }
   p *= 2;
   for (int l = 0; l < kLanes; ++l) {
     C[l] = (A[l] - B[l]) / 2;
     A[l] = (A[l] + B[l]) / 2;
-    S[l] += p * C[l] * C[l];
+    R[l] += p * C[l] * C[l];
+  }
+  constexpr double kQuarterMu0Pi = kMu0 * kPi / 4;
+  for (int l = 0; l < kLanes; ++l) {
+    const double ab = a[l] * b[l], aa = a[l] * a[l], bb = b[l] * b[l], zz = z[l] * z[l];
+    const double d3 = 4 * ab * d2[l] * sum2[l];
+    const double p12 = A[l] * sigma2[l];
+    P[l] = p12 * d3;
+    const double t = 1 / P[l];
+    const double i12 = t * d3;
+    const double inverseD3 = t * p12;
+    const double inverseA = i12 * sigma2[l];
+    const double inverseSigma2 = i12 * A[l];
+    const double next = C[l] * C[l] * inverseA / 4;
+    x[l] = next * inverseA;
+    const double Su = 8 * ab * ab * inverseSigma2 + R[l] + 2 * p * next * next;
+    const double inverseG = inverseA * (1 + x[l] * (1 + 2.25 * x[l]));
+    const double W = 16 * ab * ab - 2 * (aa + bb + zz) * Su;
+    const double common = 2 * Su * d2[l] * sum2[l];
+    const double f = kQuarterMu0Pi * inverseG * inverseD3;
+    M[l] = kQuarterMu0Pi * Su * inverseG;
+    const double split = (b[l] - a[l]) * (b[l] + a[l]);  // b^2 - a^2 without cancellation
+    dMda[l] = f * b[l] * (common + W * (split + zz));
+    dMdb[l] = f * a[l] * (common + W * (zz - split));
+  }
+  double largest = 0;
+  bool bad = false;
+  for (int l = 0; l < kLanes; ++l) {
+    bad |= !(x[l] <= kLargestCorrection) || !(P[l] > 1e-290 && P[l] < 1e290);
+    largest = std::max(largest, x[l]);
+  }
+  return bad ? 1.0 : largest;
+}
+
+// A chunk at `steps` steps or more, as many as it needs; past kMostSteps, the scalar loop.
+// Returns the steps it took, `correction` the chunk's largest correction x.
+int ChunkAtLeast(const double* a, const double* b, const double* z, int steps, double* M,
+                 double* dMda, double* dMdb, double& correction) {
+  for (; steps <= kMostSteps; ++steps) {
+    correction = MutualChunk(a, b, z, steps, M, dMda, dMdb);
+    if (correction <= kLargestCorrection) return steps;
   }
   for (int l = 0; l < kLanes; ++l) {
-    const double den = 4 * a[l] * b[l] * d2[l];
-    const double t = 1 / (A[l] * den);
-    const double inverseA = t * den;
-    const double next = C[l] * C[l] * inverseA / 4;
-    const double x = next * inverseA;
-    const double Sl = S[l] + 2 * p * next * next;
-    const double K = kPi / 2 * (inverseA * (1 + x * (1 + 2.25 * x)));
-    const double q = t * A[l];
-    const double E = K * (1 - k2[l] / 2 - Sl / 2);
-    const double KS = K * Sl;
-    // Both forms, then the choice, so that the choice is a select of two lanes, not a branch.
-    const double nNear = (2 - k2[l]) * E - 2 * kp2[l] * K;
-    const double nFar = (K * k2[l] * k2[l] - (2 - k2[l]) * KS) / 2;
-    const double n = k2[l] > 0.5 ? nNear : nFar;
-    const double zz = z[l] * z[l], aa = a[l] * a[l], bb = b[l] * b[l];
-    const double common = KS * d2[l];
-    const double scale = kMu0 * rs[l] * q;
-    M[l] = kMu0 * rs[l] * KS / 2;
-    dMda[l] = scale * b[l] * (common + n * (bb - aa + zz));
-    dMdb[l] = scale * a[l] * (common + n * (aa - bb + zz));
+    const Mutual m = CoaxialMutual(a[l], b[l], z[l]);
+    M[l] = m.M;
+    dMda[l] = m.dMda;
+    dMdb[l] = m.dMdb;
   }
+  correction = kLargestCorrection;
+  return kMostSteps;
 }
 
 }  // namespace
 
 void CoaxialMutuals(int count, const double* a, const double* b, const double* z, double* M,
                     double* dMda, double* dMdb) {
-  int i = 0;
-  for (; i + kLanes <= count; i += kLanes)
-    MutualChunk(a + i, b + i, z + i, M + i, dMda + i, dMdb + i);
-  if (i == count) return;
-  // The last, short chunk: its empty lanes hold a far pair, which costs no extra steps.
+  // Each chunk starts at the steps of the one before, one fewer where that one's correction
+  // says so (x at N steps is about (x at N - 1)^2 / 4): along pairs ordered by k', no chunk
+  // needs more.
+  int steps = 6;
   double pa[kLanes], pb[kLanes], pz[kLanes], pM[kLanes], pA[kLanes], pB[kLanes];
-  for (int l = 0; l < kLanes; ++l) {
-    const bool used = i + l < count;
-    pa[l] = used ? a[i + l] : 1;
-    pb[l] = used ? b[i + l] : 1;
-    pz[l] = used ? z[i + l] : 10;
-  }
-  MutualChunk(pa, pb, pz, pM, pA, pB);
-  for (int l = 0; i + l < count; ++l) {
-    M[i + l] = pM[l];
-    dMda[i + l] = pA[l];
-    dMdb[i + l] = pB[l];
+  for (int i = 0; i < count; i += kLanes) {
+    double correction = 0;
+    if (i + kLanes <= count) {
+      steps = ChunkAtLeast(a + i, b + i, z + i, steps, M + i, dMda + i, dMdb + i, correction);
+    } else {
+      // The last, short chunk: its empty lanes repeat its last pair.
+      for (int l = 0; l < kLanes; ++l) {
+        const int e = std::min(i + l, count - 1);
+        pa[l] = a[e];
+        pb[l] = b[e];
+        pz[l] = z[e];
+      }
+      steps = ChunkAtLeast(pa, pb, pz, steps, pM, pA, pB, correction);
+      for (int l = 0; i + l < count; ++l) {
+        M[i + l] = pM[l];
+        dMda[i + l] = pA[l];
+        dMdb[i + l] = pB[l];
+      }
+    }
+    if (steps > 2 && correction <= 1e-13) --steps;
   }
 }
 
