@@ -75,6 +75,33 @@ bool DrawsFigure(const Command& command, const std::vector<std::string>& words) 
          given([](const std::string& w) { return w == "--chart" || w.starts_with("--chart="); });
 }
 
+// Refuses an empty value, which would otherwise be taken for no option at all ("--csv ''") or,
+// after "--csv=", let the option take the next word as its value. A text (TEXT, such as
+// --description) may be empty.
+void CheckNoEmptyValues(const CLI::App& app, const std::vector<std::string>& words) {
+  auto takesValue = [&](const std::string& name) -> const CLI::Option* {
+    const CLI::Option* option = app.get_option_no_throw(name);
+    if (option == nullptr || option->get_items_expected_max() == 0) return nullptr;
+    return option->get_type_name() == "TEXT" ? nullptr : option;
+  };
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    if (word.starts_with("--") && word.size() > 2 && word.back() == '=' &&
+        word.find('=') == word.size() - 1) {
+      const std::string name = word.substr(0, word.size() - 1);
+      if (takesValue(name)) throw UsageError(name + " needs a value");
+    }
+    if (!word.empty()) continue;
+    const std::string before = i > 0 ? words[i - 1] : "";
+    if (before.starts_with("-") && before.find('=') == std::string::npos) {
+      if (takesValue(before)) throw UsageError(before + " needs a value");
+      const CLI::Option* option = app.get_option_no_throw(before);
+      if (option != nullptr && option->get_type_name() == "TEXT") continue;
+    }
+    throw UsageError("an empty word where a name or value belongs");
+  }
+}
+
 }  // namespace
 
 int Main(std::vector<std::string> args) {
@@ -101,6 +128,7 @@ int Main(std::vector<std::string> args) {
     app.allow_extras();
     app.set_help_flag(named ? "-h,--help" : "", "show this help");
     const CommandCall call = command.define(app);
+    CheckNoEmptyValues(app, args);
     std::reverse(args.begin(), args.end());
     try {
       app.parse(args);

@@ -30,6 +30,8 @@ vortanx run: --jobs needs a whole number from 1 to 1024, not '100000'|run PDEFAU
 vortanx run: --print-interval takes 1, 5 or 10|run PDEFAULT --print-interval 3
 vortanx run: unknown option '--fast'|run PDEFAULT --fast
 vortanx run: --jobs needs a value|run PDEFAULT --jobs
+vortanx export: --csv needs a value|export PDEFAULT --csv= --force
+vortanx sweep: --shard needs a value|sweep PDEFAULT --vary VBank=4000 --shard=
 vortanx plot: no run name|plot
 vortanx plot: one run name only ('B' is a second)|plot A B
 vortanx plot: --set takes 1, 2, 3, 4 or all|plot A --set 5
@@ -85,6 +87,17 @@ grep -qx "wrote $out/p-1.png" "$out/stdout"
 e2e_expect 1 "vortanx plot: the workspace folder $ws/none does not exist" "$bin" plot PDEFAULT --dir "$ws/none"
 e2e_expect 1 "vortanx run: the workspace folder $ws/none does not exist" "$bin" run PDEFAULT --dir "$ws/none"
 e2e_expect 1 "vortanx: the workspace folder $ws/none does not exist" "$bin" --dir "$ws/none"
+# An empty word is no value (it is not taken for no option, nor is the next word taken in its
+# place), for every option that takes one; a text such as --description may be empty.
+for args in "export PDEFAULT --csv" "sweep PDEFAULT --vary VBank=4000 --shard" \
+  "solve PDEFAULT --target points=100 --vary VBank=1000:9000 --tol" "run PDEFAULT --dir"; do
+  read -ra words <<<"$args"
+  e2e_expect 2 "vortanx ${words[0]}: ${words[-1]} needs a value" "$bin" "${words[@]}" "" --dir "$ws"
+done
+e2e_expect 2 "vortanx init: an empty word where a name or value belongs" "$bin" init ""
+"$bin" set EMPTY --from PDEFAULT --description "" --dir "$ws" >/dev/null
+[[ $(head -c 11 "$ws/EMPTY.PAR") == '"EMPTY","",' && ! -e "$ws/--force" && ! -e ./--force ]]
+
 e2e_expect 2 "vortanx: cannot read script $out" "$bin" --headless --script "$out" --dir "$ws"
 e2e_expect 2 "vortanx: cannot read script $out/none" "$bin" --headless --script "$out/none" --dir "$ws"
 
