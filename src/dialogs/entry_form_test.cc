@@ -84,8 +84,12 @@ TEST_F(EntryFormTest, EscapeWithChangedValuesAsksBeforeDiscardingThem) {
     SCOPED_TRACE(c.keys);
     const bool ranOut = RunForm(c.keys);
     EXPECT_EQ(ranOut, !c.left);
-    if (c.asked) EXPECT_NE(Snap("ask").find("Discard the changes?"), std::string::npos);
-    if (!c.left) EXPECT_EQ(FieldText(2, 4), "6000");
+    if (c.asked) {
+      EXPECT_NE(Snap("ask").find("Discard the changes?"), std::string::npos);
+    }
+    if (!c.left) {
+      EXPECT_EQ(FieldText(2, 4), "6000");
+    }
     EXPECT_FALSE(Exists("TEMP.PAR"));
   }
 }
