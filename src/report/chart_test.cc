@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "report/figure_layout.h"
 
 namespace vortanx {
@@ -58,7 +56,6 @@ TEST(Chart, HorizontalBarsStandInRowsWithTheirLabels) {
   EXPECT_LE(f.xRange.lo, 2.1);
   EXPECT_GE(f.xRange.hi, 5.2);
   const std::string svg = canvas.Finish();
-  std::ofstream("/tmp/h5-bars.svg") << svg;
   for (const char* text : {">VBank<", ">CBank<", ">Final radial growth (mm)<"})
     EXPECT_NE(svg.find(text), std::string::npos) << text;
 }

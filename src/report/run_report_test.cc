@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <regex>
 
 #include "params/default_set.h"
@@ -132,7 +131,6 @@ TEST(RunFigureRows, APeakShowsTheOverallMaximumWhereItIsAboveTheFirst) {
 TEST_F(RunReportTest, SvgHoldsTheSixAxisTitlesWithUnitsAndTheSetName) {
   const std::vector<ReportRun> runs = {LoadReportRun(workspace, "PDEFAULT")};
   const std::string svg = DrawRunReport(runs, UnitSystem::kSI, ImageFormat::kSvg, {});
-  std::ofstream("/tmp/h5-report.svg") << svg;
   for (const char* title : {"Bank voltage (kV)", "Coil current (kA)", "Magnetic pressure (MN/m²)",
                             "Wall velocity (m/s)", "Radial growth (mm)", "Coil inductance (µH)"})
     EXPECT_EQ(Count(svg, std::string(">") + title + "<"), 1) << title;
@@ -147,7 +145,6 @@ TEST_F(RunReportTest, SvgHoldsTheSixAxisTitlesWithUnitsAndTheSetName) {
 TEST_F(RunReportTest, PngAndPdfComeFromTheSameDrawing) {
   const std::vector<ReportRun> runs = {LoadReportRun(workspace, "PDEFAULT")};
   const std::string png = DrawRunReport(runs, UnitSystem::kSI, ImageFormat::kPng, {});
-  std::ofstream("/tmp/h5-report.png") << png;
   EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
   const std::string pdf = DrawRunReport(runs, UnitSystem::kSI, ImageFormat::kPdf, {});
   EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
@@ -160,7 +157,6 @@ TEST_F(RunReportTest, TwoRunsGiveTwoLegendEntriesTwoCurvesPerPanelAndTwoTableCol
   ASSERT_GT(runs[1].points, 100);  // a run of its own length and time step
   EXPECT_NE(runs[1].points, runs[0].points);
   const std::string svg = DrawRunReport(runs, UnitSystem::kSI, ImageFormat::kSvg, {});
-  std::ofstream("/tmp/h5-compare.svg") << svg;
   EXPECT_EQ(Count(svg, ">PDEFAULT \u2014 Default forming set-up<"), 1);
   EXPECT_EQ(Count(svg, ">V6 \u2014 Bank at 6000 V, µs<"), 1);  // CP437 text shown as Unicode
   // Each run's colour strokes six curves, its legend line and its table swatch.
@@ -174,8 +170,8 @@ TEST_F(RunReportTest, TwoRunsGiveTwoLegendEntriesTwoCurvesPerPanelAndTwoTableCol
   EXPECT_EQ(rows[1][2], "6000");
   EXPECT_EQ(rows[9][2], std::to_string(runs[1].points));
   EXPECT_EQ(rows[10][2], "0.4");
-  std::ofstream("/tmp/h5-compare.png")
-      << DrawRunReport(runs, UnitSystem::kSI, ImageFormat::kPng, {});
+  EXPECT_EQ(DrawRunReport(runs, UnitSystem::kSI, ImageFormat::kPng, {}).substr(0, 8),
+            "\x89PNG\r\n\x1a\n");
 }
 
 TEST_F(RunReportTest, ACoupledRunGetsItsBulgeProfileAndEnergyLedgerPanels) {

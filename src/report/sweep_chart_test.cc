@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 namespace vortanx {
 namespace {
 
@@ -42,9 +40,9 @@ TEST(SweepChart, DrawsOneLinePerGroupWithHollowMarkersAndANote) {
   const SweepTable t = ParseSweepCsv(SmallSweep(), "s.csv");
   const std::string svg =
       DrawSweepChart(t, {"vbank", "deformation_mm", "CBank", "s.csv"}, ImageFormat::kSvg, {});
-  std::ofstream("/tmp/h5-sweep.svg") << svg;
-  std::ofstream("/tmp/h5-sweep.png")
-      << DrawSweepChart(t, {"VBank", "deformation_mm", "CBank", "s.csv"}, ImageFormat::kPng, {});
+  EXPECT_EQ(DrawSweepChart(t, {"VBank", "deformation_mm", "CBank", "s.csv"}, ImageFormat::kPng, {})
+                .substr(0, 8),
+            "\x89PNG\r\n\x1a\n");
   EXPECT_EQ(Count(svg, ">VBank (V)<"), 1);
   EXPECT_EQ(Count(svg, ">Final radial growth (mm)<"), 1);
   EXPECT_EQ(Count(svg, ">Final radial growth (mm) against VBank (V)<"), 1);
