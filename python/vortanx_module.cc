@@ -9,7 +9,9 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
+#include <pybind11/stl/filesystem.h>
 
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -61,7 +63,11 @@ py::handle errorType, usageErrorType, calculationFaultType;
 // A command line message with its options named as the module's keywords.
 std::string InPythonWords(std::string message) {
   const std::pair<std::string_view, std::string_view> words[] = {
-      {"--outside-limits", "outside_limits=True"}, {"--auto-start", "auto_start=True"}};
+      {"--outside-limits", "outside_limits=True"},
+      {"--auto-start", "auto_start=True"},
+      {"--force", "force=True"},
+      {"no --vary PARAM=DIST given", "no distributions given"},
+      {"no --vary PARAM=VALUES given", "no values to vary given"}};
   for (const auto& [option, keyword] : words)
     for (std::size_t at; (at = message.find(option)) != std::string::npos;)
       message.replace(at, option.size(), keyword);
@@ -333,6 +339,11 @@ The values are single-precision numbers in the parameter file's units (V, uF, oh
 kg/m^3, ohm-m, N/m^2, us). Read them as attributes (``s.VBank``) or as a mapping
 (``s["VBank"]``, ``dict(s)``). A set is not changed in place: ``s.replace(VBank=6500)`` gives
 a copy with values replaced, each stored as a parameter file holds it.)doc");
+  cls.def(
+      py::init([](const py::kwargs& values) { return Replaced(DefaultParameterSet(), values); }),
+      R"doc(
+ParameterSet(**values): the shipped set (vortanx.shipped_set()) with the values given, as
+``replace`` takes them (``ParameterSet(VBank=6000, ODT="55mm", set_name="HOT")``).)doc");
   cls.def_property_readonly(
       "set_name", [](const ParameterSet& s) { return Cp437ToUtf8(s.SetName); },
       "The set name (at most 8 characters).");
@@ -398,8 +409,8 @@ HardeningExponent (see vortanx.materials()), e.g. ``s.with_material("AA6061-O")`
 value as it is. Raises KeyError, listing the library's names, for a name it does not have.)doc");
   cls.def(
       "write",
-      [](const ParameterSet& s, const std::string& workspace, bool force, bool outsideLimits,
-         std::optional<std::string> material) {
+      [](const ParameterSet& s, const std::filesystem::path& workspace, bool force,
+         bool outsideLimits, std::optional<std::string> material) {
         std::optional<MaterialCard> card;
         if (material) card = MaterialCardOf(LibraryMaterial(*material));
         return Translated([&] {
@@ -653,8 +664,23 @@ py::dict CsvColumns(const std::string& text) {
         numeric = false;
       }
     }
-    columns[rows[0][c].c_str()] = numeric && rows.size() > 1 ? py::array(py::cast(numbers))
-                                                             : numpyArray(texts, "dtype"_a = "str");
+    if (!(numeric && rows.size() > 1)) {
+      columns[rows[0][c].c_str()] = numpyArray(texts, "dtype"_a = "str");
+      continue;
+    }
+    // The columns a sweep has too get the sweep's types (Columns above): row int64, points
+    // int32, the values and the figures float32; other numbers stay float64.
+    const std::string& name = rows[0][c];
+    const std::vector<std::string_view>& figures = NumericResultColumns();
+    const bool whole =
+        std::none_of(numbers.begin(), numbers.end(), [](double v) { return std::isnan(v); });
+    const char* type = "float64";
+    if ((name == "row" || name == "points") && whole)
+      type = name == "row" ? "int64" : "int32";
+    else if (ValueNumberOf(name) || name == "strain_max" ||
+             std::find(figures.begin(), figures.end(), name) != figures.end())
+      type = "float32";
+    columns[name.c_str()] = py::array(py::cast(numbers)).attr("astype")(type);
   }
   return columns;
 }
@@ -789,12 +815,17 @@ std::string CsvField(const py::array& array, std::size_t row) {
   const double v = py::cast<double>(item);
   if (std::isnan(v)) return {};
   char text[32];
+  // A float32 column is written as the study's CSV writes it (the shortest text of the
+  // single), so that its summary is the command's, number for number.
+  if (array.dtype().kind() == 'f' && array.dtype().itemsize() == 4)
+    return std::string(text, std::to_chars(text, text + sizeof text, static_cast<float>(v)).ptr);
   std::snprintf(text, sizeof text, "%.17g", v);
   return text;
 }
 
-py::dict ToleranceSummaryOf(const py::object& columns, std::optional<std::string> target) {
-  return Translated([&]() -> py::dict {
+py::object ToleranceSummaryOf(const py::object& columns, std::optional<std::string> target,
+                              bool asText) {
+  return Translated([&]() -> py::object {
     std::vector<std::string> names;
     std::vector<py::array> arrays;
     // A dict of columns or a pandas.DataFrame: anything with items() of name and values.
@@ -817,47 +848,9 @@ py::dict ToleranceSummaryOf(const py::object& columns, std::optional<std::string
     std::optional<ToleranceTarget> parsed;
     if (target) parsed = ParseToleranceTarget(*target);
     const ToleranceSummary summary = SummariseTolerance(table, parsed);
-    py::dict out;
-    out["rows"] = summary.rows;
-    out["normal"] = summary.normal;
-    py::dict others;
-    for (const auto& [ending, count] : summary.otherEndings) others[ending.c_str()] = count;
-    out["other_endings"] = others;
-    py::dict figures;
-    for (const ColumnSummary& c : summary.columns) {
-      py::dict f;
-      f["count"] = c.count;
-      f["mean"] = c.mean;
-      f["sd"] = c.sd;
-      f["p1"] = c.p1;
-      f["p5"] = c.p5;
-      f["p50"] = c.p50;
-      f["p95"] = c.p95;
-      f["p99"] = c.p99;
-      figures[c.column.c_str()] = f;
-    }
-    out["columns"] = figures;
-    if (summary.target) {
-      py::dict t;
-      t["target"] = summary.target->Text();
-      t["meeting"] = summary.meeting;
-      t["share"] = summary.share;
-      t["interval"] = py::make_tuple(summary.shareLow, summary.shareHigh);
-      out["target"] = t;
-    } else {
-      out["target"] = py::none();
-    }
-    py::dict correlations;
-    for (const ColumnCorrelations& c : summary.correlations) {
-      py::list values;
-      for (const auto& [name, rho] : c.values)
-        values.append(
-            py::make_tuple(name, rho ? py::object(py::float_(*rho)) : py::object(py::none())));
-      correlations[c.column.c_str()] = values;
-    }
-    out["correlations"] = correlations;
-    out["text"] = ToleranceSummaryText(summary, "");
-    return out;
+    if (asText) return py::str(ToleranceSummaryText(summary, ""));
+    // The object `vortanx tolerance --json` prints: the same keys, the same numbers.
+    return py::module_::import("json").attr("loads")(ToleranceSummaryJson(summary));
   });
 }
 
@@ -912,13 +905,26 @@ GIL.)doc") + kModelKeywordsDoc;
       py::arg("set"), py::arg("vary"), py::kw_only(), py::arg("samples"), py::arg("seed") = 1,
       py::arg("jobs") = py::none(), py::arg("auto_start") = false,
       py::arg("outside_limits") = false, VORTANX_MODEL_ARGS, toleranceDoc.c_str());
-  m.def("tolerance_summary", &ToleranceSummaryOf, py::arg("columns"), py::kw_only(),
-        py::arg("target") = py::none(), R"doc(
-The summary of a tolerance study's columns (from vortanx.tolerance, or a DataFrame of its CSV),
-as the command prints it: for each result column the count of normal rows, mean, sd and the
-1/5/50/95/99 % percentiles; with ``target`` ("deformation_mm>=2", "COLUMN<=V",
-"COLUMN=between:LO:HI") the share of samples meeting it and its 95 % Wilson interval; the rank
-correlations of the sampled values with each column, largest first; and the printed text.)doc");
+  m.def(
+      "tolerance_summary",
+      [](const py::object& columns, std::optional<std::string> target) {
+        return ToleranceSummaryOf(columns, std::move(target), false);
+      },
+      py::arg("columns"), py::kw_only(), py::arg("target") = py::none(), R"doc(
+The summary of a tolerance study's columns (from vortanx.tolerance, or a DataFrame of its CSV)
+as the object ``vortanx tolerance --json`` prints, key for key: "samples", "normal",
+"endings" (the count of each other ending), "columns" (per result column "rows", "mean",
+"sd", "p1", "p5", "p50", "p95", "p99"), "target" (with ``target`` such as
+"deformation_mm>=2", "COLUMN<=V" or "COLUMN=between:LO:HI": "text", "meeting", "share" and
+the 95 % Wilson interval "low", "high"; else None) and "correlations" (per result column the
+[value, rank correlation] pairs, largest first).)doc");
+  m.def(
+      "tolerance_summary_text",
+      [](const py::object& columns, std::optional<std::string> target) {
+        return ToleranceSummaryOf(columns, std::move(target), true);
+      },
+      py::arg("columns"), py::kw_only(), py::arg("target") = py::none(),
+      "The summary of vortanx.tolerance_summary as ``vortanx tolerance`` prints it.");
   py::class_<PySolveResult>(m, "SolveResult", "The outcome of a target search (vortanx.solve).")
       .def_readonly("status", &PySolveResult::status,
                     "\"found\", \"no bracket\", \"failed in bracket\" or \"unresolved\".")
@@ -1033,9 +1039,9 @@ Runs, sweeps, tolerance studies, target searches and sensitivity studies return 
       "The shipped default set-up (PDEFAULT.PAR): 5 kV on 100 uF, a 10-turn coil in a 50 mm tube.");
   m.def(
       "read_set",
-      [](const std::string& path) {
+      [](const std::filesystem::path& path) {
         return Translated([&] {
-          const std::filesystem::path p(path);
+          const std::filesystem::path& p = path;
           const Workspace ws(p.has_parent_path() ? p.parent_path() : std::filesystem::path("."));
           return ReadParameterFile(ws, p.filename().string());
         });
@@ -1059,13 +1065,15 @@ Releases the GIL while it runs.)doc") +
                                     "profile and ledger.";
   m.def(
       "run",
-      [](const ParameterSet& set, bool autoStart, std::optional<std::string> workspace, bool check,
-         std::string model, std::optional<int> segments, std::optional<int> layers,
+      [](const ParameterSet& set, bool autoStart, std::optional<std::filesystem::path> folder,
+         bool check, std::string model, std::optional<int> segments, std::optional<int> layers,
          std::optional<double> solverTol, bool crowbar, std::optional<double> strainLimit,
          std::optional<std::string> material) {
         const ModelChoice choice =
             ModelChoiceOf(ModelArgsOf(std::move(model), segments, layers, solverTol, crowbar,
                                       strainLimit, std::move(material)));
+        std::optional<std::string> workspace;
+        if (folder) workspace = folder->string();
         return RunSet(set, autoStart, workspace, check, choice);
       },
       py::arg("set"), py::kw_only(), py::arg("auto_start") = false,

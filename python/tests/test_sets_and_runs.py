@@ -1,4 +1,6 @@
 """Parameter sets and single runs from Python, against the command line's own files."""
+import pathlib
+import subprocess
 import threading
 
 import numpy as np
@@ -33,6 +35,32 @@ def test_a_set_reads_as_attributes_and_a_mapping_and_replace_stores_as_a_file_do
         s.replace(ODT="wide")
     with pytest.raises(KeyError):
         s["nope"]
+
+
+def test_the_module_has_the_programs_version_and_takes_path_like_folders(binary, workspace):
+    done = subprocess.run([binary, "--version"], capture_output=True, text=True, check=True)
+    assert done.stdout == f"vortanx {vortanx.__version__}\n"
+    s = vortanx.read_set(workspace / "PDEFAULT.PAR")  # a pathlib.Path
+    assert s == vortanx.shipped_set()
+    written = s.replace(set_name="P2").write(workspace)
+    assert vortanx.read_set(pathlib.Path(written)).set_name == "P2"
+    assert vortanx.run(s, workspace=workspace).written_to == str(workspace)
+
+
+def test_a_set_made_from_keywords_starts_from_the_shipped_set():
+    assert vortanx.ParameterSet() == vortanx.shipped_set()
+    s = vortanx.ParameterSet(VBank=6000, ODT="55mm", set_name="HOT")
+    assert (s.VBank, s.ODT, s.set_name, s.CBank) == (6000, np.float32(0.055), "HOT", 100)
+    with pytest.raises(KeyError):
+        vortanx.ParameterSet(VBonk=1)
+
+
+def test_messages_name_the_keywords_not_the_options(workspace):
+    s = vortanx.shipped_set()
+    with pytest.raises(vortanx.UsageError, match="exists \\(force=True replaces it\\)"):
+        s.write(workspace)
+    with pytest.raises(vortanx.UsageError, match="^no distributions given$"):
+        vortanx.tolerance(s, {}, samples=10)
 
 
 def test_names_and_descriptions_are_checked_and_kept_in_the_files_code_page(workspace):

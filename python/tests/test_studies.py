@@ -1,6 +1,7 @@
 """Design studies from Python, against the command line's CSV."""
 import csv
 import io
+import json
 
 import numpy as np
 import pytest
@@ -94,20 +95,39 @@ def test_a_tolerance_study_gives_the_same_rows_for_a_seed_whatever_the_threads()
         vortanx.tolerance(s, TOLERANCES, samples=0)
 
 
-def test_the_tolerance_summary_is_that_of_the_rows():
+def test_the_tolerance_summary_is_that_of_the_rows(binary, workspace):
     columns = vortanx.tolerance(vortanx.shipped_set(), TOLERANCES, samples=200, seed=5, jobs=4)
     summary = vortanx.tolerance_summary(columns, target="deformation_mm>=3.5")
     normal = np.isin(columns["ending"], ["end-of-span", "deformation-complete"])
     dx = columns["deformation_mm"][normal].astype(float)
     figures = summary["columns"]["deformation_mm"]
-    assert figures["count"] == summary["normal"] == len(dx) > 150
-    assert figures["mean"] == pytest.approx(dx.mean(), rel=1e-12)
-    assert figures["sd"] == pytest.approx(dx.std(ddof=1), rel=1e-12)
+    assert figures["rows"] == summary["normal"] == len(dx) > 150
+    assert summary["samples"] == 200
+    # The summary reads the CSV's texts of the singles, NumPy the singles themselves.
+    assert figures["mean"] == pytest.approx(dx.mean(), rel=1e-7)
+    assert figures["sd"] == pytest.approx(dx.std(ddof=1), rel=1e-6)
     for p in (1, 5, 50, 95, 99):
-        assert figures[f"p{p}"] == pytest.approx(np.percentile(dx, p), rel=1e-12)
+        assert figures[f"p{p}"] == pytest.approx(np.percentile(dx, p), rel=1e-7)
     assert summary["target"]["meeting"] == int((dx >= 3.5).sum())
     assert summary["target"]["share"] == pytest.approx((dx >= 3.5).sum() / 200)
-    low, high = summary["target"]["interval"]
-    assert low < summary["target"]["share"] < high
+    assert summary["target"]["low"] < summary["target"]["share"] < summary["target"]["high"]
     strongest = summary["correlations"]["deformation_mm"][0][0]
     assert strongest in TOLERANCES
+    # One schema with the command line: the object `--json` prints, key for key, number for
+    # number; and the text it prints without --json.
+    varies = [f"--vary={name}={dist}" for name, dist in TOLERANCES.items()]
+    words = ["tolerance", "PDEFAULT", *varies, "--samples", "200", "--seed", "5",
+             "--target", "deformation_mm>=3.5"]
+    assert summary == json.loads(cli(binary, workspace, *words, "--json"))
+    printed = cli(binary, workspace, *words)
+    assert vortanx.tolerance_summary_text(columns, target="deformation_mm>=3.5") in printed
+
+
+def test_sweep_and_tolerance_columns_have_the_same_types():
+    s = vortanx.shipped_set()
+    sweep = vortanx.sweep(s, {"VBank": [4000, 5000]})
+    study = vortanx.tolerance(s, {"VBank": "normal:5000:1%"}, samples=5)
+    shared = [name for name in sweep if name in study]
+    assert "points" in shared and "deformation_mm" in shared and "VBank" in shared
+    kind = lambda a: "str" if a.dtype.kind == "U" else a.dtype  # texts: any length
+    assert {name: kind(study[name]) for name in shared} == {name: kind(sweep[name]) for name in shared}
