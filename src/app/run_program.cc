@@ -139,8 +139,9 @@ void ScreenRunOutput::Draw() {
   if (progress_) {
     // The bar's columns 1 to 79 fill the frame's 78 inside columns.
     const int filled = std::min(kWidth, progressColumn_);
+    // The bar in blue, so the full bar is never taken for a black gap in the screen.
     for (int c = 0; c < kWidth; ++c)
-      s.Put(kLastRow - 1, kFirstCol + c, c < filled ? 0xDB : ' ', 0, 7);
+      s.Put(kLastRow - 1, kFirstCol + c, c < filled ? 0xDB : ' ', 1, 7);
     for (int c = 0; c < kWidth; ++c) {
       const unsigned char ch = c < static_cast<int>(progressLabel_.size())
                                    ? static_cast<unsigned char>(progressLabel_[c])

@@ -60,6 +60,19 @@ constexpr const char* kMouseOff = "\x1b[?1006l\x1b[?1000l";
 // (XTSAVE) and restored at the end (XTRESTORE).
 constexpr const char* kMetaOn = "\x1b[?1036s\x1b[?1036h";
 constexpr const char* kMetaRestore = "\x1b[?1036r";
+// mlterm draws the box-drawing characters from its font, whose thin anti-aliased lines do not
+// meet at the corners: it is asked to draw them as its own DEC special graphics lines (a
+// setting of its own, OSC 5379), and given its default back at the end.
+constexpr const char* kMltermBoxDrawingOn = "\x1b]5379;box_drawing_font=decsp\x07";
+constexpr const char* kMltermBoxDrawingOff = "\x1b]5379;box_drawing_font=noconv\x07";
+
+// True in mlterm, which sets MLTERM (its version) for the programs it runs.
+bool InsideMlterm() {
+  const char* mlterm = std::getenv("MLTERM");
+  const char* term = std::getenv("TERM");
+  return (mlterm != nullptr && *mlterm != '\0') ||
+         (term != nullptr && std::strncmp(term, "mlterm", 6) == 0);
+}
 // Sixel display mode (DECSDM) set: an image starts at the top-left and never scrolls; reset:
 // an image starts at the cursor.
 constexpr const char* kSixelScrollingOff = "\x1b[?80h";
@@ -335,6 +348,7 @@ struct TerminalBackend::State {
   // The sixel display mode (DECSDM) as found (true: set) and as it is now; every image sets it
   // as its layout needs, and the mode found is given back at the end and on Ctrl+Z.
   bool sixelModeFoundSet = false;
+  bool mlterm = false;               // the box-drawing mode of mlterm was set (and is given back)
   std::optional<bool> sixelModeSet;  // nullopt: not known
   bool sixelModeChanged = false;
   bool resizedWhileAsking = false;
@@ -557,6 +571,7 @@ struct TerminalBackend::State {
     bytes += SixelModeRestoreBytes();
     bytes += kMetaRestore;
     bytes += kMouseOff;
+    if (mlterm) bytes += kMltermBoxDrawingOff;
     return bytes;
   }
 
@@ -567,13 +582,19 @@ struct TerminalBackend::State {
     bytes += SixelModeRestoreBytes();
     bytes += kMetaRestore;
     bytes += kMouseOff;
+    if (mlterm) bytes += kMltermBoxDrawingOff;
     bytes += TerminfoString("rmkx");
     bytes += "\x1b[0m";
     bytes += TerminfoString("cnorm");
     bytes += TerminfoString("rmcup");
     std::string resume = kMouseOn + TerminfoString("smkx") + kMetaOn;
     if (sixelModeChanged) resume += *sixelModeSet ? kSixelScrollingOff : kSixelScrollingOn;
-    SetSignalBytes(bytes, std::string(kMouseOff) + kMetaRestore + SixelModeRestoreBytes(), resume);
+    std::string stop = std::string(kMouseOff) + kMetaRestore + SixelModeRestoreBytes();
+    if (mlterm) {
+      stop += kMltermBoxDrawingOff;
+      resume += kMltermBoxDrawingOn;
+    }
+    SetSignalBytes(bytes, stop, resume);
   }
 
   // Graphics are sent when the program waits (SendGraphics), so a screen still being drawn is
@@ -840,6 +861,8 @@ TerminalBackend::TerminalBackend() : state_(std::make_unique<State>()) {
   ::wrefresh(stdscr);
   WriteAll(STDOUT_FILENO, kMouseOn);
   WriteAll(STDOUT_FILENO, kMetaOn);
+  s.mlterm = InsideMlterm();
+  if (s.mlterm) WriteAll(STDOUT_FILENO, kMltermBoxDrawingOn);
 
   s.UpdateRestoreBytes();
   gRestorePending = 1;

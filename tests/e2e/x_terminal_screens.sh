@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# Whole text screens in a real xterm and mlterm on a virtual X display, judged from
+# screenshots: the verification screen and the run's summary after "SAVE & PLOT DATA - NO
+# DISPLAY" stand inside the main screen's frame, whose side lines run down every row from the
+# menu bar to its bottom line (unbroken in xterm; mlterm leaves its line spacing between the
+# rows of every character, lines and blocks alike), with the hint line below; and in the setup
+# dialog the focus is the one reverse-video mark, on the option that takes the next key.
+set -euo pipefail
+bin=$(realpath "$1")
+source "$2/tests/e2e/lib.sh.inc"
+for tool in Xvfb xterm mlterm xdotool import convert identify; do
+  command -v "$tool" >/dev/null || {
+    echo "terminal screens: $tool is not installed (scripts/deps.sh installs it)"
+    exit 1
+  }
+done
+
+dir=$(mktemp -d)
+xvfb=""
+terminal_pid=""
+cleanup() {
+  [[ -z "$terminal_pid" ]] || kill "$terminal_pid" 2>/dev/null || true
+  [[ -z "$xvfb" ]] || kill "$xvfb" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$dir"
+}
+trap cleanup EXIT
+fail() {
+  echo "terminal screens ($terminal): $*"
+  exit 1
+}
+
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
+xvfb=$!
+e2e_poll 10 test -s "$dir/display" || fail "Xvfb did not start: $(cat "$dir/xvfb.log")"
+export DISPLAY=":$(head -n1 "$dir/display")"
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+
+# The PC colours as the terminals show them: cyan (frame, dialogs, hint line) and black.
+cyan="#00AFAF" black="#000000" blue="#0000AF"
+# The colour the pixels counted are painted in first, one no screen shows.
+mark="#123457"
+cols=80 rows=25
+
+# shot: the window as $dir/shot.png; CW x CH one cell of the text area (inside a 2-pixel
+# border).
+shot() {
+  import -window "$wid" "$dir/shot.png" 2>/dev/null || return 1
+  read -r iw ih < <(identify -format '%w %h\n' "$dir/shot.png")
+  CW=$(((iw - 4) / cols)) CH=$(((ih - 4) / rows))
+}
+# area COLOUR ROW COL ROWS COLS: the pixels of that colour in those cells, in thousandths.
+area() {
+  convert "$dir/shot.png" -alpha off \
+    -crop "$(($5 * CW))x$(($4 * CH))+$((2 + ($3 - 1) * CW))+$((2 + ($2 - 1) * CH))" +repage \
+    -fuzz 4% -fill "$mark" -opaque "$1" -fuzz 0 -fill black +opaque "$mark" -fill white \
+    -opaque "$mark" -format '%[fx:round(mean*1000)]' info:
+}
+# gaps COL: the pixel rows of the frame's side line in column COL (cells rows 2 to 23) that
+# hold no pixel of it: 0 when the line runs unbroken.
+gaps() {
+  convert "$dir/shot.png" -alpha off \
+    -crop "${CW}x$((22 * CH))+$((2 + ($1 - 1) * CW))+$((2 + CH))" +repage \
+    -fuzz 4% -fill "$mark" -opaque "$cyan" -fuzz 0 -fill black +opaque "$mark" -fill white \
+    -opaque "$mark" -scale "1x$((22 * CH))!" -threshold 0 -format '%[fx:round((1-mean)*h)]' info:
+}
+# whole WHAT: the frame's sides unbroken, its bottom line under the last inside row, the hint
+# line's cyan on row 25, and no inside row mostly black.
+whole() {
+  shot || fail "$1: no screenshot"
+  local left right bottom hint r
+  left=$(gaps 1) right=$(gaps 80)
+  # In mlterm the line may leave out its spacing, a fifth of each row at most.
+  local allowed=0
+  [[ $terminal == xterm ]] || allowed=$((22 * CH / 5))
+  ((left <= allowed && right <= allowed)) || fail "$1: the frame's sides are broken ($left and" \
+    "$right pixel rows without the line, cell ${CW}x${CH})"
+  bottom=$(area "$cyan" 24 30 1 48)
+  ((bottom > 40)) || fail "$1: no bottom line on row 24 ($bottom/1000)"
+  hint=$(area "$cyan" 25 1 1 80)
+  ((hint > 600)) || fail "$1: no hint line on row 25 ($hint/1000)"
+  # The black share of each inside row, in one pass: the rows 2 to 23 scaled to one pixel each.
+  r=$(convert "$dir/shot.png" -alpha off -crop "$((78 * CW))x$((22 * CH))+$((2 + CW))+$((2 + CH))" \
+    +repage -fuzz 4% -fill "$mark" -opaque "$black" -fuzz 0 -fill black +opaque "$mark" \
+    -fill white -opaque "$mark" -scale '1x22!' -colorspace gray txt:- |
+    awk -F'[,:]' 'NR > 1 && /gray\(/ { split($0, g, /gray\(/); if (g[2] + 0 > 50) print $2 + 2 }' |
+    head -n1)
+  [[ -z "$r" ]] || fail "$1: row $r is mostly black"
+}
+# focused ROW COL COLS: the cells are drawn in reverse video (mostly black ground).
+focused() { (($(area "$black" "$1" "$2" 1 "$3") > 400)); }
+
+ws="$dir/ws"
+"$bin" init "$ws" >/dev/null
+sed -i 's/"",\("128K"\)/"Skip",\1/' "$ws/STARTUP.SET"
+
+keys() { xdotool key --clearmodifiers --delay 60 "$@"; }
+
+for terminal in xterm mlterm; do
+  if [[ $terminal == xterm ]]; then
+    xterm -geometry 80x25 -e "$bin" --dir "$ws" 2>"$dir/terminal.log" &
+  else
+    mlterm -g 80x25 --sb=false -e "$bin" --dir "$ws" 2>"$dir/terminal.log" &
+  fi
+  terminal_pid=$!
+  wid=""
+  e2e_poll 20 eval 'wid=$(xdotool search --onlyvisible --pid "$terminal_pid" 2>/dev/null | head -n1); [[ -n "$wid" ]]' ||
+    fail "no window"
+  xdotool mousemove --window "$wid" 5 5
+  sleep 0.7
+  keys space
+  sleep 0.3
+  # Program SetUp: the focus on "(•) YES" of ACCEPT DEFAULT SETUP (row 5, columns 37 to 43),
+  # then with Tab on "( ) NO" (columns 47 to 52).
+  keys F10 Down Return
+  sleep 0.4
+  shot
+  focused 5 37 7 || fail "the focused YES is not marked"
+  ! focused 5 47 6 || fail "NO is marked without the focus"
+  keys Tab
+  sleep 0.3
+  shot
+  focused 5 47 6 || fail "the focused NO is not marked"
+  ! focused 5 37 7 || fail "YES keeps a mark without the focus"
+  # On to the display options: Space selects "SAVE & PLOT DATA - NO DISPLAY OF CALCULATIONS";
+  # then GOTO RUN, and Enter twice in PROGRAM RUN.
+  keys Tab Tab Tab Tab Tab Tab space Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Return
+  sleep 0.5
+  keys Return Return
+  sleep 1
+  whole "verification"
+  keys space
+  sleep 1
+  whole "summary"
+  # The full progress bar (blue) on the frame's last but one inside row.
+  (($(area "$blue" 22 2 1 78) > 500)) || fail "summary: no progress bar on row 22"
+  # The plots and the program's end are other tests' part: the terminal goes.
+  kill "$terminal_pid" 2>/dev/null || true
+  wait "$terminal_pid" 2>/dev/null || true
+  terminal_pid=""
+done
+echo "terminal screens: ok"
