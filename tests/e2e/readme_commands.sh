@@ -20,14 +20,22 @@ block=$(awk '/^```sh$/ { inside = 1; text = ""; next }
 [[ -n "$block" ]] || fail "no install step in README.md"
 mkdir -p "$out/home" "$out/repo"
 ln -s "$build" "$out/repo/build"
+# A build without the Python module (the sanitizers' build: a plain python3 cannot load it)
+# installs none, and its import is not checked.
+module=no
+compgen -G "$build/python/vortanx*.so" >/dev/null && module=yes
 (cd "$out/repo" && HOME="$out/home" bash -euo pipefail -c "$block
 [[ \$(vortanx --version) == 'vortanx 2.0.0' ]] || { echo 'vortanx --version: '; vortanx --version; exit 1; }
-/usr/bin/python3 -c 'import vortanx; print(vortanx.__file__)' >\"$out/module\"
+if [[ $module == yes ]]; then
+  /usr/bin/python3 -c 'import vortanx; print(vortanx.__file__)' >\"$out/module\"
+fi
 ") || fail "the install step failed"
 [[ -x "$out/home/.local/libexec/vortanx/vortanx-figures" ]] || fail "no figure program installed"
 # The material library the program holds, installed for the user to read.
 cmp "$out/home/.local/share/vortanx/materials.csv" "$src/data/materials.csv" ||
   fail "the material library is not installed"
-[[ $(cat "$out/module") == "$out/home/.local/lib/python3/dist-packages/vortanx."*.so ]] ||
-  fail "python3 imports the module from $(cat "$out/module")"
+if [[ $module == yes ]]; then
+  [[ $(cat "$out/module") == "$out/home/.local/lib/python3/dist-packages/vortanx."*.so ]] ||
+    fail "python3 imports the module from $(cat "$out/module")"
+fi
 echo ok
