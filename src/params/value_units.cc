@@ -8,6 +8,7 @@
 
 #include "params/parameter_reference.h"
 #include "params/value_names.h"
+#include "platform/number_text.h"
 
 namespace vortanx {
 namespace {
@@ -81,7 +82,8 @@ TypedValue ParseTypedValue(int k, std::string_view text) {
   if (end == text.data() || (ec != std::errc() && ec != std::errc::result_out_of_range) ||
       std::isnan(number))
     return {};
-  if (ec == std::errc::result_out_of_range) number = std::numeric_limits<double>::infinity();
+  if (ec == std::errc::result_out_of_range)
+    number = OutOfRangeValue(text.substr(0, static_cast<std::size_t>(end - text.data())));
   const std::string_view unit = text.substr(static_cast<std::size_t>(end - text.data()));
   if (unit.empty()) return {number, ""};
   const Kind* kind = KindOfValue(k);

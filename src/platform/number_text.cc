@@ -6,8 +6,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 
 namespace vortanx {
 namespace {
@@ -221,6 +223,12 @@ std::string FormatUsing(std::string_view format, double value) {
   if (text == " -0.0") text = "  0.0";  // a value rounded to zero keeps no sign
   if (text == "  -0") text = "   0";
   return text.size() > width ? "%" + text : text;
+}
+
+double OutOfRangeValue(std::string_view text) {
+  const std::string digits(text);
+  const double value = std::strtod(digits.c_str(), nullptr);
+  return std::isinf(value) ? value : 0.0;
 }
 
 }  // namespace vortanx

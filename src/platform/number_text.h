@@ -39,4 +39,9 @@ std::string PrintedNumber(int value);
 // characters, an integer). A value too wide for the field is printed in full after a "%".
 std::string FormatUsing(std::string_view format, double value);
 
+// The value of a decimal number text that std::from_chars found past a double's range
+// (result_out_of_range): plus or minus infinity for a magnitude too large (1e400), 0 for one too
+// small to hold (1e-400), as std::strtod tells them apart.
+double OutOfRangeValue(std::string_view text);
+
 }  // namespace vortanx

@@ -92,7 +92,7 @@ std::optional<double> ParseNumberArgument(std::string_view text) {
   const auto [end, ec] =
       std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
   if (end != text.data() + text.size()) return std::nullopt;
-  if (ec == std::errc::result_out_of_range) return std::numeric_limits<double>::infinity();
+  if (ec == std::errc::result_out_of_range) return OutOfRangeValue(text);
   if (ec != std::errc() || std::isnan(value)) return std::nullopt;
   return value;
 }

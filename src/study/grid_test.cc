@@ -45,6 +45,10 @@ TEST(ParseVary, ValuesGiveTheirNumbersOrOneLineErrors) {
       {"VBank=0:10:3:log", {}, "a log range needs a and b above 0"},
       {"VBank=-1:10:3:log", {}, "a log range needs a and b above 0"},
       {"VBank=1e39", {}, "does not fit a single-precision number"},
+      {"VBank=1e400", {}, "does not fit a single-precision number"},
+      // Below a double's range is 0, with either sign and in either form of the value.
+      {"InitialCond=1e-400,-1e-400", {0, 0}, nullptr},
+      {"VBank=1e-400kV,5kV", {0, 5000}, nullptr},
       {"VBank=nan", {}, "malformed VALUES"},
   };
   for (const auto& c : cases) {

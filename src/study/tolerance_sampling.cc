@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "params/value_names.h"
+#include "platform/rounding.h"
 #include "study/grid.h"
 #include "study/text_table.h"
 
@@ -138,13 +139,23 @@ Distribution ParseDistribution(std::string_view text, std::string_view name) {
     numbers.push_back(*v);
   }
   Distribution d;
+  // Every sample is stored as a single: a distribution whose parameters, or whose samples out to
+  // eight standard deviations, a single cannot hold is refused rather than sampled as infinity.
+  const auto held = [&](const Distribution& made) {
+    const double reach = made.kind == DistributionKind::kNormal ? 8 * made.b : 0;
+    for (double v : {made.a, made.b, made.c, made.a + reach, made.a - reach})
+      if (!FitsSingle(v))
+        throw StudyUsageError("the values of --vary " + what +
+                              " do not fit a single-precision number");
+    return made;
+  };
   const std::string_view kind = parts[0];
   if (kind == "normal" && numbers.size() == 2) {
     d.kind = DistributionKind::kNormal;
     d.a = numbers[0];
     d.b = percent ? std::fabs(numbers[0]) * numbers[1] / 100 : numbers[1];
     if (!(d.b > 0)) throw StudyUsageError("the SD must be above 0 in --vary " + what);
-    return d;
+    return held(d);
   }
   if ((kind == "uniform" || kind == "triangular") && numbers.size() == 2 && percent) {
     const double half = std::fabs(numbers[0]) * numbers[1] / 100;
@@ -153,14 +164,14 @@ Distribution ParseDistribution(std::string_view text, std::string_view name) {
     d.b = kind == "uniform" ? numbers[0] + half : numbers[0];
     d.c = numbers[0] + half;
     if (!(half > 0)) throw StudyUsageError("the half-width must be above 0 in --vary " + what);
-    return d;
+    return held(d);
   }
   if (kind == "uniform" && numbers.size() == 2 && !percent) {
     d.kind = DistributionKind::kUniform;
     d.a = numbers[0];
     d.b = numbers[1];
     if (!(d.a < d.b)) throw StudyUsageError("LOW must be below HIGH in --vary " + what);
-    return d;
+    return held(d);
   }
   if (kind == "triangular" && numbers.size() == 3) {
     d.kind = DistributionKind::kTriangular;
@@ -170,7 +181,7 @@ Distribution ParseDistribution(std::string_view text, std::string_view name) {
     if (!(d.a < d.c)) throw StudyUsageError("LOW must be below HIGH in --vary " + what);
     if (d.b < d.a || d.b > d.c)
       throw StudyUsageError("the MODE must lie from LOW to HIGH in --vary " + what);
-    return d;
+    return held(d);
   }
   throw StudyUsageError(malformed);
 }

@@ -138,6 +138,9 @@ TEST(ToleranceSampling, TextsAndRefusals) {
       {"VBank=triangular:1:5:3", "the MODE must lie from LOW to HIGH"},
       {"VBank=triangular:1:2%:3", "malformed distribution"},
       {"VBank=normal:1e999:1", "too large"},
+      {"VBank=normal:5000:1e308", "do not fit a single-precision number"},
+      {"VBank=normal:5000:1e38", "do not fit a single-precision number"},
+      {"VBank=uniform:0:1e39", "do not fit a single-precision number"},
   };
   for (const auto& [option, words] : refused) {
     try {
