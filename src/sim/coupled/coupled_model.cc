@@ -66,6 +66,9 @@ class Model {
   void Derivatives(const double* y, double* ydot);
   // Currents and per-segment forces for the state `y` (kept in x_ and force_).
   void Evaluate(const double* y);
+  // The inductance matrix, its factor and the mutual inductances' derivatives at the radii of
+  // `y`.
+  void Assemble(const double* y);
   // The energy ledger of state `y`, REQUIRES: Evaluate(y) was the latest evaluation.
   Ledger LedgerOf(const double* y);
   // CVODE's Newton matrix needs df/dy: exact for the circuit at fixed radii, the flow force's
@@ -122,7 +125,9 @@ class Model {
   int middleOfTube = -1;           // the segment that is its own mirror image (odd M), else -1
   // The factor of A, made in A's own storage (only A's lower triangle is filled and read).
   std::optional<Eigen::LLT<Eigen::Ref<Eigen::MatrixXd>>> llt;
-  std::vector<double> ringForce;  // the magnetic force on each ring of the half tube, N
+  std::vector<double> ringForce;       // the magnetic force on each ring of the half tube, N
+  bool factored = false;               // llt holds the factor at factoredRadius
+  std::vector<double> factoredRadius;  // of the unique segments
 
   // Every term c x_i x_j of the magnetic force on one segment of unique segment u, from the
   // derivatives of the mutual inductances at the latest radii (i, j index the loops).
@@ -238,6 +243,7 @@ Model::Model(const ParameterSet& s, const Options& o) {
   A.setZero(lay.n, lay.n);
   llt.emplace(A);
   ringForce.assign(size_t(lay.U) * K, 0);
+  factoredRadius.assign(lay.U, 0);
   x.resize(lay.n);
   phi.resize(lay.n);
   force.assign(lay.U, 0);
@@ -301,9 +307,8 @@ double Model::FlowForce(int u, double r, double v) const {
   return 2 * kPi * dz * h * sigma;
 }
 
-void Model::Evaluate(const double* y) {
-  ++rhsCount;
-  const int n = lay.n;
+void Model::Assemble(const double* y) {
+  factored = false;
   A(0, 0) = LBank + winding;
   for (int u = 0; u < lay.U; ++u)
     for (int k = 0; k < K; ++k) ringRadius[u * K + k] = y[lay.R(u)] + offset[k];
@@ -336,10 +341,23 @@ void Model::Evaluate(const double* y) {
     A(1 + std::max(pr.p, pr.q), 1 + std::min(pr.p, pr.q)) = value;
   }
   // Every entry of the lower triangle is new; the factor overwrites it.
-  for (int i = 0; i < n; ++i) phi(i) = y[lay.Phi(i)];
   llt->compute(A);
   if (llt->info() != Eigen::Success)
     Refuse("met an inductance matrix that is not positive definite");
+  for (int u = 0; u < lay.U; ++u) factoredRadius[u] = y[lay.R(u)];
+  factored = true;
+}
+
+void Model::Evaluate(const double* y) {
+  ++rhsCount;
+  const int n = lay.n;
+  // The inductances and the factor depend on the radii alone: at the radii of the latest
+  // evaluation (the Jacobian's state is the right-hand side's before it; a tube at rest) they
+  // stand.
+  bool sameRadii = factored;
+  for (int u = 0; u < lay.U; ++u) sameRadii = sameRadii && y[lay.R(u)] == factoredRadius[u];
+  if (!sameRadii) Assemble(y);
+  for (int i = 0; i < n; ++i) phi(i) = y[lay.Phi(i)];
   x = llt->solve(phi);
   // The magnetic forces, the terms of ForEachForceTerm summed ring by ring: the first ring's
   // side of each pair in a register, the second's in ringForce, so that no sum waits on the
