@@ -169,7 +169,7 @@ PlotKey WaitForPlotKey(Platform& platform, const std::string& pngName) {
     const InputEvent e = platform.WaitKeyOrClick();
     // Escape and a click leave the plot as X does.
     if (e.kind == InputEvent::Kind::kClick || e.key == Key::kEscape) return PlotKey::kExit;
-    if (e.key == Key::kF1) {
+    if (e.key == Key::kF1 || (e.key == Key::kChar && e.ch == '?')) {
       ShowPlotHelp(platform);
       continue;
     }

@@ -193,6 +193,13 @@ void ScreenRunOutput::WaitKey(std::string_view prompt) {
         case Key::kF1:
           ShowHelp();
           continue;
+        case Key::kChar:
+          if (e.ch == '?') {
+            ShowHelp();
+            continue;
+          }
+          top_ = -1;
+          return;
         default:
           top_ = -1;
           return;

@@ -14,7 +14,7 @@ namespace vortanx {
 //
 // The run's report (every line it shows) is kept and drawn inside the main screen's frame,
 // rows 2 to 23, its last lines in view; the menu bar above stays. While the run waits for a
-// key, PgUp, PgDn, Up, Down, Home and End page through the whole report, F1 shows the keys,
+// key, PgUp, PgDn, Up, Down, Home and End page through the whole report, F1 or ? shows the keys,
 // and any other key or a click goes on. The progress bar and its label stand on the frame's
 // two last inside rows. The hint line names the keys. The screen is drawn at most about 30
 // times a second while the run calculates, and always when it waits.

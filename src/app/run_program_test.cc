@@ -77,9 +77,9 @@ TEST_F(RunProgramTest, TheRunScreenStaysInsideItsFrameAndPagesBack) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     if (c.setup) Workspace(dir_).Write("DEFAULT.SET", c.setup);
-    ASSERT_EQ(
-        Run(c.keys + "snap verify\nSpace\nsnap end\nHome\nsnap home\nPgDn\nsnap down\n" + plots),
-        0);
+    ASSERT_EQ(Run(c.keys + "snap verify\nSpace\nsnap end\nHome\nsnap home\nPgDn\nsnap down\n" +
+                  "F1\nsnap help\nEnter\nsnap back\n" + plots),
+              0);
     for (const char* snap : {"verify", "end", "home", "down"}) {
       SCOPED_TRACE(snap);
       std::istringstream rows(Read(std::string(snap) + ".txt"));
@@ -103,6 +103,11 @@ TEST_F(RunProgramTest, TheRunScreenStaysInsideItsFrameAndPagesBack) {
     // The report's start is in view, its last prompt (after a blank) is not.
     EXPECT_EQ(Read("home.txt").find("\u2502 Press any key to continue..."), std::string::npos);
     EXPECT_NE(Read("down.txt"), Read("home.txt"));
+    // F1 shows the keys; the key that closes the help leaves the report where it was.
+    EXPECT_NE(Read("help.txt").find("HELP - RUN"), std::string::npos);
+    EXPECT_NE(Read("help.txt").find("PgUp and PgDn page through the whole report"),
+              std::string::npos);
+    EXPECT_EQ(Read("back.txt"), Read("down.txt"));
   }
 }
 
