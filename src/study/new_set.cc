@@ -1,5 +1,8 @@
 #include "study/new_set.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -145,6 +148,21 @@ std::string WriteNewSet(const Workspace& workspace, const ParameterSet& set, boo
                           " exists (--force replaces it)");
   WriteParameterFile(workspace, fileName, set);
   return workspace.PathOf(fileName).filename().string();
+}
+
+void CheckNewSetPlace(const Workspace& workspace, const std::string& name) {
+  for (const std::string& file : {name + ".PAR", MaterialCardFileName(name)}) {
+    const std::filesystem::path path = workspace.PathOf(file);
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+      throw CommandFailure(path.filename().string() + " is a folder");
+    if (IsStreamTarget(path))
+      throw CommandFailure(path.filename().string() + " is not a plain file");
+  }
+  const std::filesystem::path folder = workspace.dir().empty() ? "." : workspace.dir();
+  if (::access(folder.c_str(), W_OK) != 0)
+    throw CommandFailure("the workspace folder " + folder.string() +
+                         " cannot be written: " + std::strerror(errno));
 }
 
 std::vector<std::string> WriteNewSetFiles(const Workspace& workspace, const ParameterSet& set,

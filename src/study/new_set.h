@@ -28,6 +28,11 @@ namespace vortanx {
 
 // Throws StudyUsageError unless `name` may be a SetName of a new parameter file.
 void CheckNewSetName(const std::string& name);
+
+// Throws CommandFailure unless the files of new set `name` (NAME.PAR and its material card
+// NAME.MAT) can be put in the workspace: a folder, a device or a FIFO under either name, or a
+// workspace folder that cannot be written, is said before any work.
+void CheckNewSetPlace(const Workspace& workspace, const std::string& name);
 // Throws StudyUsageError unless `description` (program text, CP437) may be stored: at most 50
 // characters, no double quote, no control character.
 void CheckDescription(const std::string& description);

@@ -277,6 +277,7 @@ SolveProblem CheckSolve(const Workspace& workspace, const SolveRequest& request)
     if (!request.force && workspace.Exists(*request.write + ".PAR"))
       throw CommandFailure(workspace.PathOf(*request.write + ".PAR").filename().string() +
                            " exists (--force replaces it)");
+    CheckNewSetPlace(workspace, *request.write);
   }
   problem.autoStart = request.autoStart;
   problem.model = request.model;

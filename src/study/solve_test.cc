@@ -1,6 +1,7 @@
 #include "study/solve.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <functional>
@@ -247,6 +248,17 @@ TEST_F(SolveCommandTest, WriteFollowsTheSetRules) {
   r.write = "TOOLONGNAME";
   EXPECT_EQ(Run(r), 2);
   EXPECT_FALSE(workspace_.Exists("TOOLONGNAME.PAR"));
+
+  // A place the set cannot be written is said before any run, not after the search.
+  std::filesystem::create_directory(dir_.path() / "INDIR.PAR");
+  ASSERT_EQ(::mkfifo((dir_.path() / "PIPE.MAT").c_str(), 0644), 0);
+  for (const auto& [name, said] : {std::pair("INDIR", "INDIR.PAR is a folder\n"),
+                                   std::pair("PIPE", "PIPE.MAT is not a plain file\n")}) {
+    r.write = name;
+    EXPECT_EQ(Run(r), 1);
+    EXPECT_EQ(out_.str(), "") << name;
+    EXPECT_EQ(err_.str(), said);
+  }
 }
 
 TEST_F(SolveCommandTest, FailuresAreOneLineAndExitStatusOne) {
