@@ -8,7 +8,7 @@ packages=(g++ cmake ninja-build pkg-config libncurses-dev libpng-dev zlib1g-dev 
           python3-ipykernel python3-matplotlib python3-scipy python3-pandas
           xvfb xterm mlterm xfonts-base xdotool imagemagick
           slurm-wlm munge parallel clang-format libsundials-dev libeigen3-dev
-          man-db dpkg-dev python3-setuptools python3-pip python3-venv zsh)
+          man-db dpkg-dev python3-setuptools python3-pip python3-venv zsh libdeflate-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -5,14 +5,19 @@
 #include <cairo-svg.h>
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
-#include <png.h>
+#include <libdeflate.h>
 
 #include <bit>
 #include <cctype>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
 #include <numbers>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 // Fontconfig 2.14 loses a few hundred bytes while it parses its configuration files, once per
@@ -118,46 +123,149 @@ std::string XmlEscaped(std::string_view text) {
   return out;
 }
 
-void AppendPng(png_structp png, png_bytep data, size_t length) {
-  static_cast<std::string*>(png_get_io_ptr(png))
-      ->append(reinterpret_cast<const char*>(data), length);
+void AppendBigEndian(std::string& out, std::uint32_t v) {
+  const char bytes[4] = {static_cast<char>(v >> 24), static_cast<char>(v >> 16),
+                         static_cast<char>(v >> 8), static_cast<char>(v)};
+  out.append(bytes, 4);
 }
 
-void FlushPng(png_structp) {}
+// One PNG chunk: its length, type, data and the CRC of type and data.
+void AppendChunk(std::string& out, const char (&type)[5], const void* data, std::size_t length) {
+  AppendBigEndian(out, static_cast<std::uint32_t>(length));
+  out.append(type, 4);
+  out.append(static_cast<const char*>(data), length);
+  std::uint32_t crc = libdeflate_crc32(0, type, 4);
+  if (length > 0) crc = libdeflate_crc32(crc, data, length);  // (a null buffer restarts it)
+  AppendBigEndian(out, crc);
+}
 
-// Appends the PNG of an RGB24 image surface to `out`; false when libpng fails. The picture of
-// a figure is flat colour and thin lines: the "up" filter and zlib level 3 encode it about
-// three times faster than cairo's own writer, for files a third larger.
-bool EncodePng(cairo_surface_t* surface, std::string* out) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (png == nullptr) return false;
-  png_infop info = png_create_info_struct(png);
-  if (info == nullptr || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
+// Compression level of the figures' pictures: flat colour and thin lines, where libdeflate's
+// fastest level makes files no larger than zlib's level 3 in well under half its time.
+constexpr int kDeflateLevel = 2;
+
+// The colour bytes R, G, B of a pixel word 0x00RRGGBB as four bytes R G B 0 in memory.
+std::uint32_t ColourBytes(std::uint32_t pixel) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return __builtin_bswap32(pixel << 8);
+  } else {
+    return pixel << 8;
   }
+}
+
+// The bytes R, G, B of cairo's native 32-bit pixel words 0x00RRGGBB, less those of the row above
+// (each byte modulo 256): the row as the PNG "up" filter stores it, after its filter byte. Two
+// pixels that are those above them (most of a figure) give six zero bytes in one store of eight;
+// else the four byte-wise differences of a word come at once (no borrow crosses from one byte
+// into the next), put in order with one store of four bytes. The bytes stored past a pixel are
+// overwritten by the next. REQUIRES: `out` has two bytes of room after the row's 3 x width.
+void FilterRowUp(const unsigned char* row, const unsigned char* above, int width,
+                 unsigned char* out) {
+  auto word = [](const unsigned char* at) {
+    std::uint32_t w;
+    std::memcpy(&w, at, 4);
+    return w;
+  };
+  auto put = [](unsigned char* at, auto bytes) { std::memcpy(at, &bytes, sizeof bytes); };
+  int x = 0;
+  if (above) {
+    for (; x + 2 <= width; x += 2) {
+      std::uint64_t p, q;
+      std::memcpy(&p, row + 4 * x, 8);
+      std::memcpy(&q, above + 4 * x, 8);
+      if (p == q) {
+        put(out + 3 * x, std::uint64_t{0});
+        continue;
+      }
+      for (int i = 0; i < 2; ++i) {
+        const std::uint32_t a = word(row + 4 * (x + i)), b = word(above + 4 * (x + i));
+        const std::uint32_t d = ((a | 0x80808080u) - (b & 0x7f7f7f7fu)) ^ ((a ^ ~b) & 0x80808080u);
+        put(out + 3 * (x + i), ColourBytes(d));
+      }
+    }
+    for (; x < width; ++x) {
+      const std::uint32_t a = word(row + 4 * x), b = word(above + 4 * x);
+      const std::uint32_t d = ((a | 0x80808080u) - (b & 0x7f7f7f7fu)) ^ ((a ^ ~b) & 0x80808080u);
+      put(out + 3 * x, ColourBytes(d));
+    }
+  } else {
+    for (; x < width; ++x) put(out + 3 * x, ColourBytes(word(row + 4 * x)));
+  }
+}
+
+// The rows of the picture in the surface's own memory as the PNG stores them before
+// compression: row y at y x (1 + 3 x width), its filter byte 2 ("up": the difference to the
+// row above, for flat colour and thin lines) and its colour bytes (FilterRowUp). The surface's
+// pixels are given up for it: a row of 4 bytes a pixel becomes one of 3, written where the rows
+// already taken were, so nothing new the size of the picture is touched (which a machine pays
+// for page by page). The first rows, whose places overlap rows still to be read, go through a
+// buffer of their own. Returns the length of the rows; 0 when memory is short.
+std::size_t FilterInPlace(unsigned char* pixels, int width, int height, int stride) {
+  const std::size_t rowBytes = 1 + 3 * static_cast<std::size_t>(width);
+  const std::size_t pitch = static_cast<std::size_t>(stride);
+  // From row `first` on, a row's places (with two bytes of room) end before the row above it,
+  // which it still reads, begins: (y + 1) x rowBytes + 2 <= (y - 1) x pitch.
+  std::size_t first = 1;
+  while (first < static_cast<std::size_t>(height) &&
+         (first + 1) * rowBytes + 2 > (first - 1) * pitch)
+    ++first;
+  const std::size_t early = std::min(first, static_cast<std::size_t>(height));
+  std::vector<unsigned char> start;
+  try {
+    start.resize(early * rowBytes + 2);
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+  auto filter = [&](std::size_t y, unsigned char* o) {
+    const unsigned char* row = pixels + y * pitch;
+    FilterRowUp(row, y > 0 ? row - pitch : nullptr, width, o + 1);
+    o[0] = 2;  // after the row before has stored its spare bytes here
+  };
+  for (std::size_t y = 0; y < early; ++y) filter(y, &start[y * rowBytes]);
+  for (std::size_t y = early; y < static_cast<std::size_t>(height); ++y)
+    filter(y, pixels + y * rowBytes);
+  std::memcpy(pixels, start.data(), early * rowBytes);
+  return rowBytes * static_cast<std::size_t>(height);
+}
+
+// Appends the PNG of an RGB24 image surface to `out`, 8-bit RGB, its rows filtered in the
+// surface's memory (FilterInPlace) and compressed as one zlib stream by libdeflate; false when
+// memory is short. The surface's pixels are gone after it.
+bool EncodePng(cairo_surface_t* surface, std::string* out) {
   const int width = cairo_image_surface_get_width(surface);
   const int height = cairo_image_surface_get_height(surface);
   const int stride = cairo_image_surface_get_stride(surface);
   unsigned char* pixels = cairo_image_surface_get_data(surface);
-  png_set_write_fn(png, out, AppendPng, FlushPng);
-  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_compression_level(png, 3);
-  png_set_filter(png, 0, PNG_FILTER_UP);
-  png_write_info(png, info);
-  // Cairo keeps a pixel as one native 32-bit word 0x00RRGGBB: bytes B, G, R, unused on a
-  // little-endian machine, unused, R, G, B on a big-endian one.
-  if constexpr (std::endian::native == std::endian::little) {
-    png_set_bgr(png);
-    png_set_filler(png, 0, PNG_FILLER_AFTER);
-  } else {
-    png_set_filler(png, 0, PNG_FILLER_BEFORE);
+  const std::size_t size = FilterInPlace(pixels, width, height, stride);
+  if (size == 0 && height > 0) return false;
+  libdeflate_compressor* compressor = libdeflate_alloc_compressor(kDeflateLevel);
+  if (compressor == nullptr) return false;
+  // A figure compresses some thirtyfold: room for an eighth first, the bound if that is short.
+  std::string zlib;
+  std::size_t packed = 0;
+  for (const std::size_t room :
+       {size / 8 + 4096, libdeflate_zlib_compress_bound(compressor, size)}) {
+    try {
+      zlib.resize(room);
+    } catch (const std::bad_alloc&) {
+      break;
+    }
+    packed = libdeflate_zlib_compress(compressor, pixels, size, zlib.data(), zlib.size());
+    if (packed != 0) break;
   }
-  for (int y = 0; y < height; ++y)
-    png_write_row(png, pixels + static_cast<std::ptrdiff_t>(y) * stride);
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
+  libdeflate_free_compressor(compressor);
+  if (packed == 0) return false;
+  static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  out->append(reinterpret_cast<const char*>(kSignature), sizeof kSignature);
+  unsigned char header[13] = {};
+  for (int i = 0; i < 4; ++i) {
+    header[i] = static_cast<unsigned char>(static_cast<std::uint32_t>(width) >> (24 - 8 * i));
+    header[4 + i] = static_cast<unsigned char>(static_cast<std::uint32_t>(height) >> (24 - 8 * i));
+  }
+  header[8] = 8;  // bits a sample
+  header[9] = 2;  // RGB; compression, filter method and interlace 0
+  AppendChunk(*out, "IHDR", header, sizeof header);
+  AppendChunk(*out, "IDAT", zlib.data(), packed);
+  AppendChunk(*out, "IEND", nullptr, 0);
   return true;
 }
 
