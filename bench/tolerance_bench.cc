@@ -33,7 +33,7 @@ double StudySeconds(int jobs, std::uint64_t samples) {
   const auto start = std::chrono::steady_clock::now();
   ToleranceTable table(ToleranceCsvHeader(plan));
   RunTolerance(plan, options, [&](std::string_view line) { table.AddRow(line); });
-  benchmark::DoNotOptimize(SummariseTolerance(table, std::nullopt));
+  benchmark::DoNotOptimize(SummariseTolerance(table, std::nullopt, jobs));
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
