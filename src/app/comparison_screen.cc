@@ -20,7 +20,9 @@ void PlotComparison(Program& p) {
   auto series = std::make_unique<ComparisonSeries>();
   ComparisonScreen screen;
   try {
-    screen = LoadComparison(p.workspace(), comparison, units, *series);
+    // Each run's parameter file must not be newer than its run, as on the command line.
+    StaleRunCheck stale;
+    screen = LoadComparison(p.workspace(), comparison, units, *series, &stale);
   } catch (const RunFileRefused& refused) {
     RefuseRunFile(p, refused);
     return;

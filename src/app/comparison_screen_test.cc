@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "app/plot_results.h"
 #include "platform/graphics/png_writer.h"
@@ -19,6 +21,7 @@ namespace vortanx {
 namespace {
 
 using namespace test;
+namespace fs = std::filesystem;
 
 // HALF: the default run's first 50 microseconds (100 steps) of deformation, as a run of its own.
 void WriteHalfRun(const fs::path& dir) {
@@ -121,6 +124,17 @@ TEST_F(ComparisonScreenTest, ADamagedRunFileIsRefusedWithAnAlert) {
   const std::string alert = s->Snap("refused");
   EXPECT_NE(alert.find("The run data file HALF.DDX"), std::string::npos) << alert;
   EXPECT_NE(alert.find("line 3 is not a number."), std::string::npos) << alert;
+}
+
+TEST_F(ComparisonScreenTest, ARunOlderThanItsParameterFileIsRefused) {
+  fs::last_write_time(dir_.path() / "HALF.PAR",
+                      fs::last_write_time(dir_.path() / "HALF.DDX") + std::chrono::seconds(5));
+  auto s = Start("wait 3\nsnap refused\nEnter\n");
+  PlotResults(s->program);
+  EXPECT_EQ(s->backend.StepsLeft(), 0u);
+  EXPECT_FALSE(s->platform.InGraphicsMode());
+  EXPECT_NE(s->Snap("refused").find("HALF.PAR was changed after its run."), std::string::npos)
+      << s->Snap("refused");
 }
 
 TEST_F(ComparisonScreenTest, AMissingFileGoesToTheErrorHandlerWhilePlotActive) {

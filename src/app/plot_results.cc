@@ -65,7 +65,10 @@ void RefuseRunFile(Program& p, const RunFileRefused& refused) {
   std::string what = refused.what();
   const auto colon = what.find(": ");
   std::string message = "This run cannot be plotted:|";
-  if (colon != std::string::npos) {
+  if (dynamic_cast<const StaleRun*>(&refused) != nullptr) {
+    message += what.substr(0, what.find(" is newer")) + " was changed after its run.|" +
+               "Run the set again to plot it.";
+  } else if (colon != std::string::npos) {
     message += "The run data file " + what.substr(0, colon) + "|" + what.substr(colon + 2) + ".";
   } else {
     message += what;
@@ -113,8 +116,10 @@ void PlotResults(Program& p) {
     const FrameSettings settings = FrameSettingsOf(p.startup);
     PlotScreen screen;
     try {
+      // A run older than its parameter file is of the set as it was: refused, not drawn under
+      // the set's new figures.
       screen = LoadPlotSet(p.workspace(), header.SetName, set, units, header.TimeStep,
-                           header.TimeSpan, p.runData);
+                           header.TimeSpan, p.runData, p.ParameterFileName);
     } catch (const RunFileRefused& refused) {
       RefuseRunFile(p, refused);
       p.PlotActive = 0;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -164,6 +165,19 @@ TEST_F(PlotResultsTest, ADamagedRunFileIsRefusedWithAnAlert) {
   const std::string alert = s->Snap("refused");
   EXPECT_NE(alert.find("The run data file PDEFAULT.DPR"), std::string::npos) << alert;
   EXPECT_NE(alert.find("line 3 is not a number."), std::string::npos) << alert;
+}
+
+// A set changed after its run: the old run is not drawn under the set's new figures.
+TEST_F(PlotResultsTest, ARunOlderThanItsParameterFileIsRefused) {
+  fs::last_write_time(dir_.path() / "PDEFAULT.PAR",
+                      fs::last_write_time(dir_.path() / "PDEFAULT.DVT") + std::chrono::seconds(5));
+  auto s = Start("wait 3\nEnter\nsnap refused\nEnter\n");
+  PlotResults(s->program);
+  EXPECT_EQ(s->backend.StepsLeft(), 0u);
+  EXPECT_FALSE(s->platform.InGraphicsMode());
+  const std::string alert = s->Snap("refused");
+  EXPECT_NE(alert.find("PDEFAULT.PAR was changed after its run."), std::string::npos) << alert;
+  EXPECT_NE(alert.find("Run the set again to plot it."), std::string::npos) << alert;
 }
 
 TEST_F(PlotResultsTest, AMissingRunFileGoesToTheErrorHandlerWhilePlotActive) {

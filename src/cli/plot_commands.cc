@@ -78,11 +78,9 @@ CommandCall DefinePlot(CLI::App& app) {
       ->check(
           Check([](const std::string& t) { return CompareVariableOf(t) != 0; },
                 [](const std::string&) { return "--variable takes VT, IC, PR, VL, DX or LX"; }));
-  app.add_flag("--force", r->force,
-               "with --compare: draw runs whose parameter file is newer than their data");
+  app.add_flag("--force", r->force, "draw runs whose parameter file is newer than their data");
   return [r](std::ostream& out, std::ostream& err) {
     if (!r->compare.empty()) return PlotComparison(*r, out, err);
-    if (r->force) throw UsageError("--force goes with --compare");
     if (!r->variable.empty()) throw UsageError("--variable goes with --compare");
     const std::string& name = OneName(r->names, "run name");
     PlotPictureOptions options;
@@ -91,6 +89,7 @@ CommandCall DefinePlot(CLI::App& app) {
     const Workspace workspace = CommandWorkspace(r->dir);
     options.prefix = PicturePrefix(workspace, r->png, "-1.png");
     options.printer = r->printer;
+    options.force = r->force;
     options.pictures = !r->printer || !r->png.empty();
     return WritePlotPictures(workspace, ParameterFileNameOf(name), options, out, err);
   };

@@ -52,13 +52,16 @@ int WritePlotPictures(const Workspace& workspace, const std::string& fileName,
     // data file leaves no picture and no printout behind.
     RunLoadOptions load;
     load.required = PlotSetsVariables(options.sets);
+    load.parameterFile = fileName;
+    load.force = options.force;
     const RunFiles run = LoadRun(workspace, header.SetName, load);
+    if (!run.note.empty()) out << "note: " << run.note << "\n";
     for (int set : options.sets)
       LoadPlotSet(run, set, units, header.TimeStep, header.TimeSpan, *data);
     const std::string prefix =
         options.prefix.empty() ? (workspace.dir() / header.SetName).string() : options.prefix;
     const std::array<std::string, 3> plotText = {BankLine(header.CBank, header.VBank),
-                                                 header.Description, ""};
+                                                 header.Description, run.note};
     GraphicsScreen screen;
     LinePrinter printer(workspace);
     for (int set : options.sets) {

@@ -25,6 +25,7 @@ struct PlotPictureOptions {
                                          // workspace folder
   bool pictures = true;                  // write the PNG pictures
   bool printer = false;                  // send each screen's graphics printout to the printer
+  bool force = false;                    // draw a run older than its parameter file (noted)
 };
 
 // The start-up settings a picture is drawn with: the workspace's "StartUp.set", or the
@@ -33,6 +34,9 @@ StartupSettings PictureStartupSettings(const Workspace& workspace);
 
 // Reads the parameter file `fileName` of `workspace` and the run data files of the run named
 // inside it, and writes one picture per chosen set, printing "wrote FILE" for each on `out`.
+// A run older than its parameter file (the set was changed since it ran) is refused as a
+// failure, unless `force`, which draws it with the note "Run data older than NAME.PAR" as the
+// third plot text and says the note on `out`.
 // With `printer` each screen's graphics printout goes to the printer sink as P on the plot
 // screen sends it (see plot/graphics_printout.h), one after another, and "printed set N" is
 // printed; the printout leaves its geometry in the screen size later screens are drawn with,

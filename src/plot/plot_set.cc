@@ -155,9 +155,11 @@ std::vector<int> PlotSetsVariables(const std::vector<int>& sets) {
 }
 
 PlotScreen LoadPlotSet(const Workspace& workspace, const std::string& runName, int set,
-                       UnitSystem units, float timeStep, float timeSpan, RunData& data) {
+                       UnitSystem units, float timeStep, float timeSpan, RunData& data,
+                       const std::string& parameterFile) {
   RunLoadOptions options;
   options.required = PlotSetsVariables({set});
+  options.parameterFile = parameterFile;
   return LoadPlotSet(LoadRun(workspace, runName, options), set, units, timeStep, timeSpan, data);
 }
 

@@ -107,9 +107,11 @@ void StoreDisplayValues(std::span<const double> items, double factor, const std:
 // Loads plot set `set` (1 to 4) of run `runName` into the set's three series of `data` (the
 // other three keep what they hold) and derives the set's scales, curves, labels in `units`,
 // legend and title (PlotTitle; the caller fills PlotText). Throws ProgramError 53 for a missing
-// file and RunFileRefused for a damaged one.
+// file and RunFileRefused for a damaged one; with `parameterFile` given, StaleRun for run data
+// older than it.
 PlotScreen LoadPlotSet(const Workspace& workspace, const std::string& runName, int set,
-                       UnitSystem units, float timeStep, float timeSpan, RunData& data);
+                       UnitSystem units, float timeStep, float timeSpan, RunData& data,
+                       const std::string& parameterFile = "");
 // The same from a run loaded once (LoadRun with the set's variables required, e.g.
 // PlotSetsVariables), for drawing several sets of one run.
 PlotScreen LoadPlotSet(const RunFiles& run, int set, UnitSystem units, float timeStep,

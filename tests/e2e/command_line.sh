@@ -112,3 +112,14 @@ for cmd in "run PDEFAULT --dir $ws" "plot PDEFAULT --set 1 --png $out/t --dir $w
   [[ ! -e "$ws/.vortanx-$gone-abc123" && -e "$ws/.vortanx-$$-abc123" ]] ||
     { echo "vortanx $cmd: temporaries wrong"; ls -a "$ws"; exit 1; }
 done
+
+# A run older than its parameter file is refused by plot, as by report; --force draws it with
+# the note as its third plot text, and says so.
+"$bin" run PDEFAULT --dir "$ws" >/dev/null
+touch -d "@$(($(date +%s) + 5))" "$ws/PDEFAULT.PAR"
+e2e_expect 1 "vortanx plot: PDEFAULT.PAR is newer than its run data file" \
+  "$bin" plot PDEFAULT --set 1 --png "$out/stale" --dir "$ws"
+[[ ! -e "$out/stale-1.png" ]]
+"$bin" plot PDEFAULT --set 1 --png "$out/stale" --force --dir "$ws" >"$out/said"
+[[ $(head -1 "$out/said") == "note: Run data older than PDEFAULT.PAR" && -s "$out/stale-1.png" ]] ||
+  { cat "$out/said"; exit 1; }
