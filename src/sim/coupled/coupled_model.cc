@@ -425,7 +425,8 @@ void Model::Derivatives(const double* y, double* ydot) {
 
 void Model::FillJacobian(const double* y, SUNMatrix J) {
   Evaluate(y);
-  SUNMatZero(J);
+  double* entries = SUNDenseMatrix_Data(J);
+  std::fill(entries, entries + SUNDenseMatrix_LData(J), 0.0);
   const int n = lay.n;
   const Eigen::MatrixXd inv = llt->solve(Eigen::MatrixXd::Identity(n, n));
   auto at = [&](int i, int j) -> double& { return SUNDenseMatrix_Column(J, j)[i]; };
@@ -554,6 +555,42 @@ int EigenLuFree(SUNLinearSolver S) {
   return SUNLS_SUCCESS;
 }
 
+// Three operations on CVODE's dense matrices that its linear solver interface runs for every
+// Newton matrix (the saved J copied, then I - gamma J), as tight loops over the column-major
+// storage: SUNDIALS' own reach each entry through the column table. The same arithmetic, entry
+// by entry.
+void FastDenseOps(SUNMatrix A);
+
+int DenseCopy(SUNMatrix A, SUNMatrix B) {
+  if (SUNDenseMatrix_Rows(A) != SUNDenseMatrix_Rows(B) ||
+      SUNDenseMatrix_Columns(A) != SUNDenseMatrix_Columns(B))
+    return SUNMAT_ILL_INPUT;
+  const double* a = SUNDenseMatrix_Data(A);
+  std::copy(a, a + SUNDenseMatrix_LData(A), SUNDenseMatrix_Data(B));
+  return SUNMAT_SUCCESS;
+}
+
+int DenseScaleAddI(sunrealtype c, SUNMatrix A) {
+  const sunindextype rows = SUNDenseMatrix_Rows(A), columns = SUNDenseMatrix_Columns(A);
+  double* a = SUNDenseMatrix_Data(A);
+  const sunindextype size = SUNDenseMatrix_LData(A);
+  for (sunindextype k = 0; k < size; ++k) a[k] *= c;
+  for (sunindextype j = 0; j < std::min(rows, columns); ++j) a[j * rows + j] += 1;
+  return SUNMAT_SUCCESS;
+}
+
+SUNMatrix DenseClone(SUNMatrix A) {
+  SUNMatrix B = SUNDenseMatrix(SUNDenseMatrix_Rows(A), SUNDenseMatrix_Columns(A), A->sunctx);
+  if (B) FastDenseOps(B);
+  return B;
+}
+
+void FastDenseOps(SUNMatrix A) {
+  A->ops->copy = DenseCopy;
+  A->ops->scaleaddi = DenseScaleAddI;
+  A->ops->clone = DenseClone;
+}
+
 SUNLinearSolver EigenLuSolver(SUNContext ctx) {
   SUNLinearSolver S = SUNLinSolNewEmpty(ctx);
   if (!S) return nullptr;
@@ -666,6 +703,8 @@ Result RunCoupled(const ParameterSet& set, const Options& options, RunData& data
   Check(CVodeSVtolerances(cv.mem, tol, cv.abstol), "tolerances");
   Check(CVodeSetUserData(cv.mem, &m), "user data");
   cv.J = SUNDenseMatrix(N, N, cv.ctx);
+  if (!cv.J) Refuse("could not start its integrator");
+  FastDenseOps(cv.J);
   cv.LS = EigenLuSolver(cv.ctx);
   if (!cv.LS) Refuse("could not start its linear solver");
   Check(CVodeSetLinearSolver(cv.mem, cv.LS, cv.J), "linear solver");
