@@ -425,8 +425,7 @@ void Model::Derivatives(const double* y, double* ydot) {
 
 void Model::FillJacobian(const double* y, SUNMatrix J) {
   Evaluate(y);
-  double* entries = SUNDenseMatrix_Data(J);
-  std::fill(entries, entries + SUNDenseMatrix_LData(J), 0.0);
+  SUNMatZero(J);
   const int n = lay.n;
   const Eigen::MatrixXd inv = llt->solve(Eigen::MatrixXd::Identity(n, n));
   auto at = [&](int i, int j) -> double& { return SUNDenseMatrix_Column(J, j)[i]; };
@@ -555,11 +554,17 @@ int EigenLuFree(SUNLinearSolver S) {
   return SUNLS_SUCCESS;
 }
 
-// Three operations on CVODE's dense matrices that its linear solver interface runs for every
-// Newton matrix (the saved J copied, then I - gamma J), as tight loops over the column-major
-// storage: SUNDIALS' own reach each entry through the column table. The same arithmetic, entry
-// by entry.
+// The operations on CVODE's dense matrices that its linear solver interface runs for every
+// Newton matrix (J zeroed for the Jacobian, or the saved J copied; then I - gamma J), as tight
+// loops over the column-major storage: SUNDIALS' own reach each entry through the column table.
+// The same arithmetic, entry by entry.
 void FastDenseOps(SUNMatrix A);
+
+int DenseZero(SUNMatrix A) {
+  double* a = SUNDenseMatrix_Data(A);
+  std::fill(a, a + SUNDenseMatrix_LData(A), 0.0);
+  return SUNMAT_SUCCESS;
+}
 
 int DenseCopy(SUNMatrix A, SUNMatrix B) {
   if (SUNDenseMatrix_Rows(A) != SUNDenseMatrix_Rows(B) ||
@@ -586,6 +591,7 @@ SUNMatrix DenseClone(SUNMatrix A) {
 }
 
 void FastDenseOps(SUNMatrix A) {
+  A->ops->zero = DenseZero;
   A->ops->copy = DenseCopy;
   A->ops->scaleaddi = DenseScaleAddI;
   A->ops->clone = DenseClone;

@@ -89,8 +89,8 @@ namespace {
 constexpr int kLanes = 8;
 constexpr int kMostSteps = 16;  // beyond this (k' below about 1e-300) the scalar loop takes over
 // A chunk is done when the correction x below is at most this for each of its pairs: what the
-// correction leaves out is below 80 x^3, 1e-16.
-constexpr double kLargestCorrection = 1e-6;
+// correction leaves out is below 20 x^4, 2e-17.
+constexpr double kLargestCorrection = 3e-5;
 
 // One chunk of kLanes pairs through `steps` (>= 2) steps of the arithmetic-geometric mean from
 // (s, d), s^2 = (a + b)^2 + z^2 and d^2 = (a - b)^2 + z^2 = k'^2 s^2, whose limit G is s times
@@ -102,8 +102,10 @@ constexpr double kLargestCorrection = 1e-6;
 //   k, enters the sum S_u = sum 2^n C_n^2 (= s^2 S) only at the end, as 8 a^2 b^2 / (s + d)^2;
 // - the later half-differences are (a_n - b_n)/2: their rounding error, a unit of a_n, is below
 //   a unit of S_u, which 2 C_1^2 already dominates;
-// - the last step makes no new b_n; its end takes the next half-difference as
-//   C_{N+1} = C_N^2 / (4 a_N) and G = a_N (1 - x - 2.25 x^2 + O(x^3)), x = C_{N+1} / a_N;
+// - the last step makes no new b_n: its end is the limit of the steps it leaves out, as the
+//   series in x = C_N^2 / (4 a_N^2) = (r/2)^2 of the mean from (a_N, b_N) = a_N (1, sqrt(1 - r^2)),
+//   r = C_N / a_N: G = a_N / (1 + x + 2.25 x^2 + 6.25 x^3 + O(x^4)) (that is 2K/pi of modulus
+//   r), and the half-differences after the N-th add 2^N a_N^2 (2 x^2 + 4 x^3 + O(x^4)) to S_u;
 // - with K = pi s / (2G), S = S_u / s^2 and Q = a^2 + b^2 + z^2 the inductance and its
 //   derivatives need no s of their own:
 //     M     = mu0 pi S_u / (4 G),
@@ -157,8 +159,8 @@ double MutualChunk(const double* __restrict a, const double* __restrict b,
     const double inverseSigma2 = i12 * A[l];
     const double next = C[l] * C[l] * inverseA / 4;
     x[l] = next * inverseA;
-    const double Su = 8 * ab * ab * inverseSigma2 + R[l] + 2 * p * next * next;
-    const double inverseG = inverseA * (1 + x[l] * (1 + 2.25 * x[l]));
+    const double Su = 8 * ab * ab * inverseSigma2 + R[l] + 2 * p * next * next * (1 + 2 * x[l]);
+    const double inverseG = inverseA * (1 + x[l] * (1 + x[l] * (2.25 + 6.25 * x[l])));
     const double W = 16 * ab * ab - 2 * (aa + bb + zz) * Su;
     const double common = 2 * Su * d2[l] * sum2[l];
     const double f = kQuarterMu0Pi * inverseG * inverseD3;
@@ -199,8 +201,8 @@ int ChunkAtLeast(const double* a, const double* b, const double* z, int steps, d
 void CoaxialMutuals(int count, const double* a, const double* b, const double* z, double* M,
                     double* dMda, double* dMdb) {
   // Each chunk starts at the steps of the one before, one fewer where that one's correction
-  // says so (x at N steps is about (x at N - 1)^2 / 4): along pairs ordered by k', no chunk
-  // needs more.
+  // says so (x at N steps is about (x at N - 1)^2 / 4, so x <= 2e-10 at N steps leaves
+  // kLargestCorrection at N - 1): along pairs ordered by k', no chunk needs more.
   int steps = 6;
   double pa[kLanes], pb[kLanes], pz[kLanes], pM[kLanes], pA[kLanes], pB[kLanes];
   for (int i = 0; i < count; i += kLanes) {
@@ -222,7 +224,7 @@ void CoaxialMutuals(int count, const double* a, const double* b, const double* z
         dMdb[i + l] = pB[l];
       }
     }
-    if (steps > 2 && correction <= 1e-13) --steps;
+    if (steps > 2 && correction <= 2e-10) --steps;
   }
 }
 
