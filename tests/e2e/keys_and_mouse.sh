@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End to end in tmux: one session by keys alone and one by the mouse alone (typing only the
-# values and names) each make a parameter set, run it and plot it; the mouse session then
-# compares the two runs. Typing into a field replaces its selected text, so nothing typed is
+# values and names) each make a parameter set, run it, plot it and compare it with another
+# run. Typing into a field replaces its selected text, so nothing typed is
 # lost: the stored .PAR files hold the values as typed. The run's summary stays inside its
 # frame, and tmux's pane title is the same after the sessions as before.
 set -euo pipefail
@@ -10,6 +10,8 @@ src=$2
 source "$src/tests/e2e/lib.sh.inc"
 e2e_workspace "$bin" --skip-title
 ws=$E2E_WS
+# A stored run of the default set, to compare with.
+"$bin" run PDEFAULT --dir "$ws" >/dev/null
 
 fail() { echo "$*"; e2e_screen; exit 1; }
 # Every row of the run's screen between the menu bar and the hint line is inside the frame.
@@ -70,6 +72,18 @@ leave_plots e2e_keys Escape
 check_title "after the plots"
 grep -q '^"KEYS","Default forming set-up",5500,100,' "$ws/KEYS.PAR" || {
   echo "KEYS.PAR:"; cat "$ws/KEYS.PAR"; exit 1; }
+# PLOT DATA, "Compare Different Runs": PDEFAULT stands in field 1, KEYS into field 2, Enter
+# down the fields and the groups (SI, Bank Voltage) to GOTO PLOT; YES in the text window.
+e2e_keys F10 Right Down Enter
+e2e_wait_for "COMPARISON PLOTS"
+e2e_keys Enter
+e2e_type KEYS
+e2e_keys Enter Enter Enter Enter Enter
+e2e_wait_for "TEXT FOR PLOT"
+e2e_keys Enter
+leave_plots e2e_keys Escape
+grep -q '"PDEFAULT"' "$ws/RUNCOMP.SET" && grep -q '"KEYS"' "$ws/RUNCOMP.SET" || {
+  echo "RUNCOMP.SET:"; cat "$ws/RUNCOMP.SET"; exit 1; }
 e2e_keys C-x
 e2e_wait_exit 0
 e2e_check_restored
