@@ -117,6 +117,7 @@ int ToleranceCommand(const Workspace& workspace, const ToleranceRequest& request
   const bool streamed = sharded && request.csv.empty();
   std::string text;
   ToleranceTable table(ToleranceCsvHeader(plan));
+  if (!sharded) table.Reserve(plan.samples);
   auto emit = [&](std::string_view line, bool row) {
     if (watch.Cancelled() || (streamed && !out)) watch.Stop();
     if (streamed) {

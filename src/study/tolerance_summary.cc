@@ -124,10 +124,20 @@ void ToleranceTable::AddRow(std::string_view line) {
   for (std::size_t v = 0; v < sampledNames_.size(); ++v)
     sampled_[v].push_back(number(fields[1 + v]));
   const std::size_t at = 1 + sampledNames_.size();
-  endings_.push_back(fields[at]);
-  normal_.push_back(NormalEnding(fields[at]));
+  const std::string& ending = fields[at];
+  auto known = std::find(endingNames_.begin(), endingNames_.end(), ending);
+  if (known == endingNames_.end()) known = endingNames_.insert(endingNames_.end(), ending);
+  endingOf_.push_back(static_cast<std::uint32_t>(known - endingNames_.begin()));
+  normal_.push_back(NormalEnding(ending));
   for (std::size_t c = 0; c < resultColumns_.size(); ++c)
     results_[c].push_back(number(fields[at + resultFields_[c]]));
+}
+
+void ToleranceTable::Reserve(std::size_t rows) {
+  endingOf_.reserve(rows);
+  normal_.reserve(rows);
+  for (auto& column : sampled_) column.reserve(rows);
+  for (auto& column : results_) column.reserve(rows);
 }
 
 std::optional<std::size_t> ToleranceTable::ColumnOf(std::string_view name) const {
@@ -210,56 +220,115 @@ std::pair<double, double> WilsonInterval(std::uint64_t k, std::uint64_t n) {
   return {k == 0 ? 0.0 : std::max(0.0, centre - half), k == n ? 1.0 : std::min(1.0, centre + half)};
 }
 
-double Percentile(const std::vector<double>& sorted, double p) {
-  const double h = static_cast<double>(sorted.size() - 1) * p;
+namespace {
+
+// Percentile of the `n` values at(0) <= at(1) <= ...
+template <typename At>
+double PercentileOf(std::size_t n, At at, double p) {
+  const double h = static_cast<double>(n - 1) * p;
   const std::size_t i = static_cast<std::size_t>(std::floor(h));
-  if (i + 1 >= sorted.size()) return sorted.back();
-  return sorted[i] + (h - static_cast<double>(i)) * (sorted[i + 1] - sorted[i]);
+  if (i + 1 >= n) return at(n - 1);
+  return at(i) + (h - static_cast<double>(i)) * (at(i + 1) - at(i));
 }
 
-std::optional<double> RankCorrelation(const std::vector<double>& x, const std::vector<double>& y) {
-  if (x.size() < 2 || x.size() != y.size()) return std::nullopt;
-  const std::vector<double> rx = Ranks(x), ry = Ranks(y);
-  const double mean = (static_cast<double>(x.size()) + 1) / 2;
+}  // namespace
+
+double Percentile(const std::vector<double>& sorted, double p) {
+  return PercentileOf(
+      sorted.size(), [&](std::size_t i) { return sorted[i]; }, p);
+}
+
+namespace {
+
+// Spearman's correlation of two rankings of the same rows (1-based, ties averaged).
+template <typename Ranking>
+std::optional<double> CorrelationOf(const Ranking& rx, const Ranking& ry) {
+  if (rx.size() < 2 || rx.size() != ry.size()) return std::nullopt;
+  const double mean = (static_cast<double>(rx.size()) + 1) / 2;
   double sxy = 0, sxx = 0, syy = 0;
-  for (std::size_t i = 0; i < x.size(); ++i) {
-    sxy += (rx[i] - mean) * (ry[i] - mean);
-    sxx += (rx[i] - mean) * (rx[i] - mean);
-    syy += (ry[i] - mean) * (ry[i] - mean);
+  for (std::size_t i = 0; i < rx.size(); ++i) {
+    const double a = rx[i], b = ry[i];
+    sxy += (a - mean) * (b - mean);
+    sxx += (a - mean) * (a - mean);
+    syy += (b - mean) * (b - mean);
   }
   if (sxx == 0 || syy == 0) return std::nullopt;
   return sxy / std::sqrt(sxx * syy);
 }
 
+// The ranks (as Ranks gives them) of value(r) over the rows r of `rows`, in their order, held
+// as floats: a rank is a whole or half number below 2^22 (a study has at most a million rows),
+// which a float holds exactly, in half the memory of a double.
+struct Ranking {
+  std::vector<float> ranks;
+  std::vector<std::uint32_t> order;  // positions in `rows` from the smallest value up
+};
+
+template <typename Value>
+Ranking RanksOf(const std::vector<std::uint32_t>& rows, Value value) {
+  std::vector<std::uint32_t> order(rows.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return value(rows[a]) < value(rows[b]);
+  });
+  std::vector<float> ranks(rows.size());
+  for (std::size_t i = 0; i < order.size();) {
+    std::size_t j = i;
+    while (j + 1 < order.size() && value(rows[order[j + 1]]) == value(rows[order[i]])) ++j;
+    const double mean = (static_cast<double>(i) + static_cast<double>(j)) / 2 + 1;
+    for (std::size_t k = i; k <= j; ++k) ranks[order[k]] = static_cast<float>(mean);
+    i = j + 1;
+  }
+  return {std::move(ranks), std::move(order)};
+}
+
+std::optional<double> CorrelationOfRanks(const std::vector<float>& rx,
+                                         const std::vector<float>& ry) {
+  return CorrelationOf(rx, ry);
+}
+
+}  // namespace
+
+std::optional<double> RankCorrelation(const std::vector<double>& x, const std::vector<double>& y) {
+  if (x.size() < 2 || x.size() != y.size()) return std::nullopt;
+  return CorrelationOf(Ranks(x), Ranks(y));
+}
+
 namespace {
 
-ColumnSummary SummariseColumn(const ToleranceTable& table, std::size_t c) {
+// The summary of result column c from its `n` values in order, at(0) <= at(1) <= ...
+template <typename At>
+ColumnSummary SummariseSorted(const ToleranceTable& table, std::size_t c, std::size_t n, At at) {
   ColumnSummary s;
   s.column = table.resultColumns()[c];
-  std::vector<double> values;
-  for (std::size_t r = 0; r < table.rows(); ++r)
-    if (table.normal(r) && !std::isnan(table.result(c, r))) values.push_back(table.result(c, r));
-  s.count = values.size();
-  if (values.empty()) return s;
-  std::sort(values.begin(), values.end());
-  if (values.front() == values.back()) {
+  s.count = n;
+  if (n == 0) return s;
+  if (at(0) == at(n - 1)) {
     // A constant column: its mean is its value and its SD 0, without the sums' rounding.
-    s.mean = values.front();
-    s.p1 = s.p5 = s.p50 = s.p95 = s.p99 = values.front();
+    s.mean = at(0);
+    s.p1 = s.p5 = s.p50 = s.p95 = s.p99 = at(0);
     return s;
   }
   double sum = 0;
-  for (double v : values) sum += v;
-  s.mean = sum / static_cast<double>(values.size());
+  for (std::size_t i = 0; i < n; ++i) sum += at(i);
+  s.mean = sum / static_cast<double>(n);
   double squares = 0;
-  for (double v : values) squares += (v - s.mean) * (v - s.mean);
-  s.sd = std::sqrt(squares / static_cast<double>(values.size() - 1));
-  s.p1 = Percentile(values, 0.01);
-  s.p5 = Percentile(values, 0.05);
-  s.p50 = Percentile(values, 0.5);
-  s.p95 = Percentile(values, 0.95);
-  s.p99 = Percentile(values, 0.99);
+  for (std::size_t i = 0; i < n; ++i) squares += (at(i) - s.mean) * (at(i) - s.mean);
+  s.sd = std::sqrt(squares / static_cast<double>(n - 1));
+  s.p1 = PercentileOf(n, at, 0.01);
+  s.p5 = PercentileOf(n, at, 0.05);
+  s.p50 = PercentileOf(n, at, 0.5);
+  s.p95 = PercentileOf(n, at, 0.95);
+  s.p99 = PercentileOf(n, at, 0.99);
   return s;
+}
+
+ColumnSummary SummariseColumn(const ToleranceTable& table, std::size_t c) {
+  std::vector<double> values;
+  for (std::size_t r = 0; r < table.rows(); ++r)
+    if (table.normal(r) && !std::isnan(table.result(c, r))) values.push_back(table.result(c, r));
+  std::sort(values.begin(), values.end());
+  return SummariseSorted(table, c, values.size(), [&](std::size_t i) { return values[i]; });
 }
 
 // The rank correlation of result column c with sampled value v over the rows that ended
@@ -308,22 +377,64 @@ ToleranceSummary SummariseTolerance(const ToleranceTable& table,
     else
       ++it->second;
   }
-  // The sorts of the columns and the ranks of each pair of a result column and a sampled value
-  // are independent jobs: each writes its own place, so the summary is the same on any number
-  // of threads.
+  // The sorts of the columns and the ranks are independent jobs, each writing its own place, so
+  // the summary is the same on any number of threads.
   const std::size_t columns = table.resultColumns().size();
   const std::size_t values = table.sampledNames().size();
   s.columns.resize(columns);
   std::vector<std::vector<std::optional<double>>> correlations(
       columns, std::vector<std::optional<double>>(values));
-  RunJobs(columns * (values + 1), jobs, [&](std::size_t job, std::size_t) {
-    const std::size_t c = job / (values + 1), k = job % (values + 1);
-    if (k == values) {
-      s.columns[c] = SummariseColumn(table, c);
-    } else {
-      correlations[c][k] = CorrelatePair(table, c, k);
-    }
-  });
+  // Where every row that ended normally holds every number (as a study's rows do), each pair
+  // correlates over those rows: each column is ranked once, then each pair is one pass over two
+  // rankings. Else each pair takes its own rows and ranks them.
+  std::vector<std::uint32_t> rows;
+  bool complete = true;
+  for (std::size_t r = 0; r < table.rows() && complete; ++r) {
+    if (!table.normal(r)) continue;
+    for (std::size_t c = 0; c < columns && complete; ++c)
+      complete = !std::isnan(table.result(c, r));
+    for (std::size_t v = 0; v < values && complete; ++v)
+      complete = !std::isnan(table.sampled(v, r));
+    rows.push_back(static_cast<std::uint32_t>(r));
+  }
+  if (complete) {
+    // Ranking k: sampled value k, or result column k - values.
+    std::vector<std::vector<float>> ranks(values + columns);
+    RunJobs(values + columns, jobs, [&](std::size_t job, std::size_t) {
+      if (job < values) {
+        ranks[job] = RanksOf(rows, [&](std::uint32_t r) { return table.sampled(job, r); }).ranks;
+        return;
+      }
+      // A result column's order gives its summary too, unless it holds a -0 beside a 0, whose
+      // order among equals the sort of its own values decides.
+      const std::size_t c = job - values;
+      auto value = [&](std::uint32_t r) { return table.result(c, r); };
+      Ranking ranking = RanksOf(rows, value);
+      const bool negativeZero = std::any_of(rows.begin(), rows.end(), [&](std::uint32_t r) {
+        return value(r) == 0 && std::signbit(value(r));
+      });
+      if (negativeZero) {
+        s.columns[c] = SummariseColumn(table, c);
+      } else {
+        s.columns[c] = SummariseSorted(
+            table, c, rows.size(), [&](std::size_t i) { return value(rows[ranking.order[i]]); });
+      }
+      ranks[job] = std::move(ranking.ranks);
+    });
+    RunJobs(columns * values, jobs, [&](std::size_t job, std::size_t) {
+      const std::size_t c = job / values, v = job % values;
+      correlations[c][v] = CorrelationOfRanks(ranks[v], ranks[values + c]);
+    });
+  } else {
+    RunJobs(columns * (values + 1), jobs, [&](std::size_t job, std::size_t) {
+      const std::size_t c = job / (values + 1), k = job % (values + 1);
+      if (k == values) {
+        s.columns[c] = SummariseColumn(table, c);
+      } else {
+        correlations[c][k] = CorrelatePair(table, c, k);
+      }
+    });
+  }
   for (std::size_t c = 0; c < columns; ++c)
     s.correlations.push_back(Ordered(table, c, correlations[c]));
   s.target = target;

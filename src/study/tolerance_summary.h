@@ -45,8 +45,11 @@ class ToleranceTable {
 
   const std::vector<std::string>& sampledNames() const { return sampledNames_; }
   const std::vector<std::string>& resultColumns() const { return resultColumns_; }
-  std::size_t rows() const { return endings_.size(); }
-  const std::string& ending(std::size_t row) const { return endings_[row]; }
+  // Room for `rows` rows in all, so that a study of known size holds no more than its rows.
+  void Reserve(std::size_t rows);
+
+  std::size_t rows() const { return endingOf_.size(); }
+  const std::string& ending(std::size_t row) const { return endingNames_[endingOf_[row]]; }
   bool normal(std::size_t row) const { return normal_[row]; }
   // Sampled value `v` of row `row`; NaN where the field is empty.
   double sampled(std::size_t v, std::size_t row) const { return sampled_[v][row]; }
@@ -59,7 +62,9 @@ class ToleranceTable {
   std::vector<std::string> sampledNames_, resultColumns_;
   std::vector<std::size_t> resultFields_;  // each result column's field after the ending's
   bool coupled_ = false;                   // the CSV of a study of the coupled model
-  std::vector<std::string> endings_;
+  // A row holds its numbers and the index of its ending among the few distinct ones.
+  std::vector<std::string> endingNames_;
+  std::vector<std::uint32_t> endingOf_;
   std::vector<bool> normal_;
   std::vector<std::vector<double>> sampled_, results_;
 };

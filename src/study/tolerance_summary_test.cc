@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 
 #include "sim/simulation.h"
 #include "study/grid.h"
@@ -97,6 +99,52 @@ TEST(ToleranceSummary, TheSameOnAnyNumberOfThreads) {
     const ToleranceSummary many = SummariseTolerance(table, target, jobs);
     EXPECT_EQ(ToleranceSummaryJson(many), ToleranceSummaryJson(one)) << jobs;
     EXPECT_EQ(ToleranceSummaryText(many, "H\n"), ToleranceSummaryText(one, "H\n")) << jobs;
+  }
+}
+
+// The correlations and the figures are those of their definitions (RankCorrelation over the
+// rows that ended normally with both numbers, percentiles of the sorted values), with ties,
+// with a -0 beside a 0, and with a row that ended normally without one of its numbers.
+TEST(ToleranceSummary, CorrelationsAndFiguresAreThoseOfTheirDefinitions) {
+  std::mt19937 random(5);
+  for (bool gap : {false, true}) {
+    const std::string complete = EndingName(RunEnding::kDeformationComplete);
+    std::string csv = CsvHeader({1, 2}) + "\n";
+    for (int row = 1; row <= 400; ++row) {
+      auto number = [&](int ties) { return std::to_string(int(random() % ties) - ties / 4); };
+      std::string results;
+      for (std::size_t c = 0; c < NumericResultColumns().size(); ++c) {
+        std::string field = number(c == 0 ? 7 : 1000);
+        if (c == 1 && row % 9 == 0) field = "-0";
+        if (gap && c == 2 && row == 17) field = "";
+        results += "," + field;
+      }
+      csv += std::to_string(row) + "," + number(5) + "," + number(300) + "," +
+             (row % 13 == 0 ? EndingName(RunEnding::kNoConvergence) : complete) + ",M" + results +
+             "\n";
+    }
+    const ToleranceTable table = ToleranceTable::FromCsv(csv);
+    const ToleranceSummary s = SummariseTolerance(table, std::nullopt, 4);
+    for (std::size_t c = 0; c < table.resultColumns().size(); ++c) {
+      std::vector<double> sorted;
+      for (std::size_t r = 0; r < table.rows(); ++r)
+        if (table.normal(r) && !std::isnan(table.result(c, r)))
+          sorted.push_back(table.result(c, r));
+      std::sort(sorted.begin(), sorted.end());
+      EXPECT_EQ(s.columns[c].count, sorted.size());
+      EXPECT_EQ(s.columns[c].p5, Percentile(sorted, 0.05)) << c;
+      EXPECT_EQ(s.columns[c].p50, Percentile(sorted, 0.5)) << c;
+      for (const auto& [name, rho] : s.correlations[c].values) {
+        const std::size_t v = name == table.sampledNames()[0] ? 0 : 1;
+        std::vector<double> x, y;
+        for (std::size_t r = 0; r < table.rows(); ++r)
+          if (table.normal(r) && !std::isnan(table.result(c, r))) {
+            x.push_back(table.sampled(v, r));
+            y.push_back(table.result(c, r));
+          }
+        EXPECT_EQ(rho, RankCorrelation(x, y)) << c << " " << name << " gap " << gap;
+      }
+    }
   }
 }
 
