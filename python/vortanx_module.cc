@@ -11,12 +11,19 @@
 #include <pybind11/stl.h>
 #include <pybind11/stl/filesystem.h>
 
+#include <atomic>
 #include <charconv>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <exception>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "params/default_set.h"
@@ -58,6 +65,47 @@ py::handle errorType, usageErrorType, calculationFaultType;
 [[noreturn]] void ThrowPython(py::handle type, const std::string& message) {
   PyErr_SetString(type.ptr(), message.c_str());
   throw py::error_already_set();
+}
+
+// Runs `study` on a thread of its own with the GIL released, while this thread looks for Ctrl+C
+// (Python's SIGINT handler) every 50 ms: on KeyboardInterrupt the study's cancel is set, no
+// further run starts, and KeyboardInterrupt is raised once the runs in hand are done, as the
+// command line stops. The study's own exceptions come back as they are.
+void RunInterruptibly(const std::function<void(const std::atomic<bool>* cancel)>& study) {
+  std::atomic<bool> cancel{false};
+  bool interrupted = false;
+  std::exception_ptr failure;
+  {
+    py::gil_scoped_release release;
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    std::thread worker([&] {
+      try {
+        study(&cancel);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      const std::lock_guard lock(mutex);
+      done = true;
+      finished.notify_one();
+    });
+    std::unique_lock lock(mutex);
+    while (!finished.wait_for(lock, std::chrono::milliseconds(50), [&] { return done; })) {
+      if (interrupted) continue;
+      lock.unlock();
+      {
+        py::gil_scoped_acquire acquire;
+        if (PyErr_CheckSignals() != 0) interrupted = true;  // KeyboardInterrupt is now set
+      }
+      if (interrupted) cancel = true;
+      lock.lock();
+    }
+    lock.unlock();
+    worker.join();
+  }
+  if (interrupted) throw py::error_already_set();
+  if (failure) std::rethrow_exception(failure);
 }
 
 // A command line message with its options named as the module's keywords.
@@ -136,19 +184,32 @@ float Stored(const std::string& name, double value) {
   return *stored;
 }
 
+// The type of a value given, for messages ("NoneType", "list").
+std::string TypeName(const py::handle& value) {
+  return py::cast<std::string>(py::type::handle_of(value).attr("__name__"));
+}
+
+// A text keyword's value; TypeError naming the keyword for anything but a str.
+std::string TextArgument(const std::string& name, const py::handle& value) {
+  if (!py::isinstance<py::str>(value))
+    ThrowPython(PyExc_TypeError, name + " takes a text, not " + TypeName(value));
+  return py::cast<std::string>(value);
+}
+
 ParameterSet Replaced(const ParameterSet& base, const py::kwargs& values) {
   ParameterSet set = base;
   for (const auto& [key, value] : values) {
     const std::string name = py::cast<std::string>(key);
     if (name == "set_name") {
-      set.SetName = py::cast<std::string>(value);
+      set.SetName = TextArgument(name, value);
       Translated([&] {
         CheckNewSetName(set.SetName);
         return 0;
       });
     } else if (name == "description") {
       // Typed as UTF-8, stored in the parameter file's code page.
-      set.Description = Translated([&] { return StoredDescription(py::cast<std::string>(value)); });
+      const std::string text = TextArgument(name, value);
+      set.Description = Translated([&] { return StoredDescription(text); });
     } else {
       const int k = ValueNumber(name);
       double number = 0;
@@ -161,8 +222,12 @@ ParameterSet Replaced(const ParameterSet& base, const py::kwargs& values) {
           ThrowPython(usageErrorType, std::string(kValueNames[k - 1]) + "='" + text +
                                           "': the value is not a number");
         number = *typed;
+      } else if (PyNumber_Check(value.ptr()) && !py::isinstance<py::bool_>(value)) {
+        number = py::cast<double>(py::float_(py::reinterpret_borrow<py::object>(value)));
       } else {
-        number = py::cast<double>(value);
+        ThrowPython(PyExc_TypeError, std::string(kValueNames[k - 1]) +
+                                         " takes a number or a text with a unit, not " +
+                                         TypeName(value));
       }
       set.Value(k) = Stored(kValueNames[k - 1], number);
     }
@@ -633,10 +698,9 @@ py::dict Sweep(const ParameterSet& base, const py::dict& vary, std::optional<int
   sets.reserve(grid.Rows());
   for (std::uint64_t r = 1; r <= grid.Rows(); ++r) sets.push_back(grid.Variant(base, r));
   std::vector<VariantResult> results;
-  {
-    py::gil_scoped_release release;
-    results = RunVariants(sets, RunMethod(autoStart, model), threads);
-  }
+  RunInterruptibly([&](const std::atomic<bool>* cancel) {
+    results = RunVariants(sets, RunMethod(autoStart, model), threads, cancel);
+  });
   return Columns(VariedValues(grid), sets, results, model.Coupled());
 }
 
@@ -728,10 +792,10 @@ PySolveResult SolveSet(const ParameterSet& base, const std::string& target, cons
   problem.autoStart = autoStart;
   problem.jobs = JobsOf(jobs);
   SolveOutcome outcome;
-  {
-    py::gil_scoped_release release;
+  RunInterruptibly([&](const std::atomic<bool>* cancel) {
+    problem.cancel = cancel;
     outcome = Solve(problem);
-  }
+  });
   PySolveResult result;
   result.status = StatusText(outcome.status);
   result.notMonotonic = outcome.notMonotonic;
@@ -765,10 +829,10 @@ py::dict Sensitivity(const ParameterSet& base, const std::vector<std::string>& o
     return 0;
   });
   SensitivityStudy study;
-  {
-    py::gil_scoped_release release;
-    study = RunSensitivity(base, outputs, stepPercent / 100, RunMethod(autoStart, model), threads);
-  }
+  RunInterruptibly([&](const std::atomic<bool>* cancel) {
+    study = RunSensitivity(base, outputs, stepPercent / 100, RunMethod(autoStart, model), threads,
+                           cancel);
+  });
   return CsvColumns(SensitivityCsv(study));
 }
 
@@ -792,12 +856,12 @@ py::dict Tolerance(const ParameterSet& base, const py::dict& vary, std::uint64_t
     return 0;
   });
   std::string csv = ToleranceCsvHeader(plan) + "\n";
-  {
-    py::gil_scoped_release release;
+  RunInterruptibly([&](const std::atomic<bool>* cancel) {
     ToleranceRunOptions options;
     options.jobs = threads;
+    options.cancel = cancel;
     RunTolerance(plan, options, [&](std::string_view line) { (csv += line) += '\n'; });
-  }
+  });
   return CsvColumns(csv);
 }
 
@@ -1019,7 +1083,14 @@ Runs, sweeps, tolerance studies, target searches and sensitivity studies return 
 
   static py::exception<std::runtime_error> error(m, "Error");
   errorType = error;
-  usageErrorType = py::exception<std::runtime_error>(m, "UsageError", error.ptr()).release();
+  // A bad value is a ValueError too, for code that catches the built-in one.
+  {
+    const py::tuple bases = py::make_tuple(error, py::handle(PyExc_ValueError));
+    PyObject* type = PyErr_NewException("vortanx.UsageError", bases.ptr(), nullptr);
+    if (type == nullptr) throw py::error_already_set();
+    m.add_object("UsageError", py::handle(type));
+    usageErrorType = type;
+  }
   calculationFaultType =
       py::exception<std::runtime_error>(m, "CalculationFault", error.ptr()).release();
   m.attr("UsageError").attr("__doc__") = "A bad value or request, with the command line's message.";

@@ -31,6 +31,17 @@ def test_a_set_reads_as_attributes_and_a_mapping_and_replace_stores_as_a_file_do
     assert (u.ODT, u.VBank, u.TimeStep) == (np.float32(0.055), 5500, 0.25)
     with pytest.raises(vortanx.UsageError, match="ODT takes a length: mm, m, in"):
         s.replace(ODT="55uF")
+    # A bad value is a ValueError as well; a value of the wrong type is a TypeError naming it.
+    with pytest.raises(ValueError):
+        s.replace(ODT="55uF")
+    assert s.replace(VBank=np.float32(6000), CBank=np.int64(50)).CBank == 50
+    for keywords, said in [({"VBank": None}, "VBank takes a number or a text with a unit, not NoneType"),
+                           ({"CBank": [1]}, "CBank takes a number or a text with a unit, not list"),
+                           ({"ODT": True}, "ODT takes a number or a text with a unit, not bool"),
+                           ({"set_name": 5}, "set_name takes a text, not int"),
+                           ({"description": 1.5}, "description takes a text, not float")]:
+        with pytest.raises(TypeError, match=f"^{said}$"):
+            s.replace(**keywords)
     with pytest.raises(vortanx.UsageError, match="not a number"):
         s.replace(ODT="wide")
     with pytest.raises(KeyError):

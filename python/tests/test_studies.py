@@ -2,6 +2,9 @@
 import csv
 import io
 import json
+import os
+import signal
+import threading
 
 import numpy as np
 import pytest
@@ -131,3 +134,22 @@ def test_sweep_and_tolerance_columns_have_the_same_types():
     assert "points" in shared and "deformation_mm" in shared and "VBank" in shared
     kind = lambda a: "str" if a.dtype.kind == "U" else a.dtype  # texts: any length
     assert {name: kind(study[name]) for name in shared} == {name: kind(sweep[name]) for name in shared}
+
+
+@pytest.mark.parametrize("study", [
+    lambda s: vortanx.sweep(s, {"VBank": "3000:9000:200000"}, max_rows=200000),
+    lambda s: vortanx.tolerance(s, {"VBank": "normal:5000:1%"}, samples=200000),
+    lambda s: vortanx.sensitivity(s, outputs=["deformation_mm"], model="coupled", jobs=1),
+], ids=["sweep", "tolerance", "sensitivity"])
+def test_ctrl_c_stops_a_study_with_keyboard_interrupt(study):
+    # SIGINT soon after a study of minutes starts: it stops with KeyboardInterrupt (one that ran
+    # on would end the test by its time limit), and the interpreter goes on as before.
+    s = vortanx.shipped_set()
+    timer = threading.Timer(0.1, os.kill, (os.getpid(), signal.SIGINT))
+    timer.start()
+    try:
+        with pytest.raises(KeyboardInterrupt):
+            study(s)
+    finally:
+        timer.cancel()
+    assert list(vortanx.sweep(s, {"VBank": [4000, 5000]})["VBank"]) == [4000, 5000]

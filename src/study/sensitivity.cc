@@ -120,7 +120,8 @@ std::string CheckSensitivityStep(const ParameterSet& base, double step) {
 }
 
 SensitivityStudy RunSensitivity(const ParameterSet& base, const std::vector<std::string>& columns,
-                                double step, const RunMethod& method, int jobs) {
+                                double step, const RunMethod& method, int jobs,
+                                const std::atomic<bool>* cancel) {
   SensitivityStudy study;
   study.setName = base.SetName;
   study.columns = columns;
@@ -144,7 +145,7 @@ SensitivityStudy RunSensitivity(const ParameterSet& base, const std::vector<std:
       sets.push_back(set);
     }
   }
-  std::vector<VariantResult> results = RunVariants(sets, method, jobs);
+  std::vector<VariantResult> results = RunVariants(sets, method, jobs, cancel);
   study.runs = static_cast<int>(sets.size());
   study.base = results[0];
   for (auto& [index, side] : where) side->result = std::move(results[index]);

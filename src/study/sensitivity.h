@@ -14,6 +14,7 @@
 // marked in its row, never left out.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -74,9 +75,11 @@ std::pair<std::optional<float>, std::optional<float>> MovedValues(const Paramete
 std::string CheckSensitivityStep(const ParameterSet& base, double step);
 
 // Runs the study. The base must end normally (else the rows have no elasticities but are
-// still filled). Never throws for a run's fault.
+// still filled). Never throws for a run's fault. Once `cancel` is set no further run starts
+// (the study is then of no use).
 SensitivityStudy RunSensitivity(const ParameterSet& base, const std::vector<std::string>& columns,
-                                double step, const RunMethod& method, int jobs);
+                                double step, const RunMethod& method, int jobs,
+                                const std::atomic<bool>* cancel = nullptr);
 
 // The study as CSV: a header line, then one line per row in order: value, base, low, high,
 // low_ending, high_ending (an ending, or "limit" for a side that could not move), then for

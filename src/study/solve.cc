@@ -32,7 +32,7 @@ class Search {
     if (p_.evaluate) {
       for (const ParameterSet& set : sets) results.push_back(p_.evaluate(set));
     } else {
-      results = RunVariants(sets, RunMethod(p_.autoStart, p_.model), p_.jobs);
+      results = RunVariants(sets, RunMethod(p_.autoStart, p_.model), p_.jobs, p_.cancel);
     }
     std::vector<std::size_t> indices;
     for (std::size_t i = 0; i < values.size(); ++i) {

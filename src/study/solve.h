@@ -13,6 +13,7 @@
 // results; a run that ends in no convergence or a fault is listed and never brackets.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -43,6 +44,9 @@ struct SolveProblem {
   bool autoStart = false;
   ModelChoice model{};
   int jobs = 1;  // threads for the samples of the bracket search
+  // Set from another thread to stop: no run is started after it is seen (the outcome is then of
+  // no use).
+  const std::atomic<bool>* cancel = nullptr;
   // Runs one set in place of RunVariant when given (tests give a response of their own).
   std::function<VariantResult(const ParameterSet&)> evaluate;
 };

@@ -37,10 +37,12 @@ std::string SweepIdentity(const ParameterSet& base, const Grid& grid, const RunM
 }
 
 std::vector<VariantResult> RunVariants(const std::vector<ParameterSet>& sets,
-                                       const RunMethod& method, int jobs) {
+                                       const RunMethod& method, int jobs,
+                                       const std::atomic<bool>* cancel) {
   std::vector<VariantResult> results(sets.size());
   std::vector<std::unique_ptr<RunData>> scratch(PoolThreads(sets.size(), jobs));
   RunJobs(sets.size(), jobs, [&](std::size_t i, std::size_t worker) {
+    if (cancel && cancel->load(std::memory_order_relaxed)) return;
     if (!scratch[worker]) scratch[worker] = std::make_unique<RunData>();
     results[i] = RunVariant(sets[i], method, *scratch[worker]);
   });

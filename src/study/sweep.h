@@ -46,9 +46,11 @@ bool RunSweep(const ParameterSet& base, const Grid& grid, const SweepOptions& op
               const std::function<void(std::string_view)>& line);
 
 // Runs every set of `sets` as a variant (RunVariant) on up to `jobs` threads and returns the
-// results in the order of `sets`, whatever `jobs` is.
+// results in the order of `sets`, whatever `jobs` is. Once `cancel` is set, no further set is
+// started: the results of those not run stay empty (VariantResult{}).
 std::vector<VariantResult> RunVariants(const std::vector<ParameterSet>& sets,
-                                       const RunMethod& method, int jobs);
+                                       const RunMethod& method, int jobs,
+                                       const std::atomic<bool>* cancel = nullptr);
 
 // The value numbers of the grid's axes, in order (the CSV's parameter columns).
 std::vector<int> VariedValues(const Grid& grid);
