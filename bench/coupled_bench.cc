@@ -1,20 +1,43 @@
 // Speed of the coupled circuit-tube model: the mutual inductance of one pair of coaxial rings,
-// and one whole run of the shipped set with the default discretisation (200 output points).
+// the batched kernel on the pairs of one evaluation, and one whole run of the shipped set with
+// the default discretisation and solver tolerance (200 output points).
 //
-// BM_CoupledRun's counters: "rhs" the right-hand sides a run evaluates, "steps" the integrator's
-// steps, and "us_per_rhs" the run's processor time over its right-hand sides (each one assembles
-// and factors the inductance matrix).
+// BM_CoupledRun's counters: "rhs" the model's evaluations in a run (the integrator's right-hand
+// sides, its Jacobians and the output points; each assembles and factors the inductance matrix
+// unless the radii are those of the evaluation before), "steps" the integrator's steps,
+// "us_per_rhs" the run's processor time over its evaluations, and "allocs" the allocations of a
+// run through operator new (Eigen's and SUNDIALS' own go to malloc: they are not counted).
 #include <benchmark/benchmark.h>
 #include <time.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 #include <vector>
 
 #include "params/default_set.h"
 #include "sim/coupled/coupled_model.h"
 #include "sim/coupled/filament.h"
 #include "sim/run_data.h"
+
+namespace {
+
+std::atomic<long> allocations{0};
+
+}  // namespace
+
+// Counts every allocation of the program; the replaced operators pair malloc with free.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t size) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace vortanx::coupled {
 namespace {
@@ -100,12 +123,15 @@ void BM_CoupledRun(benchmark::State& state) {
   RunData data;
   Result result;
   double seconds = 0;
+  const long allocationsBefore = allocations.load();
   for (auto _ : state) {
     const double start = ProcessSeconds();
     result = RunCoupled(set, options, data);
     seconds += ProcessSeconds() - start;
     benchmark::DoNotOptimize(data.DX[data.NPTS]);
   }
+  state.counters["allocs"] =
+      double(allocations.load() - allocationsBefore) / double(state.iterations());
   state.counters["rhs"] = double(result.rhsEvaluations);
   state.counters["steps"] = double(result.steps);
   state.counters["us_per_rhs"] =

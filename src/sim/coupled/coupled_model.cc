@@ -125,8 +125,11 @@ class Model {
   int middleOfTube = -1;           // the segment that is its own mirror image (odd M), else -1
   // The factor of A, made in A's own storage (only A's lower triangle is filled and read).
   std::optional<Eigen::LLT<Eigen::Ref<Eigen::MatrixXd>>> llt;
-  std::vector<double> ringForce;       // the magnetic force on each ring of the half tube, N
-  bool factored = false;               // llt holds the factor at factoredRadius
+  std::vector<double> ringForce;  // the magnetic force on each ring of the half tube, N
+  bool factored = false;          // llt holds the factor at factoredRadius
+  // FillJacobian's inverse of the inductance matrix, the forces' gradient in the currents and
+  // in the fluxes.
+  Eigen::MatrixXd inverse, forceGrad, forceJacobian;
   std::vector<double> factoredRadius;  // of the unique segments
 
   // Every term c x_i x_j of the magnetic force on one segment of unique segment u, from the
@@ -244,6 +247,9 @@ Model::Model(const ParameterSet& s, const Options& o) {
   llt.emplace(A);
   ringForce.assign(size_t(lay.U) * K, 0);
   factoredRadius.assign(lay.U, 0);
+  inverse.resize(lay.n, lay.n);
+  forceGrad.resize(lay.U, lay.n);
+  forceJacobian.resize(lay.U, lay.n);
   x.resize(lay.n);
   phi.resize(lay.n);
   force.assign(lay.U, 0);
@@ -427,8 +433,12 @@ void Model::FillJacobian(const double* y, SUNMatrix J) {
   Evaluate(y);
   SUNMatZero(J);
   const int n = lay.n;
-  const Eigen::MatrixXd inv = llt->solve(Eigen::MatrixXd::Identity(n, n));
-  auto at = [&](int i, int j) -> double& { return SUNDenseMatrix_Column(J, j)[i]; };
+  Eigen::MatrixXd& inv = inverse;
+  inv.setIdentity();
+  llt->solveInPlace(inv);
+  double* entries = SUNDenseMatrix_Data(J);
+  const sunindextype rows = SUNDenseMatrix_Rows(J);
+  auto at = [&](int i, int j) -> double& { return entries[j * rows + i]; };
   const double R0 = crowbarFired ? Rcoil : Rcircuit;
   for (int i = 0; i < n; ++i) {
     const double Di = i == 0 ? R0 : RingResistance((i - 1) / K, (i - 1) % K, y[lay.R((i - 1) / K)]);
@@ -438,12 +448,14 @@ void Model::FillJacobian(const double* y, SUNMatrix J) {
     at(lay.Phi(0), lay.Vc()) = 1;
     for (int j = 0; j < n; ++j) at(lay.Vc(), lay.Phi(j)) = -inv(0, j) / C;
   }
-  Eigen::MatrixXd grad = Eigen::MatrixXd::Zero(lay.U, n);
+  Eigen::MatrixXd& grad = forceGrad;
+  grad.setZero();
   ForEachForceTerm([&](int u, int i, int j, double c) {
     grad(u, i) += c * x(j);
     grad(u, j) += c * x(i);
   });
-  const Eigen::MatrixXd dForce = grad * inv;
+  Eigen::MatrixXd& dForce = forceJacobian;
+  dForce.noalias() = grad * inv;
   for (int u = 0; u < lay.U; ++u) {
     const double r = y[lay.R(u)], v = y[lay.V(u)];
     const double ff = FlowForce(u, r, v);
