@@ -9,6 +9,7 @@
 #include "dialogs/file_list.h"
 #include "dialogs/help.h"
 #include "params/parameter_set.h"
+#include "platform/toolkit/alert_box.h"
 
 namespace vortanx {
 namespace {
@@ -84,6 +85,9 @@ std::string TrimRight(std::string s) {
   return s;
 }
 
+// Said when "GOTO PLOT" finds fewer than two run names.
+constexpr const char* kTwoRunsMessage = "Give two or three runs to compare.";
+
 class ComparisonDialogLoop {
  public:
   explicit ComparisonDialogLoop(Program& p) : p_(p), tk_(p.toolkit) {}
@@ -149,16 +153,25 @@ class ComparisonDialogLoop {
   void Field(int k) { focus_ = {0, k}; }
   void FocusOn(int button) { focus_ = {button, 0}; }
 
-  // Selection, "GOTO PLOT" and "EXIT", the same by mouse and by Enter.
-  void Press(int button) {
+  // Selection, "GOTO PLOT" and "EXIT", the same by mouse and by Enter. "GOTO PLOT" without a
+  // first and a second name says so and stays in the dialog, the names typed kept, on the first
+  // empty field; returns false then (the focus is set).
+  bool Press(int button) {
     if (const OptionGroup* g = GroupOf(kGroups, button)) {
       SelectInGroup(tk_, *g, button);
       FocusOn(kFocusAfter[g - kGroups]);
     } else if (button == kGotoPlot) {
+      for (int k : {kName1, kName2}) {
+        if (!TrimRight(tk_.EditFieldText(k)).empty()) continue;
+        AlertBox(tk_, 1, kTwoRunsMessage, 10, 20, 12, 62, "OK");
+        Field(k);
+        return false;
+      }
       outcome_ = Outcome::kPlot;
     } else if (button == kExit) {
       outcome_ = Outcome::kLeave;
     }
+    return true;
   }
 
   // Shows the plot-file list; on a choice, name field `k` (when not 0) takes the chosen run's
@@ -173,10 +186,8 @@ class ComparisonDialogLoop {
     if (button == kPlotFileNames) {
       ChooseInto(focus_.field);
       focus_.button = 0;  // the active field stays active
-    } else {
-      Press(button);
-      // The focus follows the click.
-      if (outcome_ == Outcome::kOpen) FocusOn(button);
+    } else if (Press(button) && outcome_ == Outcome::kOpen) {
+      FocusOn(button);  // the focus follows the click
     }
   }
 

@@ -199,22 +199,36 @@ TEST_F(ComparisonDialogTest, GotoPlotWritesOneLineOfThirteenItems) {
 }
 
 TEST_F(ComparisonDialogTest, AMissingParameterFileWritesNothingAndChangesNoSetting) {
-  for (const char* name : {"NOPE", ""}) {
-    SCOPED_TRACE(name);
-    WriteFile(dir_.path() / kRunComparisonFile, "old");
-    // The second name is NOPE or left empty.
-    auto s = Start(std::string("Enter\n") + (*name ? "type NOPE\n" : "") + kClickGotoPlot);
-    try {
-      ComparisonDialog(s->program);
-      ADD_FAILURE() << "no error";
-    } catch (const ProgramError& e) {
-      EXPECT_EQ(e.code(), *name ? kFileNotFound : kBadFileName);
-    }
-    EXPECT_EQ(ReadFile(dir_.path() / kRunComparisonFile), "old");
-    EXPECT_EQ(s->program.setup.DisplayOption, 3);
-    EXPECT_EQ(s->program.setup.PlotUnits.system(), UnitSystem::kEnglish);
-    EXPECT_EQ(s->program.toolkit.CurrentWindow(), 0);  // the dialog closed first
+  WriteFile(dir_.path() / kRunComparisonFile, "old");
+  auto s = Start("Enter\ntype NOPE\n" + kClickGotoPlot);
+  try {
+    ComparisonDialog(s->program);
+    ADD_FAILURE() << "no error";
+  } catch (const ProgramError& e) {
+    EXPECT_EQ(e.code(), kFileNotFound);
   }
+  EXPECT_EQ(ReadFile(dir_.path() / kRunComparisonFile), "old");
+  EXPECT_EQ(s->program.setup.DisplayOption, 3);
+  EXPECT_EQ(s->program.setup.PlotUnits.system(), UnitSystem::kEnglish);
+  EXPECT_EQ(s->program.toolkit.CurrentWindow(), 0);  // the dialog closed first
+}
+
+// GOTO PLOT with one name says so and stays in the dialog on the empty field, the name typed
+// kept; the second name typed then, it plots.
+TEST_F(ComparisonDialogTest, GotoPlotWithOneNameStaysInTheDialog) {
+  WriteFile(dir_.path() / kRunComparisonFile, "old");
+  auto s = Start("Enter\n" + kClickGotoPlot + "snap said\nEnter\nsnap back\ntype SHORT\n" +
+                 kClickGotoPlot + kComparisonScreen);
+  ComparisonDialog(s->program);
+  EXPECT_EQ(s->backend.StepsLeft(), 0u);
+  EXPECT_NE(s->Snap("said").find("Give two or three runs to compare."), std::string::npos)
+      << s->Snap("said");
+  const std::string back = s->Snap("back");
+  EXPECT_EQ(back.find("Give two or three runs"), std::string::npos) << back;
+  EXPECT_NE(SnapRow(back, 6).find("Type FileName1 <ENTER>PDEFAULT "), std::string::npos) << back;
+  const RunComparison stored = StoredComparison();
+  EXPECT_EQ(stored.runs[0].CompareName, "PDEFAULT");
+  EXPECT_EQ(stored.runs[1].CompareName, "SHORT");
 }
 
 }  // namespace
