@@ -254,6 +254,7 @@ class EntryForm {
     OpenField(kNameField, "");
     OpenField(kDescriptionField, p_.current.Description);
     for (int field = kFirstValueField; field <= kFieldCount; ++field) shown_[field] = Text(field);
+    loaded_ = p_.current;
   }
 
   // True when a value, the save-as name or the description differs from what the form
@@ -353,7 +354,11 @@ class EntryForm {
   bool ReadAndCheckValues() {
     for (int k = 1; k <= kValueCount; ++k) {
       const int field = ValueField(k);
-      const std::optional<float> value = ValueFromTyped(p_.entryUnits, k, Text(field));
+      // A field the user left as it was shown keeps the value loaded, exactly: its text in
+      // English or MKS units need not convert back to the same single.
+      const std::optional<float> value = Text(field) == shown_[field]
+                                             ? std::optional<float>(loaded_.Value(k))
+                                             : ValueFromTyped(p_.entryUnits, k, Text(field));
       if (!value) {
         ShowTooLarge(tk_, field);
         FocusField(field);
@@ -422,8 +427,8 @@ class EntryForm {
 
   void GotoSetup() {
     if (!DataPointsFit() || !ReadAndCheckValues()) return;
-    // A value that does not come back unchanged from its display in English or MKS units
-    // counts as changed, so the set then goes on as "TEMP.PAR".
+    // Untouched fields keep their loaded values, so only a value typed anew makes the set go
+    // on as "TEMP.PAR".
     if (ValuesText(p_.current) == p_.LoadedValuesText) {
       p_.ParameterFileName = Text(kTemplateField) + ".PAR";
     } else {
@@ -444,6 +449,7 @@ class EntryForm {
   Focus focus_{0, kTemplateField};
   bool leave_ = false;
   std::array<std::string, kFieldCount + 1> shown_;  // the fields' texts as loaded, by id
+  ParameterSet loaded_;                             // the set as loaded, its values exact
 };
 
 }  // namespace

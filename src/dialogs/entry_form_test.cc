@@ -263,13 +263,13 @@ TEST_F(EntryFormTest, GotoSetupWritesTheTempFileOnlyAfterAChange) {
   EXPECT_EQ(temp.Description, "Temporary parameter scratch file");
   EXPECT_EQ(temp.CBank, 200.0f);
 
-  // In English units the default set's pitch (.005 m, shown as .19685 inch) comes back as
-  // .004999999 m: the comparison of stored values sees a change although nothing was typed.
+  // In English units the default set's pitch (.005 m, shown as .19685 inch) would convert back
+  // to .004999999 m; untouched, it keeps its loaded value, so nothing counts as changed.
   fs::remove(dir_ / "TEMP.PAR");
   ASSERT_TRUE(RunForm(kClickGotoSetup, UnitSystem::kEnglish));
   EXPECT_TRUE(InSetupDialog());
-  EXPECT_EQ(program().ParameterFileName, "TEMP.PAR");
-  EXPECT_TRUE(Exists("TEMP.PAR"));
+  EXPECT_EQ(program().ParameterFileName, "PDEFAULT.PAR");
+  EXPECT_FALSE(Exists("TEMP.PAR"));
 }
 
 TEST_F(EntryFormTest, EnglishEntriesAreStoredInMetres) {
@@ -286,6 +286,10 @@ TEST_F(EntryFormTest, EnglishEntriesAreStoredInMetres) {
   EXPECT_NEAR(eng.TubeLength, 0.254, 1e-6);
   EXPECT_NEAR(eng.ODT, 0.0635, 1e-6);
   EXPECT_EQ(eng.VBank, 5000.0f);  // no conversion class
+  // The values not typed are saved as they were loaded, not through their inch texts.
+  const std::string line = Workspace(dir_).Read("ENG.PAR");
+  EXPECT_NE(line.find(",10,.04,.005,"), std::string::npos) << line;  // CoilTurns, ODC, Pitch
+  EXPECT_NE(line.find(",.001,2700,"), std::string::npos) << line;    // Thickness, Density
 }
 
 TEST_F(EntryFormTest, UpArrowShowsTheLimitsOfAValueField) {
