@@ -39,6 +39,8 @@ xvfb=$!
 e2e_poll 10 test -s "$dir/display" || fail "Xvfb did not start: $(cat "$dir/xvfb.log")"
 export DISPLAY=":$(head -n1 "$dir/display")"
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
+# The terminals are the test's own, not inside a tmux the test may have been started from.
+unset TMUX
 
 ws="$dir/ws"
 "$bin" init "$ws" >/dev/null

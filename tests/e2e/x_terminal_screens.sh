@@ -35,6 +35,8 @@ xvfb=$!
 e2e_poll 10 test -s "$dir/display" || fail "Xvfb did not start: $(cat "$dir/xvfb.log")"
 export DISPLAY=":$(head -n1 "$dir/display")"
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
+# The terminals are the test's own, not inside a tmux the test may have been started from.
+unset TMUX
 
 # The PC colours as the terminals show them: cyan (frame, dialogs, hint line) and black.
 cyan="#00AFAF" black="#000000" blue="#0000AF"

@@ -47,11 +47,20 @@ constexpr int kQueryTimeoutMs = 400;
 constexpr int kNoticeCheckMs = 250;
 constexpr int kWakeMs = 250;
 
-// True when the program runs in a tmux pane (tmux sets TMUX for the pane's processes).
+bool TermStartsWith(const char* prefix) {
+  const char* term = std::getenv("TERM");
+  return term != nullptr && std::strncmp(term, prefix, std::strlen(prefix)) == 0;
+}
+
+// True when the program runs in a tmux pane: tmux sets TMUX for the pane's processes, and
+// TERM to a tmux entry (also over ssh, where TMUX does not reach).
 bool InsideTmuxSession() {
   const char* tmux = std::getenv("TMUX");
-  return tmux != nullptr && *tmux != '\0';
+  return (tmux != nullptr && *tmux != '\0') || TermStartsWith("tmux");
 }
+
+// True inside tmux or GNU screen, which both show an APC string (the kitty query) as a title.
+bool InsideMultiplexer() { return InsideTmuxSession() || TermStartsWith("screen"); }
 
 constexpr const char* kMouseOn = "\x1b[?1000h\x1b[?1006h";
 constexpr const char* kMouseOff = "\x1b[?1006l\x1b[?1000l";
@@ -523,10 +532,11 @@ struct TerminalBackend::State {
     if (forced) {
       protocol = ChooseGraphicsProtocol(env, {}, false);
       if (protocol == GraphicsProtocol::kCells) return;
-    } else if (InsideTmuxSession()) {
-      // tmux takes the kitty query (an APC string) for a pane title and keeps it after the
-      // program ends, and it may not pass images on: inside tmux no image protocol is asked
-      // for, and pictures are drawn in character cells unless VORTANX_GRAPHICS asks for one.
+    } else if (InsideMultiplexer()) {
+      // tmux and screen take the kitty query (an APC string) for a title and keep it after
+      // the program ends, and they may not pass images on: inside them no image protocol is
+      // asked for, and pictures are drawn in character cells unless VORTANX_GRAPHICS asks for
+      // one.
       protocol = GraphicsProtocol::kCells;
       return;
     }
