@@ -67,30 +67,50 @@ gaps() {
     -opaque "$mark" -scale "1x$((22 * CH))!" -threshold 0 -format '%[fx:round((1-mean)*h)]' info:
 }
 # whole WHAT: the frame's sides unbroken, its bottom line under the last inside row, the hint
-# line's cyan on row 25, and no inside row mostly black.
+# line's cyan on row 25, and no inside row mostly black, in the last shot. False with WHY set
+# when it is not.
 whole() {
-  shot || fail "$1: no screenshot"
   local left right bottom hint r
   left=$(gaps 1) right=$(gaps 80)
   # In mlterm the line may leave out its spacing, a fifth of each row at most.
   local allowed=0
   [[ $terminal == xterm ]] || allowed=$((22 * CH / 5))
-  ((left <= allowed && right <= allowed)) || fail "$1: the frame's sides are broken ($left and" \
-    "$right pixel rows without the line, cell ${CW}x${CH})"
+  WHY="the frame's sides are broken ($left and $right pixel rows without the line, cell ${CW}x${CH})"
+  ((left <= allowed && right <= allowed)) || return 1
   bottom=$(area "$cyan" 24 30 1 48)
-  ((bottom > 40)) || fail "$1: no bottom line on row 24 ($bottom/1000)"
+  WHY="no bottom line on row 24 ($bottom/1000)"
+  ((bottom > 40)) || return 1
   hint=$(area "$cyan" 25 1 1 80)
-  ((hint > 600)) || fail "$1: no hint line on row 25 ($hint/1000)"
+  WHY="no hint line on row 25 ($hint/1000)"
+  ((hint > 600)) || return 1
   # The black share of each inside row, in one pass: the rows 2 to 23 scaled to one pixel each.
   r=$(convert "$dir/shot.png" -alpha off -crop "$((78 * CW))x$((22 * CH))+$((2 + CW))+$((2 + CH))" \
     +repage -fuzz 4% -fill "$mark" -opaque "$black" -fuzz 0 -fill black +opaque "$mark" \
     -fill white -opaque "$mark" -scale '1x22!' -colorspace gray txt:- |
     awk -F'[,:]' 'NR > 1 && /gray\(/ { split($0, g, /gray\(/); if (g[2] + 0 > 50) print $2 + 2 }' |
     head -n1)
-  [[ -z "$r" ]] || fail "$1: row $r is mostly black"
+  WHY="row $r is mostly black"
+  [[ -z "$r" ]]
+}
+# check_whole WHAT [CONDITION...]: waits (the machine may be busy) until the screen shows the
+# CONDITION (a command run after each shot) and is whole, else fails saying why.
+check_whole() {
+  local what=$1
+  shift
+  ready() {
+    WHY="no screenshot"
+    shot || return 1
+    WHY="the screen expected did not show"
+    "$@" && whole
+  }
+  e2e_poll 10 ready "$@" || fail "$what: $WHY"
 }
 # focused ROW COL COLS: the cells are drawn in reverse video (mostly black ground).
 focused() { (($(area "$black" "$1" "$2" 1 "$3") > 400)); }
+# focus_on ROW COL COLS ROW2 COL2 COLS2: a shot shows the first cells focused, the second not.
+focus_on() { shot && focused "$1" "$2" "$3" && ! focused "$4" "$5" "$6"; }
+# shows COLOUR ROW COL COLS: in the last shot more than half of those cells are of the colour.
+shows() { (($(area "$1" "$2" "$3" 1 "$4") > 500)); }
 
 ws="$dir/ws"
 "$bin" init "$ws" >/dev/null
@@ -109,33 +129,23 @@ for terminal in xterm mlterm; do
   e2e_poll 20 eval 'wid=$(xdotool search --onlyvisible --pid "$terminal_pid" 2>/dev/null | head -n1); [[ -n "$wid" ]]' ||
     fail "no window"
   xdotool mousemove --window "$wid" 5 5
-  sleep 0.7
+  sleep 0.5
   keys space
-  sleep 0.3
   # Program SetUp: the focus on "(•) YES" of ACCEPT DEFAULT SETUP (row 5, columns 37 to 43),
   # then with Tab on "( ) NO" (columns 47 to 52).
   keys F10 Down Return
-  sleep 0.4
-  shot
-  focused 5 37 7 || fail "the focused YES is not marked"
-  ! focused 5 47 6 || fail "NO is marked without the focus"
+  e2e_poll 10 focus_on 5 37 7 5 47 6 || fail "the focus mark is not on YES alone"
   keys Tab
-  sleep 0.3
-  shot
-  focused 5 47 6 || fail "the focused NO is not marked"
-  ! focused 5 37 7 || fail "YES keeps a mark without the focus"
+  e2e_poll 10 focus_on 5 47 6 5 37 7 || fail "the focus mark does not follow Tab to NO alone"
   # On to the display options: Space selects "SAVE & PLOT DATA - NO DISPLAY OF CALCULATIONS";
   # then GOTO RUN, and Enter twice in PROGRAM RUN.
   keys Tab Tab Tab Tab Tab Tab space Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Return
   sleep 0.5
   keys Return Return
-  sleep 1
-  whole "verification"
+  # The verification (no progress bar yet), then the summary under the full (blue) bar.
+  check_whole "verification" eval '! shows "$blue" 22 2 78 && ! shows "$cyan" 10 10 60'
   keys space
-  sleep 1
-  whole "summary"
-  # The full progress bar (blue) on the frame's last but one inside row.
-  (($(area "$blue" 22 2 1 78) > 500)) || fail "summary: no progress bar on row 22"
+  check_whole "summary" shows "$blue" 22 2 78
   # The plots and the program's end are other tests' part: the terminal goes.
   kill "$terminal_pid" 2>/dev/null || true
   wait "$terminal_pid" 2>/dev/null || true
