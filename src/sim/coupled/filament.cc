@@ -114,9 +114,14 @@ constexpr double kLargestCorrection = 3e-5;
 //     small k);
 //   the reciprocals of a_N, (s + d)^2 and 4ab d^2 s^2 come from the one division of their
 //   product.
-double MutualChunk(const double* __restrict a, const double* __restrict b,
-                   const double* __restrict z, int steps, double* __restrict M,
-                   double* __restrict dMda, double* __restrict dMdb) {
+//
+// The chunk is built three times, for the x86-64 baseline (SSE2, two lanes a vector), AVX2 (four)
+// and x86-64-v4 (AVX-512, eight), and the loader picks the widest the processor has: the same
+// correctly rounded operations lane by lane (the build keeps them out of fused multiply-adds),
+// so the same results bit for bit on every processor.
+__attribute__((target_clones("default", "avx2", "arch=x86-64-v4"))) double MutualChunk(
+    const double* __restrict a, const double* __restrict b, const double* __restrict z, int steps,
+    double* __restrict M, double* __restrict dMda, double* __restrict dMdb) {
   double sum2[kLanes], d2[kLanes], sigma2[kLanes];
   double A[kLanes], B[kLanes], C[kLanes], R[kLanes], x[kLanes], P[kLanes];
   for (int l = 0; l < kLanes; ++l) {
