@@ -12,12 +12,14 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "params/default_set.h"
+#include "params/parameter_set.h"
 #include "platform/file_ops.h"
 #include "platform/workspace.h"
 #include "sim/memory_run.h"
@@ -137,6 +139,40 @@ void BM_LoadEightRuns(benchmark::State& state) {
   state.counters["opens_per_run"] = static_cast<double>(files.opens) / static_cast<double>(loads);
 }
 BENCHMARK(BM_LoadEightRuns)->Unit(benchmark::kMillisecond);
+
+// The interactive program's file list ("*.PAR") and a look-up of a new name without regard to
+// case, in a workspace of a few sets (Arg 0) and in one with 5,000 more files (Arg 5000), as
+// the program does them: "first" once after the folder changed (the folder's names are read
+// then), the rest while it is unchanged (they are shared). Goal: the big workspace within 1.2
+// times the small one, read aside.
+void BM_FileListInWorkspace(benchmark::State& state) {
+  const auto folder = FolderIn("/dev/shm");
+  if (!folder) {
+    state.SkipWithError("no /dev/shm folder");
+    return;
+  }
+  const Workspace workspace(folder->path());
+  for (int i = 1; i <= 8; ++i)
+    WriteParameterFile(workspace, "SET" + std::to_string(i) + ".PAR", DefaultParameterSet());
+  for (int i = 0; i < state.range(0); ++i)
+    std::ofstream(folder->path() / ("Run" + std::to_string(i) + ".dat")) << i;
+  // Dated back, the folder counts as settled: its names are read once and then shared.
+  const auto settled = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  fs::last_write_time(folder->path(), settled);
+  auto timed = [](auto f) {
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+        .count();
+  };
+  const double first = timed([&] { benchmark::DoNotOptimize(workspace.List("*.PAR")); });
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(workspace.List("*.PAR"));
+    benchmark::DoNotOptimize(workspace.PathOf("newset.dvt"));
+  }
+  state.counters["first_us"] = first;
+}
+BENCHMARK(BM_FileListInWorkspace)->Arg(0)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace vortanx

@@ -43,6 +43,10 @@ struct Listing {
   bool lasting = false;             // read a tick or more after the folder's last change
   std::unique_ptr<char[]> records;  // not zeroed: only what the system wrote is read
   std::size_t size = 0;
+  // The answers of Files by their callers' keys, while these names are current (only those
+  // that needed no look at a link's target, which may change while the folder does not).
+  std::vector<std::pair<std::string, std::vector<std::string>>> files;
+  std::unordered_map<std::string, std::string> found;  // Find's answers, by upper-case name
 
   // Calls f(name, type) for every entry but "." and "..", in the folder's order.
   template <typename F>
@@ -71,7 +75,7 @@ std::string KeyOf(const fs::path& folder) {
 
 // The listing of `folder`, read again unless the one kept is known to be current; null when
 // the folder cannot be read. REQUIRES: `mutex` held.
-const Listing* Current(const fs::path& folder) {
+Listing* Current(const fs::path& folder) {
   const std::string key = KeyOf(folder);
   struct stat st {};
   if (::stat(key.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
@@ -103,6 +107,8 @@ const Listing* Current(const fs::path& folder) {
   std::size_t capacity = static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)) * 2 + kChunk;
   listing.records.reset(new char[capacity]);
   listing.size = 0;
+  listing.files.clear();
+  listing.found.clear();
   for (;;) {
     if (capacity - listing.size < kChunk) {
       capacity *= 2;
@@ -138,25 +144,34 @@ bool SameUpper(std::string_view upper, const char* name) {
 
 std::string FolderNames::Find(const fs::path& folder, std::string_view name) {
   const std::lock_guard lock(mutex);
-  const Listing* listing = Current(folder);
+  Listing* listing = Current(folder);
   if (listing == nullptr) return "";
-  const std::string upper = Upper(name);
+  std::string upper = Upper(name);
+  if (const auto known = listing->found.find(upper); known != listing->found.end())
+    return known->second;
   std::string found;
   listing->ForEach([&](const char* entry, unsigned char) {
     if (found.empty() && SameUpper(upper, entry)) found = entry;
   });
+  listing->found.emplace(std::move(upper), found);
   return found;
 }
 
-std::vector<std::string> FolderNames::Files(const fs::path& folder,
+std::vector<std::string> FolderNames::Files(const fs::path& folder, std::string_view key,
                                             const std::function<bool(std::string_view)>& keep) {
   std::vector<std::string> names;
   const std::lock_guard lock(mutex);
-  const Listing* listing = Current(folder);
+  Listing* listing = Current(folder);
   if (listing == nullptr) return names;
+  for (const auto& [k, answer] : listing->files)
+    if (k == key) return answer;
+  bool links = false;
   listing->ForEach([&](const char* name, unsigned char type) {
-    if (keep(name) && IsRegularFile(folder, type, name)) names.emplace_back(name);
+    if (!keep(name)) return;
+    links = links || type == DT_LNK || type == DT_UNKNOWN;
+    if (IsRegularFile(folder, type, name)) names.emplace_back(name);
   });
+  if (!links) listing->files.emplace_back(std::string(key), names);
   return names;
 }
 

@@ -28,8 +28,9 @@ class FolderNames {
   static std::string Find(const std::filesystem::path& folder, std::string_view name);
 
   // The names that `keep` takes of the entries that are regular files (a symbolic link counts as
-  // its target), in the folder's order.
-  static std::vector<std::string> Files(const std::filesystem::path& folder,
+  // its target), in the folder's order. `key` names what `keep` takes (a file list's pattern):
+  // the answer for a key is kept with the names and given again while they are current.
+  static std::vector<std::string> Files(const std::filesystem::path& folder, std::string_view key,
                                         const std::function<bool(std::string_view)>& keep);
 
   // Every entry whose name starts with `prefix`, in the folder's order.

@@ -60,7 +60,7 @@ TEST_F(FolderNamesTest, FindsNamesWithoutRegardToCaseAndListsFilesAndPrefixes) {
   for (const auto& c : cases) EXPECT_EQ(FolderNames::Find(dir_, c.asked), c.found) << c.asked;
 
   std::vector<std::string> files =
-      FolderNames::Files(dir_, [](std::string_view name) { return name.ends_with(".PAR"); });
+      FolderNames::Files(dir_, "PAR", [](std::string_view name) { return name.ends_with(".PAR"); });
   std::sort(files.begin(), files.end());
   EXPECT_EQ(files, (std::vector<std::string>{"LINK.PAR"}));  // a folder, a dangling link: no
   EXPECT_EQ(FolderNames::Starting(dir_, ".vortanx-"),
@@ -81,6 +81,7 @@ TEST_F(FolderNamesTest, AnUnchangedFolderIsReadOnceAndAChangedOneAgain) {
   Make("b.par");  // the folder's time moves on
   EXPECT_EQ(FolderNames::Find(dir_, "B.PAR"), "b.par");
   EXPECT_EQ(ws.PathOf("B.PAR"), dir_ / "b.par");
+  EXPECT_EQ(ws.List("*.PAR"), (std::vector<std::string>{"A.PAR", "b.par"}));
   EXPECT_EQ(FolderNames::Reads() - before, 2);
 }
 

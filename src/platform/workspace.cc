@@ -177,8 +177,8 @@ void Workspace::Write(std::string_view name, std::string_view content) const {
 }
 
 std::vector<std::string> Workspace::List(std::string_view pattern) const {
-  std::vector<std::string> names = FolderNames::Files(dir_, [&](std::string_view name) {
-    return IsFileName(name) && MatchesPattern(pattern, name);
+  std::vector<std::string> names = FolderNames::Files(dir_, pattern, [&](std::string_view name) {
+    return MatchesPattern(pattern, name) && IsFileName(name);
   });
   std::sort(names.begin(), names.end(),
             [](const std::string& a, const std::string& b) { return Upper(a) < Upper(b); });
@@ -489,6 +489,17 @@ void Workspace::WriteSet(const std::vector<std::pair<std::string, std::string>>&
 
 bool MatchesPattern(std::string_view pattern, std::string_view name) {
   if (pattern.empty()) return name.empty();
+  // "*.PAR" and the like: the name's ending, compared at once.
+  if (pattern[0] == '*' && pattern.find_first_of("*?", 1) == std::string_view::npos) {
+    const std::string_view ending = pattern.substr(1);
+    if (name.size() < ending.size()) return false;
+    const std::string_view tail = name.substr(name.size() - ending.size());
+    for (std::size_t i = 0; i < ending.size(); ++i)
+      if (std::toupper(static_cast<unsigned char>(ending[i])) !=
+          std::toupper(static_cast<unsigned char>(tail[i])))
+        return false;
+    return true;
+  }
   if (pattern[0] == '*') {
     for (std::size_t i = 0; i <= name.size(); ++i)
       if (MatchesPattern(pattern.substr(1), name.substr(i))) return true;
