@@ -49,11 +49,17 @@ void ScreenRunOutput::Locate(int, int column) {
 }
 
 void ScreenRunOutput::EndLine() {
-  // A line wider than the frame goes on in the next row, as the screen would wrap it.
+  // A line wider than the frame goes on in the next row, broken at its last blank that leaves
+  // at least half a row (a number is never split), else at the frame's edge.
   std::string_view rest = partial_;
   do {
-    lines_.emplace_back(rest.substr(0, kWidth));
-    rest.remove_prefix(std::min<std::size_t>(rest.size(), kWidth));
+    std::size_t cut = std::min<std::size_t>(rest.size(), kWidth);
+    if (rest.size() > kWidth) {
+      const std::size_t blank = rest.substr(0, kWidth + 1).find_last_of(' ');
+      if (blank != std::string_view::npos && blank >= kWidth / 2) cut = blank;
+    }
+    lines_.emplace_back(rest.substr(0, cut));
+    rest.remove_prefix(cut);
   } while (!rest.empty());
   partial_.clear();
 }

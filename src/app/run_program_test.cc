@@ -111,6 +111,33 @@ TEST_F(RunProgramTest, TheRunScreenStaysInsideItsFrameAndPagesBack) {
   }
 }
 
+// The report keeps the run's lines as printed: a place starts a line at its column, Tab goes
+// to the next 14-column zone, and a line wider than the frame goes on in the next row, broken
+// at a blank so that no number is split.
+TEST_F(RunProgramTest, TheReportBreaksWideLinesAtABlank) {
+  test::Session s("", dir_);
+  ScreenRunOutput out(s.program);
+  out.StartScreen();
+  out.Locate(2, 5);
+  out.Print("Verify ParameterFile data\n");
+  out.Print("PDEFAULT");
+  out.Tab();
+  out.Print("Default\n");
+  const std::string wide =
+      " VTMaxMin(1)= 5000   VTMaxMin(2)=-4086.554   VTMaxMin(3)= 3438.525  "
+      "VTZero = 5000";
+  out.Print(wide + "\n" + std::string(100, 'x') + "\n");
+  const std::vector<std::string> want = {
+      "    Verify ParameterFile data",
+      "PDEFAULT      Default",
+      " VTMaxMin(1)= 5000   VTMaxMin(2)=-4086.554   VTMaxMin(3)= 3438.525  VTZero =",
+      " 5000",
+      std::string(78, 'x'),
+      std::string(22, 'x'),
+  };
+  EXPECT_EQ(out.ReportLines(), want);
+}
+
 TEST_F(RunProgramTest, EscapeTabCycleAndExitRunNothing) {
   // Escape leaves; Shift+Tab from the field focuses "EXIT", and Enter on it leaves.
   ASSERT_EQ(Run("Space\nAlt+M\ntype r\nEsc\nAlt+M\ntype r\nShiftTab\nEnter\nCtrl+X\n"), 0);
