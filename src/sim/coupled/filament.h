@@ -33,9 +33,12 @@ Mutual CoaxialMutual(double a, double b, double z);
 
 // CoaxialMutual for `count` pairs at once: M[i], dMda[i] and dMdb[i] of the filaments of radii
 // a[i] and b[i], z[i] apart, under the same REQUIRES, the same values to a few units of the
-// last place. The pairs go in chunks of eight through the arithmetic-geometric mean, each chunk
-// with the fixed number of steps its nearest pair needs, so the compiler works them in vector
-// registers; pairs of similar distance side by side in the arrays take the fewest steps.
+// last place (closer to the exact ones than CoaxialMutual's for near rings). The pairs go in
+// chunks of eight through the arithmetic-geometric mean, all pairs of a chunk through the same
+// number of steps (as many as its nearest pair needs, checked at the end), so the compiler works
+// them in vector registers. Each chunk starts from the steps of the one before: pairs in the
+// order of their k' = sqrt(((a - b)^2 + z^2) / ((a + b)^2 + z^2)), nearest first, take the
+// fewest steps; any order is as exact (to the last few units, not bit for bit).
 void CoaxialMutuals(int count, const double* a, const double* b, const double* z, double* M,
                     double* dMda, double* dMdb);
 
