@@ -235,6 +235,7 @@ class EntryForm {
  private:
   void Open() {
     OpenDialog(p_, kFormWindow, FormRows(p_.entryUnits));
+    tk_.SetWindowHint("  F1 Help  Tab Move  BkSp/Del Edit  Up Limits  Enter Next  Esc Back");
     tk_.DrawBoxInWindow(3, 17, 8, 33);
     tk_.DrawBoxInWindow(9, 15, 16, 36);
     tk_.DrawBoxInWindow(3, 56, 9, 78);

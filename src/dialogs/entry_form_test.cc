@@ -66,6 +66,8 @@ TEST_F(EntryFormTest, OpensWithTheCurrentSetInTheEntryUnits) {
   EXPECT_TRUE(CursorIn(1));
   EXPECT_TRUE(ScreenHas("< SAVE >"));
   EXPECT_TRUE(ScreenHas("< GOTO SETUP >"));
+  EXPECT_NE(screen().RowText(25).find("F1 Help"), std::string::npos);
+  EXPECT_NE(screen().RowText(25).find("Up Limits"), std::string::npos);
 }
 
 // Escape leaves an unchanged form at once; with a changed value it asks first, and "No" (or

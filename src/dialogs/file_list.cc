@@ -169,6 +169,7 @@ class ListWindow {
     };
     static_assert(std::size(buttons) == kBottomEdge);
     OpenButtons(tk_, buttons);
+    tk_.SetWindowHint("  F1 Help  Arrows/PgUp/PgDn Scroll  Enter Choose  Tab Move  Esc Back");
     DrawList(tk_, rows_, m_, w_);
   }
 

@@ -162,6 +162,8 @@ TEST_F(FileListTest, CursorLineColoursAndScrollBarThumb) {
   EXPECT_EQ(screen().At(16, 11).bg, 7);
   EXPECT_EQ(program().toolkit.ButtonState(1), 5);
   EXPECT_EQ(screen().At(11, 71).ch, 219);
+  // The hint line names the list's own keys.
+  EXPECT_NE(screen().RowText(25).find("Arrows/PgUp/PgDn Scroll"), std::string::npos);
 }
 
 TEST_F(FileListTest, KeysAndMouseChooseARow) {

@@ -518,9 +518,17 @@ void WindowToolkit::ShowHint(std::string_view text) {
   }
 }
 
+void WindowToolkit::SetWindowHint(std::string_view text) {
+  if (Window* w = Current()) w->ownHint = text;
+}
+
 void WindowToolkit::WriteWindowHint(bool withActiveField, bool anyKey) {
   if (anyKey) {
     ShowHint("  Any key Continue");
+    return;
+  }
+  if (const Window* w = Current(); w && !w->ownHint.empty()) {
+    ShowHint(w->ownHint);
     return;
   }
   const int window = CurrentWindow();

@@ -148,6 +148,9 @@ class WindowToolkit {
   static std::string HintLine(bool fields, bool choices);
   // Writes `text` on the hint line, in the main screen's hint colours, blank to the end.
   void ShowHint(std::string_view text);
+  // The current window's own hint line, written at each wait in place of the one made from its
+  // controls ("" goes back to that one).
+  void SetWindowHint(std::string_view text);
 
  private:
   struct Button {
@@ -177,8 +180,9 @@ class WindowToolkit {
     std::string title;
     int curRow = 1, curCol = 1;
     int textFg = 0, textBg = 7;
-    SavedArea under;  // the screen under the window and its border
-    SavedArea hint;   // the hint line as it stood when the window opened
+    SavedArea under;      // the screen under the window and its border
+    SavedArea hint;       // the hint line as it stood when the window opened
+    std::string ownHint;  // SetWindowHint's text, "" for none
     // The button and edit-field tables as they stood when the window opened; closing it puts
     // them back, so a window opened over a dialog leaves the dialog's buttons and fields whole.
     std::vector<Button> savedButtons;
