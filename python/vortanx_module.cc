@@ -335,7 +335,7 @@ PyRunResult RunSet(const ParameterSet& set, bool autoStart, std::optional<std::s
       RunData files = *result.data;
       py::gil_scoped_release release;
       CompleteTrailers(files, set.VBank);
-      WriteRunDataFiles(ws, set.SetName, files);
+      WriteRunDataFiles(ws, set.SetName, files, &set);
       // A coupled run's bulge profile goes beside them, as `vortanx run --model coupled`
       // writes it (after the six, so the report takes it as this run's).
       if (result.coupledRun)

@@ -65,9 +65,14 @@ void RefuseRunFile(Program& p, const RunFileRefused& refused) {
   std::string what = refused.what();
   const auto colon = what.find(": ");
   std::string message = "This run cannot be plotted:|";
-  if (dynamic_cast<const StaleRun*>(&refused) != nullptr) {
+  const bool stale = dynamic_cast<const StaleRun*>(&refused) != nullptr;
+  if (stale && what.find(" is newer") != std::string::npos) {
     message += what.substr(0, what.find(" is newer")) + " was changed after its run.|" +
                "Run the set again to plot it.";
+  } else if (stale) {
+    // The run of another parameter file of the same set name.
+    message +=
+        what.substr(0, colon) + " did not make the run on file.|" + "Run it again to plot it.";
   } else if (colon != std::string::npos) {
     message += "The run data file " + what.substr(0, colon) + "|" + what.substr(colon + 2) + ".";
   } else {

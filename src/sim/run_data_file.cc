@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "params/parameter_set.h"
 #include "platform/number_text.h"
 #include "platform/printable_text.h"
 #include "platform/program_error.h"
@@ -96,14 +97,14 @@ void CheckRunDataName(const std::string& SetName) {
                                            "\" cannot name run data files");
 }
 
-void WriteRunDataFiles(const Workspace& workspace, const std::string& SetName,
-                       const RunData& data) {
+void WriteRunDataFiles(const Workspace& workspace, const std::string& SetName, const RunData& data,
+                       const ParameterSet* ofSet) {
   // The six files are replaced as a set, their identity first: a failure leaves the old set
   // whole, and a set cut short by a crash among the renames is refused as files of two runs.
   std::array<std::string, kVariableCount> texts;
   for (int v = 0; v < kVariableCount; ++v) texts[v] = RunDataFileText(SeriesOf(data, v), data.NPTS);
   std::vector<std::pair<std::string, std::string>> files;
-  files.emplace_back(SetName + kRunSetIdentityExtension, RunSetIdentityText(texts));
+  files.emplace_back(SetName + kRunSetIdentityExtension, RunSetIdentityText(texts, ofSet));
   for (int v = 0; v < kVariableCount; ++v)
     files.emplace_back(SetName + kRunDataExtensions[v], std::move(texts[v]));
   // One writer of the set at a time: two runs of one set name would mix their files.
@@ -206,6 +207,7 @@ std::string Hex(std::uint64_t v) {
 }
 
 constexpr std::string_view kIdentityHeader = "vortanx run set ";
+constexpr std::string_view kValuesHeader = "values ";
 
 // The lines of a text ended by CR LF (or LF).
 std::vector<std::string_view> TextLines(std::string_view text) {
@@ -222,13 +224,32 @@ std::vector<std::string_view> TextLines(std::string_view text) {
 
 }  // namespace
 
-std::string RunSetIdentityText(const std::array<std::string, kVariableCount>& contents) {
+std::string RunSetIdentityText(const std::array<std::string, kVariableCount>& contents,
+                               const ParameterSet* ofSet) {
   std::string lines;
   for (int v = 0; v < kVariableCount; ++v)
     lines += std::string(kRunDataExtensions[v]) + " " + std::to_string(contents[v].size()) + " " +
              Hex(Fingerprint(contents[v])) + "\r\n";
   // The identity is the fingerprint of the six: the same files always have the same one.
-  return std::string(kIdentityHeader) + Hex(Fingerprint(lines)) + "\r\n" + lines;
+  std::string text = std::string(kIdentityHeader) + Hex(Fingerprint(lines)) + "\r\n" + lines;
+  if (ofSet) text += RunSetValuesLine(*ofSet) + "\r\n";
+  return text;
+}
+
+std::string RunSetValuesLine(const ParameterSet& set) {
+  // The start factor is left out: the start-factor finder runs a set with another one.
+  ParameterSet values = set;
+  values.InitFactor = 0;
+  return std::string(kValuesHeader) + Hex(Fingerprint(ValuesText(values)));
+}
+
+std::string RecordedValuesLine(const Workspace& workspace, const std::string& runName) {
+  const std::string name = runName + kRunSetIdentityExtension;
+  if (!workspace.Exists(name)) return "";
+  const std::string text = workspace.Read(name);
+  const std::vector<std::string_view> lines = TextLines(text);
+  if (lines.size() != kVariableCount + 2 || !lines.back().starts_with(kValuesHeader)) return "";
+  return std::string(lines.back());
 }
 
 void CheckRunSetIdentity(const Workspace& workspace, const std::string& runName,
@@ -245,7 +266,9 @@ void CheckRunSetIdentity(const Workspace& workspace, const std::string& runName,
                          "checked against it (remove it to read them as they are)");
   const std::string text = workspace.Read(name);
   const std::vector<std::string_view> lines = TextLines(text);
-  if (lines.size() != kVariableCount + 1 || !lines[0].starts_with(kIdentityHeader))
+  const bool withValues =
+      lines.size() == kVariableCount + 2 && lines.back().starts_with(kValuesHeader);
+  if ((lines.size() != kVariableCount + 1 && !withValues) || !lines[0].starts_with(kIdentityHeader))
     throw RunFileRefused(name + ": it is not the identity of a run set (remove it to read the " +
                          "run data files as they are)");
   const std::string id(lines[0].substr(kIdentityHeader.size()));

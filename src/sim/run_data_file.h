@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "params/parameter_set.h"
 #include "platform/workspace.h"
 #include "sim/run_data.h"
 
@@ -64,8 +65,19 @@ void CheckRunDataName(const std::string& SetName);
 // is not the one it records (files of two runs, or a file changed since).
 inline constexpr const char* kRunSetIdentityExtension = ".RUN";
 
-// The companion's text for the six files' texts.
-std::string RunSetIdentityText(const std::array<std::string, kVariableCount>& texts);
+// The companion's text for the six files' texts. With `ofSet`, an eighth line records the
+// fingerprint of the values of the set that ran (RunSetValuesLine), outside the identity, so
+// that a plot of another parameter file of the same set name can tell the run is not its own.
+std::string RunSetIdentityText(const std::array<std::string, kVariableCount>& texts,
+                               const ParameterSet* ofSet = nullptr);
+
+// "values FINGERPRINT": the fingerprint (FNV-1a) of the set's value texts but InitFactor's (the
+// start-factor finder runs a set with a factor of its own).
+std::string RunSetValuesLine(const ParameterSet& set);
+
+// The values line that run `runName`'s companion records; "" when it records none (or there is
+// no companion).
+std::string RecordedValuesLine(const Workspace& workspace, const std::string& runName);
 
 // Throws RunFileRefused, naming the file and the companion, when run `runName` has a companion
 // and a file of `present` is not the one it records (`contents`: the files' texts), or when the
@@ -81,7 +93,8 @@ void CheckRunSetIdentity(const Workspace& workspace, const std::string& runName,
 // refuse. The set's lock (platform/set_lock.h) is held while they are written, so two writers
 // of one set name write one after the other. Throws ProgramError 61/75 as Workspace::WriteSet
 // does, 75 when the lock is held and SetLockOptions say not to wait.
-void WriteRunDataFiles(const Workspace& workspace, const std::string& SetName, const RunData& data);
+void WriteRunDataFiles(const Workspace& workspace, const std::string& SetName, const RunData& data,
+                       const ParameterSet* ofSet = nullptr);
 
 // A run data file that cannot be read: too few items, an item that is not a number, more
 // items than the series hold, fewer items than the first file of its set, or a trailer count

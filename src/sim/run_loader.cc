@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "params/parameter_set.h"
 #include "platform/number_text.h"
 #include "platform/program_error.h"
 #include "platform/set_lock.h"
@@ -97,6 +98,18 @@ void CheckFresh(const Workspace& workspace, const RunLoadOptions& options, RunFi
     run.note = "Run data older than " + parameterName;
     return;
   }
+  // A run of another parameter file that names the same set (it ran since) is not this file's,
+  // where the run recorded the values it ran with.
+  const std::string recorded = RecordedValuesLine(workspace, run.runName);
+  if (recorded.empty()) return;
+  const ParameterSet set = ReadParameterFile(workspace, options.parameterFile);
+  if (RunSetValuesLine(set) == recorded) return;
+  const std::string parameterName = workspace.PathOf(options.parameterFile).filename().string();
+  if (!options.force)
+    throw StaleRun(parameterName + ": the run data of set " + run.runName +
+                   " are of another parameter file of that set name, which ran since; run " +
+                   parameterName + " again, or give --force to use them as they are");
+  run.note = "Run data not of " + parameterName;
 }
 
 // The files of the run, read and checked once.

@@ -37,8 +37,9 @@ struct RunLoadOptions {
   // the point count that the others must hold.
   std::vector<int> required = {kVT, kIC, kPR, kVL, kDX, kLX};
   // When set: the run's parameter file, which must not be newer than the run data files (the
-  // set was changed after its run). Throws StaleRun unless `force`, which loads the run with
-  // a note saying so.
+  // set was changed after its run), nor another parameter file of the same set name than the
+  // one whose values the run recorded (RecordedValuesLine). Throws StaleRun unless `force`,
+  // which loads the run with a note saying so.
   std::string parameterFile;
   bool force = false;
 };

@@ -125,7 +125,7 @@ RunResult Simulate(const Workspace& workspace, const ReadSet& readSet, const Run
   if (flags.save) {
     CompleteTrailers(data, r.VBank);
     ShowExtremes(data, flags, output);
-    WriteRunDataFiles(workspace, result.set.SetName, data);
+    WriteRunDataFiles(workspace, result.set.SetName, data, &result.set);
     result.saved = true;
   } else {
     output.Print(" FILES NOT OPEN - DATA NOT RECORDED - JOB DONE\n");

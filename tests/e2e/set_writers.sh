@@ -38,7 +38,7 @@ grep -qx "vortanx run: waiting for another writer of set MIX" "$out/b.err" || { 
 flock -u "$held"
 wait "$writer"
 [[ $(cd "$ws" && md5sum MIX.*) != "$before" ]]
-"$bin" export MIX --csv "$out/b.csv" --dir "$ws" >/dev/null
+"$bin" export B --csv "$out/b.csv" --dir "$ws" >/dev/null
 
 # A reader that meets files of two runs while a writer holds the lock reads them again when
 # the writer is done: here the "writer" swaps a file of another run in and back.
@@ -46,7 +46,7 @@ cp "$ws/MIX.DVT" "$out/mix.dvt"
 "$bin" run PDEFAULT --dir "$ws" >/dev/null
 flock "$held"
 cp "$ws/PDEFAULT.DVT" "$ws/MIX.DVT"
-"$bin" export MIX --csv "$out/again.csv" --dir "$ws" >"$out/reader.out" 2>&1 &
+"$bin" export B --csv "$out/again.csv" --dir "$ws" >"$out/reader.out" 2>&1 &
 reader=$!
 sleep 0.5
 cp "$out/mix.dvt" "$ws/MIX.DVT"
@@ -63,5 +63,18 @@ for round in 1 2 3 4 5; do
     pids+=($!)
   done
   for pid in "${pids[@]}"; do wait "$pid"; done
-  "$bin" export MIX --csv "$out/round.csv" --dir "$ws" >/dev/null
+  # (--force: the set is of whichever parameter file ran last)
+  "$bin" export MIX --force --csv "$out/round.csv" --dir "$ws" >/dev/null 2>&1
 done
+
+# The set's files are of the parameter file that ran last: plot, export and report of another
+# parameter file of the set name refuse them as not its run; --force draws them with a note.
+"$bin" run A --dir "$ws" >/dev/null
+"$bin" plot A --set 1 --png "$out/a" --dir "$ws" >/dev/null
+e2e_expect 1 "vortanx plot: MIX.PAR: the run data of set MIX are of another parameter file" \
+  "$bin" plot MIX --set 1 --png "$out/mix" --dir "$ws"
+e2e_expect 1 "vortanx export: MIX.PAR: the run data of set MIX are of another parameter file" \
+  "$bin" export MIX --dir "$ws"
+[[ ! -e "$out/mix-1.png" ]]
+"$bin" plot MIX --set 1 --png "$out/mix" --force --dir "$ws" >"$out/said"
+[[ $(head -1 "$out/said") == "note: Run data not of MIX.PAR" ]] || { cat "$out/said"; exit 1; }

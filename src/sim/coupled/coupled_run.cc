@@ -175,7 +175,7 @@ RunResult RunCoupledSimulation(const Workspace& workspace, const ParameterSet& s
   if (flags.save) {
     CompleteTrailers(data, set.VBank);
     ShowExtremes(data, flags, output);
-    WriteRunDataFiles(workspace, set.SetName, data);
+    WriteRunDataFiles(workspace, set.SetName, data, &set);
     workspace.Write(set.SetName + kProfileExtension, ProfileFileText(set, r));
     output.Print(" Bulge profile: " + set.SetName + kProfileExtension + "\n");
     result.saved = true;
