@@ -182,3 +182,20 @@ def test_a_library_material_sets_the_five_material_values_and_its_card_goes_besi
             (workspace / f"T6.{ext}").read_bytes().replace(b"T6.PAR", b"T6CLI.PAR").replace(b'"T6"', b'"T6CLI"')
     s.replace(set_name="T6").write(str(workspace), force=True)
     assert not (workspace / "T6.MAT").exists()  # the replaced set's card goes with it
+
+
+def test_threads_writing_one_set_name_write_one_after_the_other(binary, workspace):
+    # Eight threads run eight sets of one set name into the workspace: the set's lock lets one
+    # write at a time, so the files left are one run's whole set, each round.
+    base = vortanx.shipped_set().replace(set_name="MIX")
+    for _ in range(3):
+        threads = [threading.Thread(target=vortanx.run, args=(base.replace(VBank=3000 + 250 * i),),
+                                    kwargs={"workspace": str(workspace)}) for i in range(8)]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join()
+        base.write(str(workspace), force=True)
+        done = subprocess.run([binary, "export", "MIX", "--force", "--dir", str(workspace)],
+                              capture_output=True, text=True)
+        assert done.returncode == 0, done.stderr
