@@ -188,13 +188,21 @@ def test_threads_writing_one_set_name_write_one_after_the_other(binary, workspac
     # Eight threads run eight sets of one set name into the workspace: the set's lock lets one
     # write at a time, so the files left are one run's whole set, each round.
     base = vortanx.shipped_set().replace(set_name="MIX")
+    failures = []
+
+    def run(volts):
+        try:
+            vortanx.run(base.replace(VBank=volts), workspace=str(workspace))
+        except Exception as e:  # noqa: BLE001 - said by the assertion below
+            failures.append(e)
+
     for _ in range(3):
-        threads = [threading.Thread(target=vortanx.run, args=(base.replace(VBank=3000 + 250 * i),),
-                                    kwargs={"workspace": str(workspace)}) for i in range(8)]
+        threads = [threading.Thread(target=run, args=(3000 + 250 * i,)) for i in range(8)]
         for t in threads:
             t.start()
         for t in threads:
             t.join()
+        assert failures == []
         base.write(str(workspace), force=True)
         done = subprocess.run([binary, "export", "MIX", "--force", "--dir", str(workspace)],
                               capture_output=True, text=True)
