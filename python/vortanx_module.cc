@@ -39,6 +39,7 @@
 #include "sim/engine.h"
 #include "sim/run_data.h"
 #include "sim/run_data_file.h"
+#include "sim/run_loader.h"
 #include "sim/simulation.h"
 #include "sim/start_finder.h"
 #include "sim/worker_pool.h"
@@ -131,6 +132,9 @@ auto Translated(F&& body) -> decltype(body()) {
     ThrowPython(usageErrorType, InPythonWords(e.what()));
   } catch (const ToleranceCsvError& e) {
     ThrowPython(usageErrorType, e.what());
+  } catch (const RunFileRefused& e) {
+    // A damaged run data file, or files of two runs: the message starts with the file's name.
+    ThrowPython(errorType, InPythonWords(e.what()));
   } catch (const ProgramError& e) {
     if (e.code() == kFileNotFound) ThrowPython(PyExc_FileNotFoundError, e.what());
     if (e.isCalculationFault()) ThrowPython(calculationFaultType, e.what());
@@ -311,7 +315,69 @@ struct PyRunResult {
   float timeStepUs = 0;
   std::string writtenTo;  // the workspace folder the run data files went to, or ""
   std::shared_ptr<const coupled::Result> coupledRun;  // a coupled run's record, else null
+  // A run read back from its files (vortanx.load_run): its ending, end message, start factor
+  // and (for the quasi-static model) plastic work are not known.
+  bool stored = false;
+  std::optional<ProfileFile> storedProfile;  // a stored coupled run's NAME.PRF
 };
+
+// The names of a list, "A", "A and B", "A, B and C".
+std::string NameList(const std::vector<std::string>& names) {
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+  return text;
+}
+
+// The stored run `name` of `folder` read back into the result vortanx.run returns: the series
+// and trailer figures of the six run data files, the bank energy from the set, and a coupled
+// run's profile, ledger and largest strain from its NAME.PRF.
+PyRunResult LoadStoredResult(const std::filesystem::path& folder, const std::string& name,
+                             bool force) {
+  if (!std::filesystem::is_directory(folder))
+    ThrowPython(PyExc_FileNotFoundError, "No workspace folder " + folder.string());
+  const StoredRun run = Translated([&] {
+    const Workspace ws = Workspace::Open(folder);
+    // Every missing run data file is named at once, rather than the first a load meets.
+    const ParameterSet set = ReadParameterFile(ws, ParameterFileNameOf(name));
+    std::vector<std::string> missing;
+    for (const char* extension : kRunDataExtensions)
+      if (!ws.Exists(set.SetName + extension)) missing.push_back(set.SetName + extension);
+    if (!missing.empty())
+      throw ProgramError(kFileNotFound, "File not found: " + NameList(missing) + " (no run of " +
+                                            set.SetName + " in " + folder.string() + ")");
+    return LoadStoredRun(ws, name, force);
+  });
+  PyRunResult result;
+  result.stored = true;
+  result.timeStepUs = run.set.TimeStep;
+  result.data = std::make_shared<RunData>();
+  result.data->NPTS = run.points;
+  for (int v = 0; v < kVariableCount; ++v) {
+    RunData::Series& series = SeriesOf(*result.data, v);
+    std::copy(run.samples[v].begin(), run.samples[v].end(), series.begin() + 1);
+  }
+  // The figures as RunVariant works them out, from the trailers' first extremes.
+  VariantResult& f = result.figures;
+  f.points = run.points;
+  f.endTimeUs = static_cast<float>(double(run.points) * double(run.set.TimeStep));
+  f.deformationMm = static_cast<float>(double(run.firstExtreme[kDX]) * 1000);
+  f.currentPeakKA = static_cast<float>(double(run.firstExtreme[kIC]) / 1000);
+  f.pressurePeakMPa = static_cast<float>(double(run.firstExtreme[kPR]) / 1e6);
+  f.velocityPeakMPerS = run.firstExtreme[kVL];
+  f.bankEnergyJ = BankEnergy(run.set);
+  f.plasticWorkJ = f.efficiencyPct = f.initFactor = std::nanf("");
+  if (run.profile) {
+    // The coupled model's plastic work is its ledger's, which NAME.PRF holds.
+    f.coupled = true;
+    f.strainMax = run.profile->strainMax;
+    f.plasticWorkJ = static_cast<float>(run.profile->ledger.plastic);
+    if (f.bankEnergyJ != 0)
+      f.efficiencyPct = static_cast<float>(double(f.plasticWorkJ) / double(f.bankEnergyJ) * 100);
+    result.storedProfile = run.profile;
+  }
+  return result;
+}
 
 PyRunResult RunSet(const ParameterSet& set, bool autoStart, std::optional<std::string> workspace,
                    bool raiseOnFault, const ModelChoice& model) {
@@ -506,16 +572,28 @@ The outcome of one run: how it ended, its six series as float32 NumPy arrays of 
 length (SI units: V, A, N/m^2, m/s, m, H), their time axis in microseconds, and the figures of
 a sweep row.)doc");
   cls.def_property_readonly(
-      "ending", [](const PyRunResult& r) { return r.figures.ending; },
-      "How the run ended: the code of the sweep CSV's ending column.");
+      "ending",
+      [](const PyRunResult& r) -> py::object {
+        if (r.stored) return py::none();
+        return py::str(r.figures.ending);
+      },
+      "How the run ended: the code of the sweep CSV's ending column (None for a stored run).");
   cls.def_property_readonly(
-      "message", [](const PyRunResult& r) { return r.figures.message; },
-      "The run's end message (or a fault's text).");
+      "message",
+      [](const PyRunResult& r) -> py::object {
+        if (r.stored) return py::none();
+        return py::str(r.figures.message);
+      },
+      "The run's end message, or a fault's text (None for a stored run).");
   cls.def_property_readonly(
       "points", [](const PyRunResult& r) { return r.figures.points; }, "Accepted time steps.");
   cls.def_property_readonly(
-      "normal", [](const PyRunResult& r) { return r.figures.Normal(); },
-      "True for an end of the time span or deformation complete.");
+      "normal",
+      [](const PyRunResult& r) -> py::object {
+        if (r.stored) return py::none();
+        return py::bool_(r.figures.Normal());
+      },
+      "True for an end of the time span or deformation complete (None for a stored run).");
   cls.def_property_readonly(
       "time_us",
       [](const PyRunResult& r) {
@@ -549,17 +627,18 @@ a sweep row.)doc");
         name.c_str(),
         [name](const PyRunResult& r) -> py::object {
           const std::optional<double> v = ResultColumn(r.figures, name);
-          if (!v) return py::none();
+          if (!v || std::isnan(*v)) return py::none();
           return py::float_(static_cast<float>(*v));
         },
         ("The sweep CSV's " + name + " column of this run" +
          (name == "deformation_mm" ? ", the final radial growth of the tube in mm" : "") +
-         " (None for a fault).")
+         " (None for a fault, and for a figure a stored run's files do not hold).")
             .c_str());
   }
   cls.def_property_readonly(
       "written_to", [](const PyRunResult& r) { return r.writtenTo; },
-      "The workspace the six run data files were written to (\"\" when none).");
+      "The workspace the six run data files were written to (\"\" when none, and for a "
+      "stored run).");
   cls.def_property_readonly(
       "model",
       [](const PyRunResult& r) {
@@ -578,6 +657,9 @@ a sweep row.)doc");
   cls.def_property_readonly(
       "profile",
       [](const PyRunResult& r) -> py::object {
+        if (r.storedProfile)
+          return py::dict("z_mm"_a = py::array_t<double>(py::cast(r.storedProfile->zMm)),
+                          "growth_mm"_a = py::array_t<double>(py::cast(r.storedProfile->growthMm)));
         if (!r.coupledRun) return py::none();
         const coupled::Result& c = *r.coupledRun;
         py::array_t<double> z(c.profileZ.size()), growth(c.profileGrowth.size());
@@ -593,8 +675,9 @@ a sweep row.)doc");
   cls.def_property_readonly(
       "ledger",
       [](const PyRunResult& r) -> py::object {
-        if (!r.coupledRun) return py::none();
-        const coupled::Ledger& l = r.coupledRun->finalLedger;
+        if (!r.coupledRun && !r.storedProfile) return py::none();
+        const coupled::Ledger& l =
+            r.storedProfile ? r.storedProfile->ledger : r.coupledRun->finalLedger;
         return py::dict("bank"_a = l.bank, "capacitor"_a = l.capacitor, "magnetic"_a = l.magnetic,
                         "coil_resistive"_a = l.coilResistive, "tube_resistive"_a = l.tubeResistive,
                         "kinetic"_a = l.kinetic, "plastic"_a = l.plastic);
@@ -604,8 +687,9 @@ a sweep row.)doc");
       "circuit), tube_resistive, kinetic and plastic; the last six add up to bank. None for the "
       "quasi-static model.");
   cls.def("__repr__", [](const PyRunResult& r) {
-    return "vortanx.RunResult(ending=" + py::repr(py::str(r.figures.ending)).cast<std::string>() +
-           ", points=" + std::to_string(r.figures.points) +
+    const std::string ending =
+        r.stored ? "None" : py::repr(py::str(r.figures.ending)).cast<std::string>();
+    return "vortanx.RunResult(ending=" + ending + ", points=" + std::to_string(r.figures.points) +
            (r.figures.coupled ? ", model='coupled'" : "") + ")";
   });
 }
@@ -1150,6 +1234,29 @@ Releases the GIL while it runs.)doc") +
       py::arg("set"), py::kw_only(), py::arg("auto_start") = false,
       py::arg("workspace") = py::none(), py::arg("raise_on_fault") = true, VORTANX_MODEL_ARGS,
       runDoc.c_str());
+  m.def(
+      "load_run",
+      [](const std::filesystem::path& workspace, const std::string& name, bool force) {
+        return LoadStoredResult(workspace, name, force);
+      },
+      py::arg("workspace"), py::arg("name"), py::kw_only(), py::arg("force") = false, R"doc(
+Reads a stored run back from a workspace folder into the RunResult that vortanx.run returns,
+as ``vortanx report`` and ``vortanx plot`` read it: ``name`` is a set name or NAME.PAR, whose
+set names the six run data files (``vortanx run``'s, or those of vortanx.run(...,
+workspace=)).
+
+The result has the run's six series and time_us, its points, and the figures the files hold:
+the current, pressure and velocity peaks as the files' trailers store them, the final radial
+growth (deformation_mm), end_time_us and the bank energy from the set. The files hold 7
+significant digits of each number. What they do not hold is None: ending, message, normal,
+init_factor, and for the quasi-static model plastic_work_J and efficiency_pct. A coupled run
+(its NAME.PRF there and not older than the run) also has model "coupled", its profile, ledger,
+strain_max, and the plastic work and efficiency of its ledger.
+
+Raises FileNotFoundError naming the files that are missing (the parameter file, or the run
+data files), vortanx.Error naming the file for a damaged run data file, files of two runs, or
+a run older than its parameter file (the set was changed after its run; ``force=True`` reads
+it as it is).)doc");
   BindStudies(m);
 }
 

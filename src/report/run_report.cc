@@ -1,7 +1,5 @@
 #include "report/run_report.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -83,27 +81,6 @@ double FiguresTable(Canvas& canvas, const Rect& area, const std::vector<ReportRu
         std::max(height, DrawTable(canvas, cells[b].x, cells[b].y, cells[b].w, table, style, draw));
   }
   return height;
-}
-
-// The modification time of a file, in nanoseconds; -1 when it cannot be had.
-long long ModifiedAt(const std::filesystem::path& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return -1;
-  return static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
-}
-
-// The bulge profile of run `runName` when its file is there and not older than the run: the
-// run's identity file (written with the six files), else its first run data file.
-std::optional<ProfileFile> FreshProfile(const Workspace& workspace, const std::string& runName) {
-  const std::string name = runName + kProfileExtension;
-  if (!workspace.Exists(name)) return std::nullopt;
-  const std::string identity = runName + kRunSetIdentityExtension;
-  const std::string runFile =
-      workspace.Exists(identity) ? identity : runName + kRunDataExtensions[0];
-  const long long profileTime = ModifiedAt(workspace.PathOf(name));
-  const long long runTime = ModifiedAt(workspace.PathOf(runFile));
-  if (profileTime < 0 || runTime < 0 || profileTime < runTime) return std::nullopt;
-  return ProfileFromText(workspace.Read(name), workspace.PathOf(name).filename().string());
 }
 
 bool AnyProfile(const std::vector<ReportRun>& runs) {
@@ -284,33 +261,7 @@ double ReplayPlasticWork(const ParameterSet& set, const std::vector<float>& defo
 
 ReportRun LoadReportRun(const Workspace& workspace, std::string_view name, bool force) {
   ReportRun run;
-  run.set = ReadParameterFile(workspace, ParameterFileNameOf(name));
-  std::string firstFile;
-  RunLoadOptions options;
-  options.parameterFile = ParameterFileNameOf(name);
-  options.force = force;
-  const RunFiles files = LoadRun(workspace, run.set.SetName, options);
-  run.note = files.note;
-  for (int v = 0; v < kVariableCount; ++v) {
-    const std::string file = run.set.SetName + kRunDataExtensions[v];
-    const std::vector<double> items = files.ItemsOf({v})[0];
-    const std::size_t held = items.size() - kTrailerLength;
-    const double counted = items[held + kTrailerCount - 1];
-    if (counted != double(held))
-      throw RunFileRefused(file + ": its trailer counts " + FigureText(counted, 7) +
-                           " samples, but it holds " + std::to_string(held));
-    if (v == 0) {
-      run.points = static_cast<int>(held);
-      firstFile = file;
-    } else if (static_cast<int>(held) != run.points) {
-      throw RunFileRefused(file + ": it holds " + std::to_string(held) + " samples, " + firstFile +
-                           " " + std::to_string(run.points));
-    }
-    run.samples[v].assign(items.begin(), items.begin() + held);
-    run.firstExtreme[v] = static_cast<float>(items[held + kTrailerFirst - 1]);
-    run.zeroValue[v] = static_cast<float>(items[held + kTrailerZero - 1]);
-  }
-  run.profile = FreshProfile(workspace, run.set.SetName);
+  static_cast<StoredRun&>(run) = LoadStoredRun(workspace, name, force);
   if (run.profile) {
     // The coupled model's own plastic work: the quasi-static model's replay is not its.
     run.plasticWork = run.profile->ledger.plastic;

@@ -19,35 +19,20 @@
 #include "report/canvas.h"
 #include "sim/coupled/coupled_run.h"
 #include "sim/run_data_file.h"
+#include "sim/run_loader.h"
 
 namespace vortanx {
 
 inline constexpr int kMostReportRuns = 8;
 
-// One stored run, as read back from its files.
-struct ReportRun {
-  ParameterSet set;  // the parameter file's values
-  int points = 0;    // samples per series (NPTS)
-  // Samples 1 to NPTS of each series in SI units as recorded (index 0 is step 1).
-  std::array<std::vector<float>, kVariableCount> samples;
-  // The trailer of each series: its first extreme record and its "Zero" value.
-  std::array<float, kVariableCount> firstExtreme{}, zeroValue{};
-  double plasticWork = 0;  // J, worked out again from the deformation series; NaN if it faults
-  std::string note;        // "" or what the figure says of the run (its run data are stale)
-  // A run of the coupled model: its bulge profile and energy ledger at the end (NAME.PRF),
-  // drawn as two more panels. The plastic work is then the ledger's.
-  std::optional<ProfileFile> profile;
+// One stored run, as read back from its files (LoadStoredRun), with its plastic work.
+struct ReportRun : StoredRun {
+  // J, worked out again from the deformation series (NaN if it faults); a coupled run's is its
+  // ledger's.
+  double plasticWork = 0;
 };
 
-// Reads run `name` of `workspace`. Throws ProgramError (53 for a missing file, 52 for a refused
-// name, 62 for a short parameter file) and RunFileRefused for a damaged run data file: too few
-// numbers, a trailer whose sample count is not what the file holds, or series of different
-// lengths.
-// Run data files older than the parameter file are refused (StaleRun) unless `force`, which
-// loads them with the note.
-// The run's bulge profile (SetName + ".PRF", RunFileRefused when damaged) is taken when it is
-// not older than the run data: a later quasi-static run of the same set leaves the profile of
-// the coupled run before it, which is not this run's.
+// Reads run `name` of `workspace` as LoadStoredRun does, and works out its plastic work.
 ReportRun LoadReportRun(const Workspace& workspace, std::string_view name, bool force = false);
 
 // The total plastic work of a run, J: the engine's plastic work of every accepted step,

@@ -180,6 +180,7 @@ TEST_F(RunReportTest, ACoupledRunGetsItsBulgeProfileAndEnergyLedgerPanels) {
   ASSERT_TRUE(run.profile.has_value());
   ASSERT_EQ(run.profile->zMm.size(), 6u);
   EXPECT_NEAR(run.profile->growthMm[2], result.profileGrowth[2] * 1e3, 1e-9);
+  EXPECT_NEAR(run.profile->strainMax, result.strainMax, 1e-15 * result.strainMax);
   // The table's plastic work is the coupled model's own, not the quasi-static replay.
   EXPECT_NEAR(run.plasticWork, result.finalLedger.plastic, 1e-9 * result.finalLedger.plastic);
   EXPECT_EQ(RunFigureRows({run}, UnitSystem::kSI)[7][1], FigureText(result.finalLedger.plastic));

@@ -184,4 +184,49 @@ RunFiles LoadOnce(const Workspace& workspace, const std::string& runName,
 
 }  // namespace
 
+std::optional<ProfileFile> FreshProfile(const Workspace& workspace, const std::string& runName) {
+  const std::string name = runName + kProfileExtension;
+  if (!workspace.Exists(name)) return std::nullopt;
+  const std::string identity = runName + kRunSetIdentityExtension;
+  const std::string runFile =
+      workspace.Exists(identity) ? identity : runName + kRunDataExtensions[0];
+  const long long profileTime = ModifiedAt(workspace.PathOf(name));
+  const long long runTime = ModifiedAt(workspace.PathOf(runFile));
+  if (profileTime < 0 || runTime < 0 || profileTime < runTime) return std::nullopt;
+  return ProfileFromText(workspace.Read(name), workspace.PathOf(name).filename().string());
+}
+
+StoredRun LoadStoredRun(const Workspace& workspace, std::string_view name, bool force) {
+  StoredRun run;
+  run.set = ReadParameterFile(workspace, ParameterFileNameOf(name));
+  RunLoadOptions options;
+  options.parameterFile = ParameterFileNameOf(name);
+  options.force = force;
+  const RunFiles files = LoadRun(workspace, run.set.SetName, options);
+  run.note = files.note;
+  std::string firstFile;
+  for (int v = 0; v < kVariableCount; ++v) {
+    const std::string file = run.set.SetName + kRunDataExtensions[v];
+    const std::vector<double> items = files.ItemsOf({v})[0];
+    const std::size_t held = items.size() - kTrailerLength;
+    const double counted = items[held + kTrailerCount - 1];
+    if (counted != double(held))
+      throw RunFileRefused(file + ": its trailer counts " +
+                           NumberItem(static_cast<float>(counted)) + " samples, but it holds " +
+                           std::to_string(held));
+    if (v == 0) {
+      run.points = static_cast<int>(held);
+      firstFile = file;
+    } else if (static_cast<int>(held) != run.points) {
+      throw RunFileRefused(file + ": it holds " + std::to_string(held) + " samples, " + firstFile +
+                           " " + std::to_string(run.points));
+    }
+    run.samples[v].assign(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(held));
+    run.firstExtreme[v] = static_cast<float>(items[held + kTrailerFirst - 1]);
+    run.zeroValue[v] = static_cast<float>(items[held + kTrailerZero - 1]);
+  }
+  run.profile = FreshProfile(workspace, run.set.SetName);
+  return run;
+}
+
 }  // namespace vortanx

@@ -8,10 +8,14 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "params/parameter_set.h"
 #include "platform/workspace.h"
+#include "sim/coupled/coupled_run.h"
 #include "sim/run_data_file.h"
 
 namespace vortanx {
@@ -57,5 +61,34 @@ class StaleRun : public RunFileRefused {
 // run replaces it reads the new set.
 RunFiles LoadRun(const Workspace& workspace, const std::string& runName,
                  const RunLoadOptions& options = {});
+
+// A stored run read back whole, for the report and the Python module: its set, the samples and
+// trailers of its six series, and for a run of the coupled model its bulge profile.
+struct StoredRun {
+  ParameterSet set;  // the parameter file's values
+  int points = 0;    // samples per series (NPTS)
+  // Samples 1 to NPTS of each series in SI units as recorded (index 0 is step 1).
+  std::array<std::vector<float>, kVariableCount> samples;
+  // The trailer of each series: its first extreme record and its "Zero" value.
+  std::array<float, kVariableCount> firstExtreme{}, zeroValue{};
+  std::string note;  // "" or what a figure says of the run (its run data are stale)
+  // A run of the coupled model: its bulge profile and energy ledger at the end (NAME.PRF).
+  std::optional<ProfileFile> profile;
+};
+
+// Reads run `name` (a set name, or a parameter file name: ParameterFileNameOf) of `workspace`:
+// the parameter file names the run data files through its SetName. Throws ProgramError (53 for
+// a missing file, 52 for a refused name, 62 for a short parameter file) and RunFileRefused for
+// a damaged run data file: too few numbers, a trailer whose sample count is not what the file
+// holds, series of different lengths, files of two runs. Run data files older than the
+// parameter file are refused (StaleRun) unless `force`, which loads them with the note.
+// The bulge profile is FreshProfile's.
+StoredRun LoadStoredRun(const Workspace& workspace, std::string_view name, bool force = false);
+
+// The bulge profile of run `runName` (SetName + ".PRF") when its file is there and not older
+// than the run: the run's identity file (written with the six files), else its first run data
+// file. A later quasi-static run of the same set leaves the profile of the coupled run before
+// it, which is not this run's. Throws RunFileRefused for a damaged profile file.
+std::optional<ProfileFile> FreshProfile(const Workspace& workspace, const std::string& runName);
 
 }  // namespace vortanx

@@ -108,6 +108,14 @@ ProfileFile ProfileFromText(std::string_view text, std::string_view fileName) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) continue;
     if (line[0] == '#') {
+      constexpr std::string_view kStrain = "# largest hoop strain ";
+      if (line.compare(0, kStrain.size(), kStrain) == 0) {
+        char* end = nullptr;
+        p.strainMax = std::strtod(line.c_str() + kStrain.size(), &end);
+        if (end == line.c_str() + kStrain.size() || *end != '\0' || !std::isfinite(p.strainMax))
+          refuse("its largest hoop strain is not a number: " + line);
+        continue;
+      }
       const std::size_t at = line.find("energy ledger at ");
       if (at != std::string::npos) {
         double* fields[] = {&p.ledger.bank,          &p.ledger.capacitor,     &p.ledger.magnetic,

@@ -4,6 +4,7 @@
 // NAME.PRF.
 #pragma once
 
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,8 @@ struct ProfileFile {
   std::vector<double> zMm, growthMm;
   coupled::Ledger ledger;  // at the end of the run
   double ledgerTimeUs = 0;
+  // The largest hoop strain of any segment at the end; NaN for a file that does not say it.
+  double strainMax = std::numeric_limits<double>::quiet_NaN();
 };
 // Throws RunFileRefused (naming the file) for a file that is not a profile file.
 ProfileFile ProfileFromText(std::string_view text, std::string_view fileName);
