@@ -16,7 +16,8 @@ count. A command must end with exit status 0 unless what it prints holds a line 
 program's errors ("vortanx CMD: ..."). `cd` moves the folder the next commands run in.
 
 A `pycon` block is a Python session (">>> " and "... " lines, then what it prints), checked as
-doctest checks it (with "..." for any text); the sessions of one file share one interpreter.
+doctest checks it (with "..." for any text); the sessions of one file share one interpreter:
+a later session has the names an earlier one made.
 
 --rewrite writes each `console` example's output as the program prints it now, in place (the
 "..." lines of the old text are lost), for a reviewed rewrite after the program changed.
@@ -154,6 +155,9 @@ def run_file(path, build, rewrite):
                     runner.run(test, out=report.append, clear_globs=False)
                 finally:
                     os.chdir(old)
+                    # A doctest runs in a copy of the names it is given: the next session
+                    # starts from those this one left.
+                    globs.update(test.globs)
                 if runner.failures:
                     faults.append(f"{path}:{start}: Python example\n" + "".join(report))
     finally:
