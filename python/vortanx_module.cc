@@ -570,7 +570,7 @@ void BindRunResult(py::module_& m) {
   py::class_<PyRunResult> cls(m, "RunResult", R"doc(
 The outcome of one run: how it ended, its six series as float32 NumPy arrays of the run's
 length (SI units: V, A, N/m^2, m/s, m, H), their time axis in microseconds, and the figures of
-a sweep row.)doc");
+a sweep row. vortanx.run makes one; vortanx.load_run reads one back from a run's files.)doc");
   cls.def_property_readonly(
       "ending",
       [](const PyRunResult& r) -> py::object {
