@@ -285,6 +285,22 @@ TEST_F(FileListTest, AChoiceOpensTheStoredSetNameNotTheListedFile) {
   }
 }
 
+// A listed file whose number is damaged is refused when chosen, naming the item, as every
+// reader of a parameter file refuses it: it never reads as another value.
+TEST_F(FileListTest, AChosenFileWithADamagedNumberIsRefused) {
+  const std::string head = "\"PDEFAULT\",\"Default forming set-up\"";
+  std::string rest = ReadFile("PDEFAULT.PAR").substr(head.size());
+  rest.replace(rest.find(",5000,"), 6, ",5O00,");
+  WriteSet("ALIAS", "ALIAS", "A damaged voltage", rest);
+  try {
+    Run("Enter\n", [&](Program& p) { ParameterFileList(p); });
+    ADD_FAILURE() << "no error";
+  } catch (const ProgramError& e) {
+    EXPECT_EQ(e.code(), kBadFileName);
+    EXPECT_EQ(e.detail(), "ALIAS.PAR, item 3 (VBank): \"5O00\" is not a number");
+  }
+}
+
 TEST_F(FileListTest, PlotFileListShowsRunsWithTheirParameterFiles) {
   const std::string head = "\"PDEFAULT\",\"Default forming set-up\"";
   const std::string rest = ReadFile("PDEFAULT.PAR").substr(head.size());
