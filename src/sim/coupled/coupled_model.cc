@@ -2,7 +2,6 @@
 
 #include <cvode/cvode.h>
 #include <nvector/nvector_serial.h>
-#include <sunlinsol/sunlinsol_dense.h>
 #include <sunmatrix/sunmatrix_dense.h>
 
 #include <Eigen/Dense>
@@ -64,7 +63,7 @@ class Model {
 
   // The time derivatives of the state `y` at time t.
   void Derivatives(const double* y, double* ydot);
-  // Currents and per-segment forces for the state `y` (kept in x_ and force_).
+  // Currents and per-segment forces for the state `y` (kept in x and force).
   void Evaluate(const double* y);
   // The inductance matrix, its factor and the mutual inductances' derivatives at the radii of
   // `y`.
@@ -80,7 +79,7 @@ class Model {
     const double h = h0 * r0 / r;  // the wall thins as the tube grows
     return weight[u] * rhoT * 2 * kPi * (r + offset[k]) / (dz * h / K);
   }
-  double FlowForce(int u, double r, double v) const;
+  double FlowForce(double r, double v) const;
 
   Layout lay;
   int turns = 0, M = 0, K = 0;
@@ -132,8 +131,16 @@ class Model {
   Eigen::MatrixXd inverse, forceGrad, forceJacobian;
   std::vector<double> factoredRadius;  // of the unique segments
 
-  // Every term c x_i x_j of the magnetic force on one segment of unique segment u, from the
-  // derivatives of the mutual inductances at the latest radii (i, j index the loops).
+  // What a pair adds, times x_p x_q, to the magnetic force on p's segment and on q's, from
+  // the derivatives of its mutual inductances at the latest radii. Rings of one segment move
+  // together: their pair adds to that segment alone (onQ is 0).
+  struct PairForce {
+    double onP = 0, onQ = 0;
+  };
+  PairForce ForceOf(const RingPair& pr) const;
+
+  // Every term c x_i x_j of the magnetic force on one segment of unique segment u (i, j index
+  // the loops): the coil's on each ring, and each pair's.
   template <typename Term>
   void ForEachForceTerm(Term term) const;
 
@@ -141,28 +148,25 @@ class Model {
   int UniqueOf(int s) const { return s < lay.U ? s : M - 1 - s; }
 };
 
+Model::PairForce Model::ForceOf(const RingPair& pr) const {
+  if (pr.u == pr.uq) {
+    double c = (pr.p == pr.q ? 0.5 : 1.0) * (pr.direct.dMda + pr.direct.dMdb);
+    if (pr.u != middleOfTube) c += pr.p == pr.q ? pr.mirror.dMda : pr.mirror.dMda + pr.mirror.dMdb;
+    return {c, 0};
+  }
+  // The mirror image of q acts on p, and the mirror image of p on q (the same mutual
+  // inductance), where those images are other rings.
+  return {pr.direct.dMda + (pr.uq != middleOfTube ? pr.mirror.dMda : 0.0),
+          pr.direct.dMdb + (pr.u != middleOfTube ? pr.mirror.dMdb : 0.0)};
+}
+
 template <typename Term>
 void Model::ForEachForceTerm(Term term) const {
   for (int p = 0; p < lay.U * K; ++p) term(p / K, 1 + p, 0, coilCoef[p]);
   for (const RingPair& pr : pairs) {
-    const int u = pr.p / K, uq = pr.q / K;
-    const int i = 1 + pr.p, j = 1 + pr.q;
-    if (u == uq) {
-      // Rings of one segment move together.
-      term(u, i, j, (pr.p == pr.q ? 0.5 : 1.0) * (pr.direct.dMda + pr.direct.dMdb));
-      if (u != middleOfTube) {
-        if (pr.p == pr.q) {
-          term(u, i, j, pr.mirror.dMda);
-        } else {
-          term(u, i, j, pr.mirror.dMda + pr.mirror.dMdb);
-        }
-      }
-      continue;
-    }
-    term(u, i, j, pr.direct.dMda);
-    term(uq, i, j, pr.direct.dMdb);
-    if (uq != middleOfTube) term(u, i, j, pr.mirror.dMda);
-    if (u != middleOfTube) term(uq, i, j, pr.mirror.dMdb);
+    const PairForce f = ForceOf(pr);
+    term(pr.u, 1 + pr.p, 1 + pr.q, f.onP);
+    if (pr.u != pr.uq) term(pr.uq, 1 + pr.p, 1 + pr.q, f.onQ);
   }
 }
 
@@ -303,12 +307,11 @@ void Model::PrepareBatch() {
   batchDMdb.assign(count, 0);
 }
 
-double Model::FlowForce(int u, double r, double v) const {
+double Model::FlowForce(double r, double v) const {
   const double eps = std::log(r / r0);
   const double base = initialCond + std::max(eps, 0.0);
   double sigma = base > 0 ? strength * std::pow(base, exponent) : (exponent == 0 ? strength : 0);
   if (rateD > 0 && v > 0) sigma *= 1 + std::pow(v / r / rateD, 1 / rateP);
-  (void)u;
   const double h = h0 * r0 / r;
   return 2 * kPi * dz * h * sigma;
 }
@@ -378,17 +381,10 @@ void Model::Evaluate(const double* y) {
       current = pr.p;
       own = 0;
     }
-    const int u = pr.u, uq = pr.uq;
     const double xx = x(1 + pr.p) * x(1 + pr.q);
-    if (u == uq) {
-      // Rings of one segment move together.
-      double c = (pr.p == pr.q ? 0.5 : 1.0) * (pr.direct.dMda + pr.direct.dMdb);
-      if (u != middleOfTube) c += pr.p == pr.q ? pr.mirror.dMda : pr.mirror.dMda + pr.mirror.dMdb;
-      own += c * xx;
-    } else {
-      own += (pr.direct.dMda + (uq != middleOfTube ? pr.mirror.dMda : 0.0)) * xx;
-      ringForce[pr.q] += (pr.direct.dMdb + (u != middleOfTube ? pr.mirror.dMdb : 0.0)) * xx;
-    }
+    const PairForce f = ForceOf(pr);
+    own += f.onP * xx;
+    if (pr.u != pr.uq) ringForce[pr.q] += f.onQ * xx;
   }
   if (current >= 0) ringForce[current] += own;
   for (int u = 0; u < lay.U; ++u) {
@@ -400,7 +396,6 @@ void Model::Evaluate(const double* y) {
 
 void Model::Derivatives(const double* y, double* ydot) {
   Evaluate(y);
-  const int n = lay.n;
   const double R0 = crowbarFired ? Rcoil : Rcircuit;
   const double vc = crowbarFired ? 0 : y[lay.Vc()];
   ydot[lay.Phi(0)] = vc - R0 * x(0);
@@ -415,7 +410,7 @@ void Model::Derivatives(const double* y, double* ydot) {
       qTube += Rp * x(p) * x(p);
     }
     const double v = y[lay.V(u)];
-    const double ff = FlowForce(u, r, v);
+    const double ff = FlowForce(r, v);
     const double net = force[u] - ff;
     // Rigid-plastic: a segment at rest (or one that has just come to rest, v <= 0) moves only
     // when the magnetic force exceeds its flow force; it never moves inward.
@@ -426,7 +421,6 @@ void Model::Derivatives(const double* y, double* ydot) {
   ydot[lay.Qcoil()] = R0 * x(0) * x(0);
   ydot[lay.Qtube()] = qTube;
   ydot[lay.Wplastic()] = plastic;
-  (void)n;
 }
 
 void Model::FillJacobian(const double* y, SUNMatrix J) {
@@ -458,15 +452,15 @@ void Model::FillJacobian(const double* y, SUNMatrix J) {
   dForce.noalias() = grad * inv;
   for (int u = 0; u < lay.U; ++u) {
     const double r = y[lay.R(u)], v = y[lay.V(u)];
-    const double ff = FlowForce(u, r, v);
+    const double ff = FlowForce(r, v);
     if (!(v > 0 || force[u] > ff)) continue;
     if (v > 0) at(lay.R(u), lay.V(u)) = 1;
     for (int j = 0; j < n; ++j) at(lay.V(u), lay.Phi(j)) = dForce(u, j) / mass;
     const double dr = 1e-7 * r;
-    at(lay.V(u), lay.R(u)) = -(FlowForce(u, r + dr, v) - ff) / dr / mass;
+    at(lay.V(u), lay.R(u)) = -(FlowForce(r + dr, v) - ff) / dr / mass;
     if (rateD > 0 && v > 0) {
       const double dv = 1e-7 * v;
-      at(lay.V(u), lay.V(u)) = -(FlowForce(u, r, v + dv) - ff) / dv / mass;
+      at(lay.V(u), lay.V(u)) = -(FlowForce(r, v + dv) - ff) / dv / mass;
     }
   }
 }
