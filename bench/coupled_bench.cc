@@ -11,33 +11,14 @@
 #include <time.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
+#include "allocation_count.h"
 #include "params/default_set.h"
 #include "sim/coupled/coupled_model.h"
 #include "sim/coupled/filament.h"
 #include "sim/run_data.h"
-
-namespace {
-
-std::atomic<long> allocations{0};
-
-}  // namespace
-
-// Counts every allocation of the program; the replaced operators pair malloc with free.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace vortanx::coupled {
 namespace {
@@ -123,7 +104,7 @@ void BM_CoupledRun(benchmark::State& state) {
   RunData data;
   Result result;
   double seconds = 0;
-  const long allocationsBefore = allocations.load();
+  const long allocationsBefore = vortanx::bench::AllocationCount();
   for (auto _ : state) {
     const double start = ProcessSeconds();
     result = RunCoupled(set, options, data);
@@ -131,7 +112,7 @@ void BM_CoupledRun(benchmark::State& state) {
     benchmark::DoNotOptimize(data.DX[data.NPTS]);
   }
   state.counters["allocs"] =
-      double(allocations.load() - allocationsBefore) / double(state.iterations());
+      double(vortanx::bench::AllocationCount() - allocationsBefore) / double(state.iterations());
   state.counters["rhs"] = double(result.rhsEvaluations);
   state.counters["steps"] = double(result.steps);
   state.counters["us_per_rhs"] =

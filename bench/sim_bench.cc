@@ -19,35 +19,16 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
-#include <new>
 #include <string>
 
+#include "allocation_count.h"
 #include "params/default_set.h"
 #include "sim/run_data.h"
 #include "sim/run_model.h"
 #include "sim/simulation.h"
 #include "sim/strain_power.h"
-
-namespace {
-
-std::atomic<long> allocations{0};
-
-}  // namespace
-
-// Counts every allocation of the program; the replaced operators pair malloc with free.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace vortanx {
 namespace {
@@ -125,9 +106,9 @@ void BM_RunSteps(benchmark::State& state, bool display, bool libraryPow = false)
     SetStartValues(r);
     if (libraryPow) r.strainPower = nullptr;
     data.Clear();
-    const long before = allocations.load();
+    const long before = vortanx::bench::AllocationCount();
     benchmark::DoNotOptimize(RunSteps(r, flags, output, data));
-    allocs = allocations.load() - before;
+    allocs = vortanx::bench::AllocationCount() - before;
     steps = r.NPTS;
     trials = r.evaluations;
   }
