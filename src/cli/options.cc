@@ -9,6 +9,7 @@
 #include "platform/command_error.h"
 #include "platform/number_text.h"
 #include "platform/program_error.h"
+#include "study/grid.h"
 
 namespace vortanx::cli {
 
@@ -80,9 +81,8 @@ void ModelOptions(CLI::App& app, ModelArgs& args) {
   auto positive = [](const char* name, double most) {
     return Check(
         [most](const std::string& t) {
-          char* end = nullptr;
-          const double v = std::strtod(t.c_str(), &end);
-          return !t.empty() && *end == '\0' && v > 0 && v <= most;
+          const std::optional<double> v = ParseNumberArgument(t);
+          return v && *v > 0 && *v <= most;
         },
         [name, most](const std::string& t) {
           return std::string(name) + " needs a number above 0 and at most " + NumberItem(most) +
