@@ -1,6 +1,7 @@
 #include "report/run_report.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -109,43 +110,47 @@ XYChart ProfileChart(const std::vector<ReportRun>& runs) {
 // The energy ledgers of the coupled runs at their ends: the bank energy, then one bar per
 // share of it, each run in its own lane and colour, each bar noted with its joules and share.
 BarChart LedgerChart(const std::vector<ReportRun>& runs) {
-  const char* labels[] = {
-      "Bank energy",     "Left in the bank", "Magnetic", "Resistive, coil circuit",
-      "Resistive, tube", "Kinetic",          "Plastic"};
+  constexpr std::size_t items = std::size(coupled::kLedgerItems);
   BarChart chart;
-  std::vector<const ReportRun*> coupled;
+  std::vector<const ReportRun*> coupledRuns;
   for (const ReportRun& run : runs)
-    if (run.profile) coupled.push_back(&run);
-  chart.lanes = static_cast<int>(coupled.size());
-  chart.rows.resize(std::size(labels));
-  chart.notes.resize(std::size(labels));
-  for (std::size_t r = 0; r < std::size(labels); ++r) chart.rows[r].label = labels[r];
+    if (run.profile) coupledRuns.push_back(&run);
+  chart.lanes = static_cast<int>(coupledRuns.size());
+  chart.rows.resize(items);
+  chart.notes.resize(items);
+  for (std::size_t r = 0; r < items; ++r) {
+    // The report's words, with a capital.
+    std::string label(coupled::kLedgerItems[r].words);
+    label[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(label[0])));
+    chart.rows[r].label = label;
+  }
   double most = 0;
   for (std::size_t i = 0; i < runs.size(); ++i) {
     if (!runs[i].profile) continue;
     const coupled::Ledger& l = runs[i].profile->ledger;
-    const double values[] = {l.bank,          l.capacitor, l.magnetic, l.coilResistive,
-                             l.tubeResistive, l.kinetic,   l.plastic};
     const Colour colour = RunLook(static_cast<int>(i)).colour;
-    for (std::size_t r = 0; r < std::size(labels); ++r) {
+    for (std::size_t r = 0; r < items; ++r) {
+      const double value = l.*coupled::kLedgerItems[r].value;
       // The bank's own bar is the whole that the shares make up: a pale one.
       const Colour c =
           r == 0 ? Colour{0.5 + colour.r / 2, 0.5 + colour.g / 2, 0.5 + colour.b / 2} : colour;
-      chart.rows[r].segments.push_back({0, values[r], c});
-      std::string note = FigureText(values[r]) + " J";
-      if (r > 0 && l.bank > 0) note += " (" + FigureText(values[r] / l.bank * 100, 3) + " %)";
+      chart.rows[r].segments.push_back({0, value, c});
+      std::string note = FigureText(value) + " J";
+      if (r > 0 && l.bank > 0) note += " (" + FigureText(value / l.bank * 100, 3) + " %)";
       chart.notes[r].push_back(note);
     }
     most = std::max(most, l.bank);
   }
   // Room beyond the longest share for its note.
   chart.xRange = DataRange{0, most > 0 ? most * 1.3 : 1};
-  const bool oneTime = std::all_of(coupled.begin(), coupled.end(), [&](const ReportRun* run) {
-    return run->profile->ledgerTimeUs == coupled.front()->profile->ledgerTimeUs;
-  });
-  chart.xTitle = oneTime && !coupled.empty()
-                     ? "Energy at " + FigureText(coupled.front()->profile->ledgerTimeUs) + " µs (J)"
-                     : "Energy at the end of each run (J)";
+  const bool oneTime =
+      std::all_of(coupledRuns.begin(), coupledRuns.end(), [&](const ReportRun* run) {
+        return run->profile->ledgerTimeUs == coupledRuns.front()->profile->ledgerTimeUs;
+      });
+  chart.xTitle =
+      oneTime && !coupledRuns.empty()
+          ? "Energy at " + FigureText(coupledRuns.front()->profile->ledgerTimeUs) + " µs (J)"
+          : "Energy at the end of each run (J)";
   return chart;
 }
 

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "params/parameter_set.h"
@@ -56,6 +57,23 @@ struct Ledger {
   double Sum() const {
     return capacitor + magnetic + coilResistive + tubeResistive + kinetic + plastic;
   }
+};
+
+// The items of the ledger in the order every report and file gives them: the bank energy,
+// then its six shares. `key` names the item in NAME.PRF, `words` in reports (lower case).
+struct LedgerItem {
+  std::string_view key;
+  std::string_view words;
+  double Ledger::*value;
+};
+inline constexpr LedgerItem kLedgerItems[] = {
+    {"bank", "bank energy", &Ledger::bank},
+    {"capacitor", "left in the bank", &Ledger::capacitor},
+    {"magnetic", "magnetic", &Ledger::magnetic},
+    {"coil_resistive", "resistive, coil circuit", &Ledger::coilResistive},
+    {"tube_resistive", "resistive, tube", &Ledger::tubeResistive},
+    {"kinetic", "kinetic", &Ledger::kinetic},
+    {"plastic", "plastic", &Ledger::plastic},
 };
 
 enum class Ending {

@@ -19,17 +19,6 @@ std::string Fixed(double value, int decimals) {
   return text;
 }
 
-// The ledger's lines, each "label value J" with the values right-aligned.
-std::vector<std::pair<std::string, double>> LedgerLines(const coupled::Ledger& l) {
-  return {{"bank energy", l.bank},
-          {"left in the bank", l.capacitor},
-          {"magnetic", l.magnetic},
-          {"resistive, coil circuit", l.coilResistive},
-          {"resistive, tube", l.tubeResistive},
-          {"kinetic", l.kinetic},
-          {"plastic", l.plastic}};
-}
-
 void ShowSet(const ParameterSet& set, const coupled::Result& r, const coupled::Options& o,
              RunOutput& out) {
   out.Print(set.SetName);
@@ -61,10 +50,10 @@ void ShowSet(const ParameterSet& set, const coupled::Result& r, const coupled::O
 
 void ShowLedger(const coupled::Result& r, double endUs, RunOutput& out) {
   out.Print(" Energy ledger at " + NumberItem(float(endUs)) + " us:\n");
-  for (const auto& [label, value] : LedgerLines(r.finalLedger)) {
-    std::string text = "   " + label;
+  for (const coupled::LedgerItem& item : coupled::kLedgerItems) {
+    std::string text = "   " + std::string(item.words);
     text.resize(28, ' ');
-    out.Print(text + Fixed(value, 3) + " J\n");
+    out.Print(text + Fixed(r.finalLedger.*item.value, 3) + " J\n");
   }
   const double sum = r.finalLedger.Sum();
   std::string text = "   sum of the six";
@@ -85,11 +74,11 @@ std::string ProfileFileText(const ParameterSet& set, const coupled::Result& r) {
        << r.discretisation.segments << " segments x " << r.discretisation.layers << " layers\n";
   text << "# largest hoop strain " << NumberItem(r.strainMax) << "\n";
   const coupled::Ledger& l = r.finalLedger;
-  text << "# energy ledger at " << NumberItem(endUs) << " us, J: bank " << NumberItem(l.bank)
-       << ", capacitor " << NumberItem(l.capacitor) << ", magnetic " << NumberItem(l.magnetic)
-       << ", coil_resistive " << NumberItem(l.coilResistive) << ", tube_resistive "
-       << NumberItem(l.tubeResistive) << ", kinetic " << NumberItem(l.kinetic) << ", plastic "
-       << NumberItem(l.plastic) << "\n";
+  text << "# energy ledger at " << NumberItem(endUs) << " us, J:";
+  for (const coupled::LedgerItem& item : coupled::kLedgerItems)
+    text << (&item == coupled::kLedgerItems ? " " : ", ") << item.key << " "
+         << NumberItem(l.*item.value);
+  text << "\n";
   text << "z_mm,growth_mm\n";
   for (std::size_t s = 0; s < r.profileZ.size(); ++s)
     text << NumberItem(r.profileZ[s] * 1e3) << "," << NumberItem(r.profileGrowth[s] * 1e3) << "\n";
@@ -118,16 +107,12 @@ ProfileFile ProfileFromText(std::string_view text, std::string_view fileName) {
       }
       const std::size_t at = line.find("energy ledger at ");
       if (at != std::string::npos) {
-        double* fields[] = {&p.ledger.bank,          &p.ledger.capacitor,     &p.ledger.magnetic,
-                            &p.ledger.coilResistive, &p.ledger.tubeResistive, &p.ledger.kinetic,
-                            &p.ledger.plastic};
         p.ledgerTimeUs = std::strtod(line.c_str() + at + 17, nullptr);
-        const char* names[] = {"bank ",           "capacitor ", "magnetic ", "coil_resistive ",
-                               "tube_resistive ", "kinetic ",   "plastic "};
-        for (int i = 0; i < 7; ++i) {
-          const std::size_t f = line.find(names[i], at);
-          if (f == std::string::npos) refuse("its energy ledger lacks " + std::string(names[i]));
-          *fields[i] = std::strtod(line.c_str() + f + std::string(names[i]).size(), nullptr);
+        for (const coupled::LedgerItem& item : coupled::kLedgerItems) {
+          const std::string name = std::string(item.key) + " ";
+          const std::size_t f = line.find(name, at);
+          if (f == std::string::npos) refuse("its energy ledger lacks " + name);
+          p.ledger.*item.value = std::strtod(line.c_str() + f + name.size(), nullptr);
         }
       }
       continue;
