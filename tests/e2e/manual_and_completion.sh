@@ -56,18 +56,17 @@ vortanx init de|demo
 vortanx run PDEFAULT --jobs |
 CASES
 
-# zsh (when installed): the file registers the completion through bashcompinit and offers the
-# same candidates (zsh matches them against the word typed itself).
-if command -v zsh >/dev/null; then
-  said=$(zsh -f -c "autoload -U compinit && compinit -u -D
-    source '$share/zsh/_vortanx'
-    print -r -- \"comps: \${_comps[vortanx]}\"
-    setopt ksharrays
-    COMP_WORDS=(vortanx sweep PDEFAULT --vary VB); COMP_CWORD=4; _vortanx_bash
-    print -r -- \"vary: \${COMPREPLY[*]}\"
-    COMP_WORDS=(vortanx run --dir demo P); COMP_CWORD=4; _vortanx_bash
-    print -r -- \"sets: \${COMPREPLY[*]}\"" 2>&1)
-  grep -qx "comps: _bash_complete -F _vortanx_bash" <<<"$said" || fail "zsh: $said"
-  grep -q "^vary: .*VBank=" <<<"$said" || fail "zsh: $said"
-  grep -q "^sets: .*HALF" <<<"$said" || fail "zsh: $said"
-fi
+# zsh: the file registers the completion through bashcompinit and offers the same candidates
+# (zsh matches them against the word typed itself).
+command -v zsh >/dev/null || fail "zsh is not installed (scripts/deps.sh installs it)"
+said=$(zsh -f -c "autoload -U compinit && compinit -u -D
+  source '$share/zsh/_vortanx'
+  print -r -- \"comps: \${_comps[vortanx]}\"
+  setopt ksharrays
+  COMP_WORDS=(vortanx sweep PDEFAULT --vary VB); COMP_CWORD=4; _vortanx_bash
+  print -r -- \"vary: \${COMPREPLY[*]}\"
+  COMP_WORDS=(vortanx run --dir demo P); COMP_CWORD=4; _vortanx_bash
+  print -r -- \"sets: \${COMPREPLY[*]}\"" 2>&1)
+grep -qx "comps: _bash_complete -F _vortanx_bash" <<<"$said" || fail "zsh: $said"
+grep -q "^vary: .*VBank=" <<<"$said" || fail "zsh: $said"
+grep -q "^sets: .*HALF" <<<"$said" || fail "zsh: $said"

@@ -11,7 +11,7 @@ e2e_workspace "$bin"
 ws=$E2E_WS
 e2e_scratch
 out=$E2E_OUT
-command -v flock >/dev/null || { echo "flock is not installed"; exit 77; }
+command -v flock >/dev/null || { echo "flock is not installed (util-linux)"; exit 1; }
 # Four parameter files, one set name: MIX.PAR and A to C.PAR, each with its own VBank.
 for name in MIX A B C; do
   volts=$((3000 + ${#name} * 100 + $(printf '%d' "'$name") % 7 * 250))
