@@ -754,6 +754,9 @@ Result RunCoupled(const ParameterSet& set, const Options& options, RunData& data
             res.splitStrain = std::log(y[lay.R(u)] / m.r0);
           }
         if (split) break;
+        long steps = 0;  // a restart counts its steps from 0 again
+        CVodeGetNumSteps(cv.mem, &steps);
+        res.steps += steps;
         Check(CVodeReInit(cv.mem, t, cv.y), "restart");
         continue;
       }
@@ -798,7 +801,7 @@ Result RunCoupled(const ParameterSet& set, const Options& options, RunData& data
   }
   long steps = 0;
   CVodeGetNumSteps(cv.mem, &steps);
-  res.steps = steps;
+  res.steps += steps;
   res.rhsEvaluations = m.rhsCount;
   return res;
 }
