@@ -31,12 +31,6 @@ std::vector<std::string> SplitColumns(const std::string& list) {
   }
 }
 
-bool NumericColumn(std::string_view column) {
-  VariantResult normal;
-  normal.ending = kEndOfSpan;
-  return ResultColumn(normal, column).has_value();
-}
-
 // The elasticity from the base point (x0, y0) and the points the sides give.
 std::optional<double> Elasticity(double x0, double y0, std::optional<std::pair<double, double>> lo,
                                  std::optional<std::pair<double, double>> hi) {
@@ -260,7 +254,7 @@ CheckedStudy CheckStudy(const Workspace& workspace, const SensitivityRequest& re
   if (request.output.empty()) throw StudyUsageError("no --output COLUMN[,COLUMN...] given");
   study.columns = SplitColumns(request.output);
   for (const std::string& c : study.columns) {
-    if (NumericColumn(c) || c == "strain_max") continue;
+    if (KnownResultColumn(c)) continue;
     throw StudyUsageError("unknown result column '" + c + "' (valid: " + NumericResultColumnList() +
                           ")");
   }

@@ -199,11 +199,10 @@ SolveOutcome Solve(const SolveProblem& problem) {
 
 std::pair<std::string, double> ParseTarget(std::string_view text) {
   const std::size_t equals = text.find('=');
-  const std::vector<std::string_view>& columns = NumericResultColumns();
   if (equals == std::string_view::npos || equals == 0)
     throw StudyUsageError("--target needs COLUMN=VALUE, not '" + std::string(text) + "'");
   const std::string_view column = text.substr(0, equals);
-  if (std::find(columns.begin(), columns.end(), column) == columns.end() && column != "strain_max")
+  if (!KnownResultColumn(column))
     throw StudyUsageError("unknown result column '" + std::string(column) +
                           "' (valid: " + NumericResultColumnList() + ")");
   const std::optional<double> value = ParseNumberArgument(text.substr(equals + 1));

@@ -74,7 +74,7 @@ ToleranceTable::ToleranceTable(std::string_view header) {
   resultFields_.clear();
   for (std::size_t c = 0; c < resultColumns_.size(); ++c) resultFields_.push_back(2 + c);
   if (coupled_) {
-    resultColumns_.push_back("strain_max");
+    resultColumns_.push_back(std::string(kStrainMaxColumn));
     resultFields_.push_back(2 + NumericResultColumns().size() + 1);  // after "model"
   }
   sampled_.resize(sampledNames_.size());
@@ -178,9 +178,7 @@ ToleranceTarget ParseToleranceTarget(std::string_view text) {
   std::size_t at = text.find_first_of("<>=");
   if (at == std::string_view::npos || at == 0) throw StudyUsageError(malformed);
   target.column = std::string(text.substr(0, at));
-  const std::vector<std::string_view>& columns = NumericResultColumns();
-  if (std::find(columns.begin(), columns.end(), target.column) == columns.end() &&
-      target.column != "strain_max")
+  if (!KnownResultColumn(target.column))
     throw StudyUsageError("unknown result column '" + target.column +
                           "' (valid: " + NumericResultColumnList() + ")");
   const std::string_view rest = text.substr(at);

@@ -1,5 +1,6 @@
 #include "study/variant.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -109,7 +110,13 @@ float BankEnergy(const ParameterSet& set) {
   return static_cast<float>(0.5 * C * double(set.VBank) * double(set.VBank));
 }
 
-const std::vector<std::string_view> kCoupledColumns = {"model", "strain_max"};
+const std::vector<std::string_view> kCoupledColumns = {"model", kStrainMaxColumn};
+
+bool KnownResultColumn(std::string_view column) {
+  const std::vector<std::string_view>& columns = NumericResultColumns();
+  return column == kStrainMaxColumn ||
+         std::find(columns.begin(), columns.end(), column) != columns.end();
+}
 
 std::string ModelIdentityText(const ModelChoice& model) {
   if (!model.Coupled()) return {};
@@ -177,7 +184,7 @@ std::optional<double> ResultColumn(const VariantResult& r, std::string_view colu
                                                          {"init_factor", r.initFactor}};
   for (const auto& [name, value] : columns)
     if (name == column) return value;
-  if (column == "strain_max" && std::isfinite(r.strainMax)) return r.strainMax;
+  if (column == kStrainMaxColumn && std::isfinite(r.strainMax)) return r.strainMax;
   return std::nullopt;
 }
 
@@ -208,7 +215,7 @@ std::string CsvRow(unsigned long long row, const std::vector<int>& variedValues,
   // the run gave none).
   auto coupledColumns = [&] {
     if (!r.coupled) return;
-    line += ",coupled,";
+    ((line += ',') += ModelName(Model::kCoupled)) += ',';
     if (!WithoutRunNumbers(r.ending) && std::isfinite(r.strainMax))
       Shortest(line, static_cast<float>(r.strainMax));
   };

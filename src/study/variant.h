@@ -106,6 +106,11 @@ const std::vector<std::string_view>& NumericResultColumns();
 // Their names for a message: "points, end_time_us, ...".
 std::string NumericResultColumnList();
 
+// The coupled model's largest hoop strain, a result column of its studies' rows.
+inline constexpr std::string_view kStrainMaxColumn = "strain_max";
+// True for a column a target or an output may name: a numeric result column or strain_max.
+bool KnownResultColumn(std::string_view column);
+
 // The CSV's header line: "row", the varied values' names, the result columns (and for a study
 // of the coupled model, kCoupledColumns).
 std::string CsvHeader(const std::vector<int>& variedValues, bool coupled);
