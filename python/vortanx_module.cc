@@ -294,12 +294,12 @@ ModelChoice ModelChoiceOf(const ModelArgs& args) {
                       NumberItem(most) + ", not " +
                       py::repr(py::float_(*value)).cast<std::string>());
   };
-  o.segments = whole("segments=", args.segments, 400);
-  o.layers = whole("layers=", args.layers, 32);
-  positive("solver_tol=", args.solverTol, 1e-2);
+  o.segments = whole("segments=", args.segments, coupled::kMostSegments);
+  o.layers = whole("layers=", args.layers, coupled::kMostLayers);
+  positive("solver_tol=", args.solverTol, coupled::kMostSolverTolerance);
   if (args.solverTol) o.tolerance = *args.solverTol;
   o.crowbar = args.crowbar;
-  positive("strain_limit=", args.strainLimit, 10);
+  positive("strain_limit=", args.strainLimit, coupled::kMostStrainLimit);
   if (args.strainLimit) o.strainLimit = *args.strainLimit;
   // A material of the library stands for the card `vortanx set --material` writes beside a
   // set: its rate constants, and its limit unless strain_limit= gives one.

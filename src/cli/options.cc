@@ -69,14 +69,16 @@ void ModelOptions(CLI::App& app, ModelArgs& args) {
   app.add_option("--segments", args.segments,
                  "coupled model: axial segments of the tube (default: half a pitch each)")
       ->type_name("M")
-      ->transform(WholeNumberCheck(1, 400, [](const std::string& t) {
-        return "--segments needs a whole number from 1 to 400, not '" + t + "'";
+      ->transform(WholeNumberCheck(1, coupled::kMostSegments, [](const std::string& t) {
+        return "--segments needs a whole number from 1 to " +
+               std::to_string(coupled::kMostSegments) + ", not '" + t + "'";
       }));
   app.add_option("--layers", args.layers,
                  "coupled model: layers through the wall (default: a third of a skin depth each)")
       ->type_name("K")
-      ->transform(WholeNumberCheck(1, 32, [](const std::string& t) {
-        return "--layers needs a whole number from 1 to 32, not '" + t + "'";
+      ->transform(WholeNumberCheck(1, coupled::kMostLayers, [](const std::string& t) {
+        return "--layers needs a whole number from 1 to " + std::to_string(coupled::kMostLayers) +
+               ", not '" + t + "'";
       }));
   auto positive = [](const char* name, double most) {
     return Check(
@@ -92,14 +94,14 @@ void ModelOptions(CLI::App& app, ModelArgs& args) {
   app.add_option("--solver-tol", args.solverTolerance,
                  "coupled model: the integrator's relative tolerance (default 3E-07)")
       ->type_name("REL")
-      ->check(positive("--solver-tol", 1e-2));
+      ->check(positive("--solver-tol", coupled::kMostSolverTolerance));
   app.add_flag("--crowbar", args.crowbar,
                "coupled model: short the bank when its voltage first reaches zero");
   app.add_option("--strain-limit", args.strainLimit,
                  "coupled model: the tube splits at this true hoop strain (default: the set's "
                  "material card, else none)")
       ->type_name("E")
-      ->check(positive("--strain-limit", 10));
+      ->check(positive("--strain-limit", coupled::kMostStrainLimit));
 }
 
 ModelChoice ModelChoiceOf(const ModelArgs& args, const Workspace& workspace,

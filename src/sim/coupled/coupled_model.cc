@@ -658,10 +658,10 @@ std::string SplitMessage(const Result& r, const Options& o) {
 Discretisation DiscretisationOf(const ParameterSet& s, const Options& o) {
   Discretisation d;
   const double tubeDelta = SkinDepth(s.RHOT > 0 ? s.RHOT : 1, RingingOmega(s));
-  d.segments =
-      o.segments > 0
-          ? o.segments
-          : std::clamp(int(std::ceil(2 * double(s.TubeLength) / s.Pitch * (1 - 1e-6))), 4, 400);
+  d.segments = o.segments > 0
+                   ? o.segments
+                   : std::clamp(int(std::ceil(2 * double(s.TubeLength) / s.Pitch * (1 - 1e-6))), 4,
+                                kMostSegments);
   d.layers =
       o.layers > 0
           ? o.layers

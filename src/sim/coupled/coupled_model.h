@@ -36,6 +36,13 @@ struct Options {
   std::string material;     // the material the limit belongs to, for the split message
 };
 
+// The largest values the command line and Python take for the options (and the most segments
+// a default discretisation makes).
+inline constexpr int kMostSegments = 400;
+inline constexpr int kMostLayers = 32;
+inline constexpr double kMostSolverTolerance = 1e-2;
+inline constexpr double kMostStrainLimit = 10;
+
 // The discretisation a run uses: the options' values, or the defaults for the geometry (a
 // segment no longer than half the coil's pitch; layers no thicker than a third of the tube's
 // skin depth).
