@@ -11,10 +11,13 @@
 //   within 100 MB for 4,000 pages.
 // - BM_SweepCsv/N: `vortanx sweep --csv` of N rows on 4 threads: "peak_MiB" the same for any N
 //   (the rows go into the file as they come).
-// - BM_BigWorkspace/{run,report,sweep_csv}: the command in a workspace that holds 5,000 more
-//   files against the same command in one without them, in pairs: "ratio" the processor time
-//   of the big over the small one (median of the pairs' ratios). Goal: at most 1.2. A fresh
-//   set name for each run, so that its files are new names matched without regard to case.
+// - BM_BigWorkspace/...: the command in a workspace that holds 5,000 more files against the
+//   same command in one without them, in pairs: "ratio" the processor time of the big over the
+//   small one (median of the pairs' ratios). Goal: at most 1.2. `run` runs the shipped set again
+//   and `sweep_csv` replaces its CSV, as a user repeating a command does: neither reads the
+//   folder's names. `run_new_set` and `sweep_new_csv` create files of new names each time, which
+//   reads the names once (to match the new names without regard to case, and to find the
+//   temporaries killed writers left).
 //
 // The processor time of a child is the kernel's account of it (wait4), in whole processes;
 // quote the medians of the repetitions. Runs here are not timed tests: nothing fails on a
@@ -204,7 +207,10 @@ void BigWorkspace(benchmark::State& state, CommandWords words) {
   state.counters["ratio"] = Median(ratios);
 }
 
-std::vector<std::string> RunWords(const std::string& dir, int i) {
+std::vector<std::string> RunWords(const std::string& dir, int) {
+  return {VORTANX_BINARY, "run", "PDEFAULT", "--dir", dir};
+}
+std::vector<std::string> NewSetWords(const std::string& dir, int i) {
   // A set of its own name: its run data files are new to the workspace.
   const std::string name = "B" + std::to_string(i);
   ParameterSet set = DefaultParameterSet();
@@ -215,20 +221,21 @@ std::vector<std::string> RunWords(const std::string& dir, int i) {
 std::vector<std::string> ReportWords(const std::string& dir, int) {
   return {VORTANX_BINARY, "report", "PDEFAULT", "--dir", dir, "--out", "R.SVG"};
 }
-std::vector<std::string> SweepWords(const std::string& dir, int i) {
-  return {VORTANX_BINARY,
-          "sweep",
-          "PDEFAULT",
-          "--dir",
-          dir,
-          "--vary",
-          "VBank=3000:6000:5",
-          "--csv",
-          "s" + std::to_string(i) + ".csv"};
+std::vector<std::string> SweepWords(const std::string& dir, const std::string& csv) {
+  return {VORTANX_BINARY,      "sweep", "PDEFAULT", "--dir", dir, "--vary",
+          "VBank=3000:6000:5", "--csv", csv};
+}
+std::vector<std::string> SameCsvWords(const std::string& dir, int) {
+  return SweepWords(dir, "s.csv");
+}
+std::vector<std::string> NewCsvWords(const std::string& dir, int i) {
+  return SweepWords(dir, "s" + std::to_string(i) + ".csv");
 }
 BENCHMARK_CAPTURE(BigWorkspace, run, RunWords)->UseManualTime()->Iterations(40);
+BENCHMARK_CAPTURE(BigWorkspace, run_new_set, NewSetWords)->UseManualTime()->Iterations(40);
 BENCHMARK_CAPTURE(BigWorkspace, report, ReportWords)->UseManualTime()->Iterations(20);
-BENCHMARK_CAPTURE(BigWorkspace, sweep_csv, SweepWords)->UseManualTime()->Iterations(40);
+BENCHMARK_CAPTURE(BigWorkspace, sweep_csv, SameCsvWords)->UseManualTime()->Iterations(40);
+BENCHMARK_CAPTURE(BigWorkspace, sweep_new_csv, NewCsvWords)->UseManualTime()->Iterations(40);
 
 }  // namespace
 }  // namespace vortanx

@@ -72,9 +72,7 @@ Workspace Workspace::Open(fs::path dir, const FileOps& files) {
   std::error_code ec;
   if (!fs::is_directory(dir, ec))
     throw ProgramError(kPathNotFound, "the workspace folder " + dir.string() + " does not exist");
-  Workspace workspace(std::move(dir), files);
-  RemoveStaleTemporariesOnce(workspace.dir(), files);
-  return workspace;
+  return Workspace(std::move(dir), files);
 }
 
 bool Workspace::IsFileName(std::string_view name) {
@@ -182,6 +180,9 @@ std::vector<std::string> Workspace::List(std::string_view pattern) const {
   });
   std::sort(names.begin(), names.end(),
             [](const std::string& a, const std::string& b) { return Upper(a) < Upper(b); });
+  // The folder's names were just read (or are known current): its stale temporaries are found
+  // among them at no further cost.
+  RemoveStaleTemporariesOnce(dir_, *files_);
   return names;
 }
 
@@ -239,10 +240,16 @@ void RemoveStaleTemporariesOnce(const fs::path& folder, const FileOps& files) {
 
 namespace {
 
-// The first write of this process into a folder removes what writers killed there left. A
-// device or a FIFO is written into where it is: its folder (/dev, say) is left alone.
+// The first file of a new name this process creates in a folder removes what writers killed
+// there left. Looking for them means reading all the folder's names, which a command that only
+// replaces files it already has need not do (a folder may hold thousands of files): creating a
+// name reads them anyway, to match it without regard to case. A device or a FIFO is written
+// into where it is: its folder (/dev, say) is left alone.
 void CleanFolderOf(const fs::path& target, const FileOps& files) {
-  if (!IsStreamTarget(target)) RemoveStaleTemporariesOnce(target.parent_path(), files);
+  if (IsStreamTarget(target)) return;
+  struct stat st {};
+  if (::lstat(target.c_str(), &st) == 0) return;
+  RemoveStaleTemporariesOnce(target.parent_path(), files);
 }
 
 // One file of a set on its way: the target, and its temporary while it is written. A target

@@ -31,7 +31,8 @@ class Workspace {
 
   // The workspace of a command (the interactive program, a batch run, a plot): `dir` must be
   // an existing folder, else ProgramError(76) whose detail says the workspace does not exist.
-  // Stale temporaries are removed (RemoveStaleTemporariesOnce).
+  // Its names are not read here: stale temporaries are removed by the first file list or the
+  // first file of a new name (RemoveStaleTemporariesOnce).
   static Workspace Open(std::filesystem::path dir, const FileOps& files = SystemFiles());
 
   const std::filesystem::path& dir() const { return dir_; }
@@ -136,8 +137,8 @@ class FileSet {
 // Workspace::RemoveStaleTemporaries for any folder.
 int RemoveStaleTemporaries(const std::filesystem::path& folder,
                            const FileOps& files = SystemFiles());
-// RemoveStaleTemporaries the first time this process asks for `folder` (the workspace's Open,
-// an output's folder, the first write into a folder); later calls do nothing.
+// RemoveStaleTemporaries the first time this process asks for `folder` (a workspace's first
+// file list, the first file of a new name written into a folder); later calls do nothing.
 void RemoveStaleTemporariesOnce(const std::filesystem::path& folder,
                                 const FileOps& files = SystemFiles());
 

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/folder_names.h"
 #include "platform/program_error.h"
 #include "testing/faulty_file_ops.h"
 #include "testing/temp_dir.h"
@@ -367,16 +368,27 @@ TEST_F(WorkspaceTest, StaleTemporariesOfWritersThatAreGoneAreRemoved) {
     EXPECT_TRUE(fs::exists(dir_ / n)) << n;
   ::close(holder);
   WriteOld(dir_ / stale);
-  Workspace::Open(dir_);
+  // Opening the workspace and replacing a file it holds read none of its names: the
+  // temporaries stay until its names are read, here by a file list.
+  const Workspace opened = Workspace::Open(dir_);
+  const long reads = FolderNames::Reads();
+  opened.Write("OTHER.TMP", "y");
+  EXPECT_EQ(FolderNames::Reads(), reads);
+  EXPECT_TRUE(fs::exists(dir_ / stale));
+  opened.List("*.PAR");
   EXPECT_FALSE(fs::exists(dir_ / stale));
   EXPECT_FALSE(fs::exists(dir_ / held));  // no longer held
 
-  // A folder outside the workspace: the first write there removes them.
+  // A folder outside the workspace: replacing a file there leaves them, the first new file
+  // there removes them.
   const fs::path outside = dir_ / "out";
   fs::create_directory(outside);
   WriteOld(outside / stale);
   WriteOld(outside / mine);
+  std::ofstream(outside / "PAGE-1.PNG") << "old";
   WriteFileAtomically(outside / "PAGE-1.PNG", "png");
+  EXPECT_TRUE(fs::exists(outside / stale));
+  WriteFileAtomically(outside / "PAGE-2.PNG", "png");
   EXPECT_FALSE(fs::exists(outside / stale));
   EXPECT_TRUE(fs::exists(outside / mine));
 }

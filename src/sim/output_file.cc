@@ -96,9 +96,10 @@ fs::path OutputPath(const Workspace& workspace, const std::string& name,
                          " cannot be written: " + std::strerror(errno));
   if (fs::is_directory(path, ec))
     throw CommandFailure(option + " " + name + ": " + path.string() + " is a folder");
-  // The temporaries that killed writers left in the folder (of this program's naming, their
-  // process ended) go, as they do in the workspace.
-  RemoveStaleTemporariesOnce(folder);
+  // A new file: the temporaries that killed writers left in the folder (of this program's
+  // naming, their process ended) go, as they do in the workspace. Replacing a file that is
+  // there does not read the folder's names for them.
+  if (!fs::exists(fs::symlink_status(path, ec))) RemoveStaleTemporariesOnce(folder);
   return path;
 }
 

@@ -101,17 +101,18 @@ e2e_expect 2 "vortanx init: an empty word where a name or value belongs" "$bin" 
 e2e_expect 2 "vortanx: cannot read script $out" "$bin" --headless --script "$out" --dir "$ws"
 e2e_expect 2 "vortanx: cannot read script $out/none" "$bin" --headless --script "$out/none" --dir "$ws"
 
-# Each command removes the temporaries that writers killed in mid-write left: those of a
-# process that has ended.
+# The temporaries that writers killed in mid-write left (those of a process that has ended)
+# are removed by the first command that reads the workspace's names: one that creates a file
+# of a new name there. One that only replaces the files it has leaves them.
 sh -c 'exit 0' & gone=$!
 wait $gone
-for cmd in "run PDEFAULT --dir $ws" "plot PDEFAULT --set 1 --png $out/t --dir $ws" "init $ws"; do
-  touch -d "2 minutes ago" "$ws/.vortanx-$gone-abc123" "$ws/.vortanx-$$-abc123"
-  read -ra words <<<"$cmd"
-  e2e_expect 0 "" "$bin" "${words[@]}"
-  [[ ! -e "$ws/.vortanx-$gone-abc123" && -e "$ws/.vortanx-$$-abc123" ]] ||
-    { echo "vortanx $cmd: temporaries wrong"; ls -a "$ws"; exit 1; }
-done
+stale="$ws/.vortanx-$gone-abc123" mine="$ws/.vortanx-$$-abc123"
+touch -d "2 minutes ago" "$stale" "$mine"
+e2e_expect 0 "" "$bin" run PDEFAULT --dir "$ws"
+[[ -e "$stale" && -e "$mine" ]] || { echo "run of a set with its files: temporaries wrong"; exit 1; }
+e2e_expect 0 "" "$bin" sweep PDEFAULT --vary VBank=3000:4000:2 --csv NEW.CSV --dir "$ws"
+[[ ! -e "$stale" && -e "$mine" ]] || { echo "sweep to a new CSV: temporaries wrong"; exit 1; }
+rm -f "$ws/NEW.CSV"
 
 # A run older than its parameter file is refused by plot, as by report; --force draws it with
 # the note as its third plot text, and says so.
