@@ -9,38 +9,14 @@
 set -euo pipefail
 bin=$(realpath "$1")
 source "$2/tests/e2e/lib.sh.inc"
-for tool in Xvfb xterm mlterm xdotool import identify convert; do
-  command -v "$tool" >/dev/null || {
-    echo "terminal pictures: $tool is not installed (scripts/deps.sh installs it)"
-    exit 1
-  }
-done
-
-dir=$(mktemp -d)
-xvfb=""
+e2e_x_display "terminal pictures" xterm mlterm xdotool import identify convert
+dir=$E2E_X_DIR
 terminal_pid=""
-cleanup() {
-  [[ -z "$terminal_pid" ]] || kill "$terminal_pid" 2>/dev/null || true
-  [[ -z "$xvfb" ]] || kill "$xvfb" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$dir"
-}
-trap cleanup EXIT
-
 fail() {
   echo "terminal pictures: $*"
   [[ ! -f "$dir/shot.png" ]] || echo "(last screenshot: $(identify "$dir/shot.png" 2>/dev/null))"
   exit 1
 }
-
-# A display of the test's own: Xvfb picks a free number and writes it to fd 3.
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
-xvfb=$!
-e2e_poll 10 test -s "$dir/display" || fail "Xvfb did not start: $(cat "$dir/xvfb.log")"
-export DISPLAY=":$(head -n1 "$dir/display")"
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-# The terminals are the test's own, not inside a tmux the test may have been started from.
-unset TMUX
 
 ws="$dir/ws"
 "$bin" init "$ws" >/dev/null

@@ -8,35 +8,13 @@
 set -euo pipefail
 bin=$(realpath "$1")
 source "$2/tests/e2e/lib.sh.inc"
-for tool in Xvfb xterm mlterm xdotool import convert identify; do
-  command -v "$tool" >/dev/null || {
-    echo "terminal screens: $tool is not installed (scripts/deps.sh installs it)"
-    exit 1
-  }
-done
-
-dir=$(mktemp -d)
-xvfb=""
+e2e_x_display "terminal screens" xterm mlterm xdotool import convert identify
+dir=$E2E_X_DIR
 terminal_pid=""
-cleanup() {
-  [[ -z "$terminal_pid" ]] || kill "$terminal_pid" 2>/dev/null || true
-  [[ -z "$xvfb" ]] || kill "$xvfb" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$dir"
-}
-trap cleanup EXIT
 fail() {
   echo "terminal screens ($terminal): $*"
   exit 1
 }
-
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
-xvfb=$!
-e2e_poll 10 test -s "$dir/display" || fail "Xvfb did not start: $(cat "$dir/xvfb.log")"
-export DISPLAY=":$(head -n1 "$dir/display")"
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-# The terminals are the test's own, not inside a tmux the test may have been started from.
-unset TMUX
 
 # The PC colours as the terminals show them: cyan (frame, dialogs, hint line) and black.
 cyan="#00AFAF" black="#000000" blue="#0000AF"
