@@ -19,6 +19,8 @@
 #include <numbers>
 #include <vector>
 
+#include "report/flat_deflate.h"
+
 #if defined(__SANITIZE_ADDRESS__)
 // Fontconfig 2.14 loses a few hundred bytes while it parses its configuration files, once per
 // process; LeakSanitizer is told to pass over fontconfig's own blocks rather than fail every
@@ -139,10 +141,6 @@ void AppendChunk(std::string& out, const char (&type)[5], const void* data, std:
   AppendBigEndian(out, crc);
 }
 
-// Compression level of the figures' pictures: flat colour and thin lines, where libdeflate's
-// fastest level makes files no larger than zlib's level 3 in well under half its time.
-constexpr int kDeflateLevel = 2;
-
 // The colour bytes R, G, B of a pixel word 0x00RRGGBB as four bytes R G B 0 in memory.
 std::uint32_t ColourBytes(std::uint32_t pixel) {
   if constexpr (std::endian::native == std::endian::little) {
@@ -228,8 +226,8 @@ std::size_t FilterInPlace(unsigned char* pixels, int width, int height, int stri
 }
 
 // Appends the PNG of an RGB24 image surface to `out`, 8-bit RGB, its rows filtered in the
-// surface's memory (FilterInPlace) and compressed as one zlib stream by libdeflate; false when
-// memory is short. The surface's pixels are gone after it.
+// surface's memory (FilterInPlace) and compressed as one zlib stream (AppendFlatZlib); false
+// when memory is short. The surface's pixels are gone after it.
 bool EncodePng(cairo_surface_t* surface, std::string* out) {
   const int width = cairo_image_surface_get_width(surface);
   const int height = cairo_image_surface_get_height(surface);
@@ -237,23 +235,8 @@ bool EncodePng(cairo_surface_t* surface, std::string* out) {
   unsigned char* pixels = cairo_image_surface_get_data(surface);
   const std::size_t size = FilterInPlace(pixels, width, height, stride);
   if (size == 0 && height > 0) return false;
-  libdeflate_compressor* compressor = libdeflate_alloc_compressor(kDeflateLevel);
-  if (compressor == nullptr) return false;
-  // A figure compresses some thirtyfold: room for an eighth first, the bound if that is short.
   std::string zlib;
-  std::size_t packed = 0;
-  for (const std::size_t room :
-       {size / 8 + 4096, libdeflate_zlib_compress_bound(compressor, size)}) {
-    try {
-      zlib.resize(room);
-    } catch (const std::bad_alloc&) {
-      break;
-    }
-    packed = libdeflate_zlib_compress(compressor, pixels, size, zlib.data(), zlib.size());
-    if (packed != 0) break;
-  }
-  libdeflate_free_compressor(compressor);
-  if (packed == 0) return false;
+  if (!AppendFlatZlib(pixels, size, &zlib)) return false;
   static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   out->append(reinterpret_cast<const char*>(kSignature), sizeof kSignature);
   unsigned char header[13] = {};
@@ -264,7 +247,7 @@ bool EncodePng(cairo_surface_t* surface, std::string* out) {
   header[8] = 8;  // bits a sample
   header[9] = 2;  // RGB; compression, filter method and interlace 0
   AppendChunk(*out, "IHDR", header, sizeof header);
-  AppendChunk(*out, "IDAT", zlib.data(), packed);
+  AppendChunk(*out, "IDAT", zlib.data(), zlib.size());
   AppendChunk(*out, "IEND", nullptr, 0);
   return true;
 }
