@@ -32,7 +32,9 @@ double StudySeconds(int jobs, std::uint64_t samples) {
   options.jobs = jobs;
   const auto start = std::chrono::steady_clock::now();
   ToleranceTable table(ToleranceCsvHeader(plan));
-  RunTolerance(plan, options, [&](std::string_view line) { table.AddRow(line); });
+  table.Reserve(samples);
+  RunToleranceRows(plan, options, false,
+                   [&](ToleranceRow& row) { table.AddRow(row.ending, row.numbers); });
   benchmark::DoNotOptimize(SummariseTolerance(table, std::nullopt, jobs));
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -67,6 +69,25 @@ void BM_Tolerance100k(benchmark::State& state) {
   state.counters["samples_per_s_per_core"] = 100'000 / seconds / jobs;
 }
 BENCHMARK(BM_Tolerance100k)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// The summary alone of the rows of a 200,000-sample study (run once), on `Arg` threads (0 for
+// every core).
+void BM_ToleranceSummary(benchmark::State& state) {
+  static const ToleranceTable table = [] {
+    const TolerancePlan plan = ShippedPlan(200'000);
+    ToleranceRunOptions options;
+    options.jobs = DefaultJobs();
+    ToleranceTable rows(ToleranceCsvHeader(plan));
+    rows.Reserve(plan.samples);
+    RunToleranceRows(plan, options, false,
+                     [&](ToleranceRow& row) { rows.AddRow(row.ending, row.numbers); });
+    return rows;
+  }();
+  const int jobs = state.range(0) == 0 ? DefaultJobs() : static_cast<int>(state.range(0));
+  for (auto _ : state) benchmark::DoNotOptimize(SummariseTolerance(table, std::nullopt, jobs));
+  state.counters["threads"] = jobs;
+}
+BENCHMARK(BM_ToleranceSummary)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vortanx

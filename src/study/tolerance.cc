@@ -8,6 +8,7 @@
 #include "platform/number_text.h"
 #include "sim/worker_pool.h"
 #include "study/grid.h"
+#include "study/rows_in_order.h"
 #include "study/shards.h"
 #include "study/sweep.h"
 
@@ -32,16 +33,16 @@ std::string OutsideLimits(const TolerancePlan& plan, const ParameterSet& set,
   return "";
 }
 
-// The CSV line of a row that did not run: its numbers empty but the bank's energy and the
-// start factor, as a fault's.
-std::string NotRunLine(const TolerancePlan& plan, std::uint64_t row, const ToleranceSample& s) {
+// The result of a row that did not run: its numbers empty but the bank's energy and the start
+// factor, as a fault's.
+VariantResult NotRunResult(const TolerancePlan& plan, const ToleranceSample& s) {
   VariantResult result;
   result.ending = kOutsideLimitsEnding;
   result.message = s.notRun;
   result.bankEnergyJ = BankEnergy(s.set);
   result.initFactor = s.set.InitFactor;
   result.coupled = plan.model.Coupled();
-  return CsvRow(row, SampledValueNumbers(plan), s.set, result);
+  return result;
 }
 
 }  // namespace
@@ -73,11 +74,22 @@ ToleranceSample SampleOfRow(const TolerancePlan& plan, std::uint64_t row) {
   return sample;
 }
 
-std::string ToleranceRowLine(const TolerancePlan& plan, std::uint64_t row, RunData& scratch) {
+ToleranceRow ToleranceRowOf(const TolerancePlan& plan, std::uint64_t row, RunData& scratch,
+                            bool withLine) {
   const ToleranceSample sample = SampleOfRow(plan, row);
-  if (!sample.notRun.empty()) return NotRunLine(plan, row, sample);
-  return CsvRow(row, SampledValueNumbers(plan), sample.set,
-                RunVariant(sample.set, RunMethod(plan.autoStart, plan.model), scratch));
+  VariantResult result =
+      sample.notRun.empty() ? RunVariant(sample.set, RunMethod(plan.autoStart, plan.model), scratch)
+                            : NotRunResult(plan, sample);
+  const std::vector<int> values = SampledValueNumbers(plan);
+  ToleranceRow out;
+  if (withLine) out.line = CsvRow(row, values, sample.set, result);
+  out.numbers = CsvRowNumbers(values, sample.set, result);
+  out.ending = std::move(result.ending);
+  return out;
+}
+
+std::string ToleranceRowLine(const TolerancePlan& plan, std::uint64_t row, RunData& scratch) {
+  return ToleranceRowOf(plan, row, scratch, true).line;
 }
 
 std::string ToleranceCsvHeader(const TolerancePlan& plan) {
@@ -101,6 +113,16 @@ bool RunTolerance(const TolerancePlan& plan, const ToleranceRunOptions& options,
       plan.samples, options,
       [&](std::uint64_t row, RunData& scratch) { return ToleranceRowLine(plan, row, scratch); },
       line);
+}
+
+bool RunToleranceRows(const TolerancePlan& plan, const ToleranceRunOptions& options, bool withLines,
+                      const std::function<void(ToleranceRow&)>& take) {
+  return RunRowsInOrderOf<ToleranceRow>(
+      plan.samples, options,
+      [&](std::uint64_t row, RunData& scratch) {
+        return ToleranceRowOf(plan, row, scratch, withLines);
+      },
+      take);
 }
 
 }  // namespace vortanx

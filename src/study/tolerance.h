@@ -57,6 +57,17 @@ ToleranceSample SampleOfRow(const TolerancePlan& plan, std::uint64_t row);
 // end). `scratch` is the caller's thread's own.
 std::string ToleranceRowLine(const TolerancePlan& plan, std::uint64_t row, RunData& scratch);
 
+// Row `row` of a study as it runs: its CSV line (when asked for), its ending code and the
+// floats its line writes its numbers from (CsvRowNumbers), for the summary to take without
+// reading the line.
+struct ToleranceRow {
+  std::string line;
+  std::string ending;
+  std::vector<float> numbers;
+};
+ToleranceRow ToleranceRowOf(const TolerancePlan& plan, std::uint64_t row, RunData& scratch,
+                            bool withLine);
+
 // The CSV header: "row", the sampled values' names, then the sweep's result columns.
 std::string ToleranceCsvHeader(const TolerancePlan& plan);
 
@@ -71,5 +82,8 @@ using ToleranceRunOptions = ShardRunOptions;
 // row order. Returns false when cancelled (the lines handed on are a prefix of the shard).
 bool RunTolerance(const TolerancePlan& plan, const ToleranceRunOptions& options,
                   const std::function<void(std::string_view)>& line);
+// The same, calling `take` with each row (its line made only `withLines`).
+bool RunToleranceRows(const TolerancePlan& plan, const ToleranceRunOptions& options, bool withLines,
+                      const std::function<void(ToleranceRow&)>& take);
 
 }  // namespace vortanx

@@ -113,26 +113,31 @@ int ToleranceCommand(const Workspace& workspace, const ToleranceRequest& request
   StudyRunWatch watch(request.cancel, request.progress, err, options);
 
   // A shard's CSV goes out as it runs (without --csv); the whole study's rows go into its
-  // table and, with --csv, its text.
+  // table as numbers and, with --csv, its text. Rows are made without their text where no text
+  // is written.
   const bool streamed = sharded && request.csv.empty();
+  const bool withLines = sharded || !request.csv.empty();
   std::string text;
   ToleranceTable table(ToleranceCsvHeader(plan));
   if (!sharded) table.Reserve(plan.samples);
-  auto emit = [&](std::string_view line, bool row) {
+  auto emit = [&](std::string_view line) {
     if (watch.Cancelled() || (streamed && !out)) watch.Stop();
+    if (!withLines) return;
     if (streamed) {
       out << line << '\n';
       return;
     }
     if (!request.csv.empty()) (text += line) += '\n';
-    if (row && !sharded) table.AddRow(line);
   };
   if (sharded)
-    emit(ShardLine(options.shardK, options.shardN, plan.samples, ToleranceIdentity(plan), kStudy),
-         false);
-  emit(ToleranceCsvHeader(plan), false);
-  const bool complete =
-      RunTolerance(plan, options, [&](std::string_view l) { emit(l, true); }) && !watch.Cancelled();
+    emit(ShardLine(options.shardK, options.shardN, plan.samples, ToleranceIdentity(plan), kStudy));
+  emit(ToleranceCsvHeader(plan));
+  const bool complete = RunToleranceRows(plan, options, withLines,
+                                         [&](ToleranceRow& row) {
+                                           emit(row.line);
+                                           if (!sharded) table.AddRow(row.ending, row.numbers);
+                                         }) &&
+                        !watch.Cancelled();
   watch.End();
   out.flush();
   if (!complete) {

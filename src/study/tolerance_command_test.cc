@@ -7,6 +7,7 @@
 
 #include "params/default_set.h"
 #include "platform/command_error.h"
+#include "sim/engine.h"
 #include "study/grid.h"
 #include "testing/files.h"
 #include "testing/temp_dir.h"
@@ -60,6 +61,37 @@ TEST_F(ToleranceCommandTest, WholeStudyWritesItsCsvAndSummary) {
   const ToleranceSummary s =
       SummariseTolerance(ToleranceTable::FromCsv(csv), ParseToleranceTarget("deformation_mm>=3.6"));
   EXPECT_NE(text.find(ToleranceSummaryText(s, "")), std::string::npos);
+}
+
+// The study takes its rows' numbers without reading their text: its summary is that of its own
+// CSV read back, double for double (the JSON's numbers are the shortest texts of the doubles),
+// with sampled values whose texts are shorter than their floats', rows not run, and a coupled
+// study's strain_max.
+TEST_F(ToleranceCommandTest, StudySummaryIsThatOfItsCsvReadBack) {
+  struct Case {
+    std::vector<std::string> vary;
+    std::uint64_t samples;
+    bool coupled;
+  };
+  const Case cases[] = {
+      {{"VBank=normal:5000:1%", "Thickness=normal:.001:3%", "CBank=uniform:95:105"}, 60, false},
+      {{"InitialCond=uniform:-.1:.1", "Strength=normal:2e8:8%"}, 40, false},
+      {{"VBank=normal:5000:2%"}, 4, true},
+  };
+  for (const Case& c : cases) {
+    ToleranceRequest r = Request();
+    r.vary = c.vary;
+    r.samples = c.samples;
+    if (c.coupled) r.model.model = Model::kCoupled;
+    r.csv = "TOL.CSV";
+    r.target = "deformation_mm<=3.5";
+    r.json = true;
+    ASSERT_EQ(Run(r), 0) << err.str();
+    const ToleranceTable read = ToleranceTable::FromCsv(Read("TOL.CSV"));
+    EXPECT_EQ(out.str(),
+              ToleranceSummaryJson(SummariseTolerance(read, ParseToleranceTarget(r.target))))
+        << c.vary[0];
+  }
 }
 
 TEST_F(ToleranceCommandTest, MergedShardsAreTheWholeStudy) {

@@ -4,8 +4,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <numeric>
 
+#include "platform/number_text.h"
 #include "sim/worker_pool.h"
 #include "study/csv_records.h"
 #include "study/grid.h"
@@ -17,6 +19,9 @@ namespace vortanx {
 namespace {
 
 constexpr double kZ95 = 1.959963984540054;  // the normal quantile of 0.975
+
+// The most result columns ranked at once (see SummariseTolerance).
+constexpr int kRankedAtOnce = 4;
 
 // The fields of one CSV line (RFC 4180 quoting).
 std::vector<std::string> Fields(std::string_view line) {
@@ -50,7 +55,90 @@ std::string Correlation(double rho) {
   return text;
 }
 
+// The double a number text reads as (ParseNumberArgument's), NaN for no number. A float's text
+// has at most 9 digits: a whole number of them, exact in a double, times or over an exact power
+// of ten up to 10^22 is one correctly rounded operation, the nearest double to the text.
+double ReadNumberText(std::string_view text) {
+  static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                     1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                     1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  std::size_t i = 0;
+  const bool negative = !text.empty() && text[0] == '-';
+  if (negative) ++i;
+  std::uint64_t digits = 0;
+  int count = 0, scale = 0;
+  bool point = false, any = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '.' && !point) {
+      point = true;
+    } else if (c >= '0' && c <= '9') {
+      any = true;
+      if (digits != 0 || c != '0') ++count;
+      digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+      if (point) --scale;
+    } else {
+      break;
+    }
+  }
+  if (any && count <= 15 && i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    std::size_t j = i + 1;
+    const bool below = j < text.size() && text[j] == '-';
+    if (j < text.size() && (text[j] == '-' || text[j] == '+')) ++j;
+    int exponent = 0;
+    for (; j < text.size() && text[j] >= '0' && text[j] <= '9' && exponent < 1000; ++j)
+      exponent = exponent * 10 + (text[j] - '0');
+    if (j == text.size() && j > i + 1 && text[j - 1] >= '0' && text[j - 1] <= '9') {
+      scale += below ? -exponent : exponent;
+      i = j;
+    }
+  }
+  if (!any || count > 15 || i != text.size() || scale < -22 || scale > 22) {
+    return ParseNumberArgument(text).value_or(NAN);
+  }
+  const double whole = static_cast<double>(digits);
+  const double v = scale >= 0 ? whole * kTens[scale] : whole / kTens[-scale];
+  return negative ? -v : v;
+}
+
 }  // namespace
+
+void ToleranceColumn::Reserve(std::size_t rows) {
+  if (doubles_.empty())
+    floats_.reserve(rows);
+  else
+    doubles_.reserve(rows);
+}
+
+double ToleranceColumn::ReadBack(float written) const {
+  if (std::isnan(written)) return NAN;
+  char text[kNumberTextCapacity];
+  const std::size_t length =
+      text_ == Text::kShortest
+          ? static_cast<std::size_t>(std::to_chars(text, text + sizeof text, written).ptr - text)
+          : WriteNumberItem(written, text);
+  return ReadNumberText(std::string_view(text, length));
+}
+
+void ToleranceColumn::Add(float written) {
+  if (doubles_.empty())
+    floats_.push_back(written);
+  else
+    doubles_.push_back(ReadBack(written));
+}
+
+void ToleranceColumn::Add(double read) {
+  if (floats_.capacity() != 0) {
+    doubles_.reserve(floats_.capacity());
+    for (float w : floats_) doubles_.push_back(ReadBack(w));
+    std::vector<float>().swap(floats_);
+  }
+  doubles_.push_back(read);
+}
+
+double ToleranceColumn::operator[](std::size_t row) const {
+  return doubles_.empty() ? ReadBack(floats_[row]) : doubles_[row];
+}
 
 ToleranceTable::ToleranceTable(std::string_view header) {
   if (header.ends_with('\r')) header.remove_suffix(1);
@@ -77,8 +165,8 @@ ToleranceTable::ToleranceTable(std::string_view header) {
     resultColumns_.push_back(std::string(kStrainMaxColumn));
     resultFields_.push_back(2 + NumericResultColumns().size() + 1);  // after "model"
   }
-  sampled_.resize(sampledNames_.size());
-  results_.resize(resultColumns_.size());
+  sampled_.assign(sampledNames_.size(), ToleranceColumn(ToleranceColumn::Text::kItem));
+  results_.assign(resultColumns_.size(), ToleranceColumn(ToleranceColumn::Text::kShortest));
 }
 
 ToleranceTable ToleranceTable::FromCsv(std::string_view text) {
@@ -121,23 +209,32 @@ void ToleranceTable::AddRow(std::string_view line) {
     if (!v) throw ToleranceCsvError("'" + field + "' is not a number");
     return *v;
   };
-  for (std::size_t v = 0; v < sampledNames_.size(); ++v)
-    sampled_[v].push_back(number(fields[1 + v]));
+  for (std::size_t v = 0; v < sampledNames_.size(); ++v) sampled_[v].Add(number(fields[1 + v]));
   const std::size_t at = 1 + sampledNames_.size();
-  const std::string& ending = fields[at];
+  AddEnding(fields[at]);
+  for (std::size_t c = 0; c < resultColumns_.size(); ++c)
+    results_[c].Add(number(fields[at + resultFields_[c]]));
+}
+
+void ToleranceTable::AddRow(std::string_view ending, const std::vector<float>& numbers) {
+  for (std::size_t v = 0; v < sampled_.size(); ++v) sampled_[v].Add(numbers[v]);
+  AddEnding(ending);
+  for (std::size_t c = 0; c < results_.size(); ++c) results_[c].Add(numbers[sampled_.size() + c]);
+}
+
+void ToleranceTable::AddEnding(std::string_view ending) {
   auto known = std::find(endingNames_.begin(), endingNames_.end(), ending);
-  if (known == endingNames_.end()) known = endingNames_.insert(endingNames_.end(), ending);
+  if (known == endingNames_.end())
+    known = endingNames_.insert(endingNames_.end(), std::string(ending));
   endingOf_.push_back(static_cast<std::uint32_t>(known - endingNames_.begin()));
   normal_.push_back(NormalEnding(ending));
-  for (std::size_t c = 0; c < resultColumns_.size(); ++c)
-    results_[c].push_back(number(fields[at + resultFields_[c]]));
 }
 
 void ToleranceTable::Reserve(std::size_t rows) {
   endingOf_.reserve(rows);
   normal_.reserve(rows);
-  for (auto& column : sampled_) column.reserve(rows);
-  for (auto& column : results_) column.reserve(rows);
+  for (auto& column : sampled_) column.Reserve(rows);
+  for (auto& column : results_) column.Reserve(rows);
 }
 
 std::optional<std::size_t> ToleranceTable::ColumnOf(std::string_view name) const {
@@ -254,25 +351,62 @@ std::optional<double> CorrelationOf(const Ranking& rx, const Ranking& ry) {
   return sxy / std::sqrt(sxx * syy);
 }
 
-// The ranks (as Ranks gives them) of value(r) over the rows r of `rows`, in their order, held
-// as floats: a rank is a whole or half number below 2^22 (a study has at most a million rows),
-// which a float holds exactly, in half the memory of a double.
-struct Ranking {
-  std::vector<float> ranks;
-  std::vector<std::uint32_t> order;  // positions in `rows` from the smallest value up
+// The rows that ended normally, in order; held as a list only where some row did not.
+class NormalRows {
+ public:
+  explicit NormalRows(const ToleranceTable& table) : count_(table.rows()) {
+    for (std::size_t r = 0; r < table.rows(); ++r)
+      if (!table.normal(r)) count_ = 0;
+    if (count_ != 0) return;
+    for (std::size_t r = 0; r < table.rows(); ++r)
+      if (table.normal(r)) list_.push_back(static_cast<std::uint32_t>(r));
+    count_ = list_.size();
+  }
+  std::size_t size() const { return count_; }
+  bool All() const { return list_.empty(); }  // row i is the table's row i
+  std::uint32_t operator[](std::size_t i) const {
+    return list_.empty() ? static_cast<std::uint32_t>(i) : list_[i];
+  }
+
+ private:
+  std::size_t count_ = 0;
+  std::vector<std::uint32_t> list_;
 };
 
-template <typename Value>
-Ranking RanksOf(const std::vector<std::uint32_t>& rows, Value value) {
+// The ranks (as Ranks gives them) of column's numbers over the rows of `rows`, in their order,
+// held as floats: a rank is a whole or half number below 2^22 (a study has at most a million
+// rows), which a float holds exactly, in half the memory of a double. The rows are sorted by
+// the column's keys, which order them as their numbers do; the ties are those of the numbers.
+struct Ranking {
+  std::vector<float> ranks;
+  std::vector<std::uint32_t> order;  // positions in `rows` from the smallest number up
+};
+
+Ranking RanksOf(const NormalRows& rows, const ToleranceColumn& column) {
   std::vector<std::uint32_t> order(rows.size());
   std::iota(order.begin(), order.end(), 0u);
-  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    return value(rows[a]) < value(rows[b]);
-  });
+  // Equal numbers are equal doubles (but for a -0 beside a 0, which the caller sees to), so
+  // their order among themselves changes neither the ranks nor the sorted numbers.
+  // A study's rows that all ended normally are sorted by their floats alone, the common case.
+  if (const float* floats = column.Floats(); floats && rows.All()) {
+    std::sort(order.begin(), order.end(),
+              [floats](std::uint32_t a, std::uint32_t b) { return floats[a] < floats[b]; });
+  } else {
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+      return column.Key(rows[a]) < column.Key(rows[b]);
+    });
+  }
   std::vector<float> ranks(rows.size());
+  const bool keys = column.KeysAreNumbers();
   for (std::size_t i = 0; i < order.size();) {
     std::size_t j = i;
-    while (j + 1 < order.size() && value(rows[order[j + 1]]) == value(rows[order[i]])) ++j;
+    if (keys) {
+      const double first = column.Key(rows[order[i]]);
+      while (j + 1 < order.size() && column.Key(rows[order[j + 1]]) == first) ++j;
+    } else {
+      const double first = column[rows[order[i]]];
+      while (j + 1 < order.size() && column[rows[order[j + 1]]] == first) ++j;
+    }
     const double mean = (static_cast<double>(i) + static_cast<double>(j)) / 2 + 1;
     for (std::size_t k = i; k <= j; ++k) ranks[order[k]] = static_cast<float>(mean);
     i = j + 1;
@@ -311,7 +445,10 @@ ColumnSummary SummariseSorted(const ToleranceTable& table, std::size_t c, std::s
   for (std::size_t i = 0; i < n; ++i) sum += at(i);
   s.mean = sum / static_cast<double>(n);
   double squares = 0;
-  for (std::size_t i = 0; i < n; ++i) squares += (at(i) - s.mean) * (at(i) - s.mean);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double d = at(i) - s.mean;
+    squares += d * d;
+  }
   s.sd = std::sqrt(squares / static_cast<double>(n - 1));
   s.p1 = PercentileOf(n, at, 0.01);
   s.p5 = PercentileOf(n, at, 0.05);
@@ -322,9 +459,10 @@ ColumnSummary SummariseSorted(const ToleranceTable& table, std::size_t c, std::s
 }
 
 ColumnSummary SummariseColumn(const ToleranceTable& table, std::size_t c) {
+  const ToleranceColumn& column = table.resultColumn(c);
   std::vector<double> values;
   for (std::size_t r = 0; r < table.rows(); ++r)
-    if (table.normal(r) && !std::isnan(table.result(c, r))) values.push_back(table.result(c, r));
+    if (table.normal(r) && !column.Empty(r)) values.push_back(column[r]);
   std::sort(values.begin(), values.end());
   return SummariseSorted(table, c, values.size(), [&](std::size_t i) { return values[i]; });
 }
@@ -332,12 +470,12 @@ ColumnSummary SummariseColumn(const ToleranceTable& table, std::size_t c) {
 // The rank correlation of result column c with sampled value v over the rows that ended
 // normally with both numbers.
 std::optional<double> CorrelatePair(const ToleranceTable& table, std::size_t c, std::size_t v) {
+  const ToleranceColumn &value = table.sampledColumn(v), &result = table.resultColumn(c);
   std::vector<double> x, y;
   for (std::size_t r = 0; r < table.rows(); ++r) {
-    if (!table.normal(r) || std::isnan(table.result(c, r)) || std::isnan(table.sampled(v, r)))
-      continue;
-    x.push_back(table.sampled(v, r));
-    y.push_back(table.result(c, r));
+    if (!table.normal(r) || result.Empty(r) || value.Empty(r)) continue;
+    x.push_back(value[r]);
+    y.push_back(result[r]);
   }
   return RankCorrelation(x, y);
 }
@@ -385,43 +523,41 @@ ToleranceSummary SummariseTolerance(const ToleranceTable& table,
   // Where every row that ended normally holds every number (as a study's rows do), each pair
   // correlates over those rows: each column is ranked once, then each pair is one pass over two
   // rankings. Else each pair takes its own rows and ranks them.
-  std::vector<std::uint32_t> rows;
+  const NormalRows rows(table);
   bool complete = true;
-  for (std::size_t r = 0; r < table.rows() && complete; ++r) {
-    if (!table.normal(r)) continue;
+  for (std::size_t i = 0; i < rows.size() && complete; ++i) {
+    const std::uint32_t r = rows[i];
     for (std::size_t c = 0; c < columns && complete; ++c)
-      complete = !std::isnan(table.result(c, r));
+      complete = !table.resultColumn(c).Empty(r);
     for (std::size_t v = 0; v < values && complete; ++v)
-      complete = !std::isnan(table.sampled(v, r));
-    rows.push_back(static_cast<std::uint32_t>(r));
+      complete = !table.sampledColumn(v).Empty(r);
   }
   if (complete) {
-    // Ranking k: sampled value k, or result column k - values.
-    std::vector<std::vector<float>> ranks(values + columns);
-    RunJobs(values + columns, jobs, [&](std::size_t job, std::size_t) {
-      if (job < values) {
-        ranks[job] = RanksOf(rows, [&](std::uint32_t r) { return table.sampled(job, r); }).ranks;
-        return;
-      }
+    std::vector<std::vector<float>> ranks(values);
+    RunJobs(values, jobs, [&](std::size_t v, std::size_t) {
+      ranks[v] = RanksOf(rows, table.sampledColumn(v)).ranks;
+    });
+    // Each result column is ranked, summarised and correlated with every sampled value in one
+    // job that lets its ranking go at its end. A ranking takes 8 bytes a row while it is made,
+    // so no more than kRankedAtOnce are made at a time: the summary then needs no more than
+    // 4 + 8 * kRankedAtOnce bytes a row beside the sampled values' rankings.
+    RunJobs(columns, std::min(jobs, kRankedAtOnce), [&](std::size_t c, std::size_t) {
       // A result column's order gives its summary too, unless it holds a -0 beside a 0, whose
-      // order among equals the sort of its own values decides.
-      const std::size_t c = job - values;
-      auto value = [&](std::uint32_t r) { return table.result(c, r); };
-      Ranking ranking = RanksOf(rows, value);
-      const bool negativeZero = std::any_of(rows.begin(), rows.end(), [&](std::uint32_t r) {
-        return value(r) == 0 && std::signbit(value(r));
-      });
+      // order among equals the sort of its own numbers decides.
+      const ToleranceColumn& column = table.resultColumn(c);
+      Ranking ranking = RanksOf(rows, column);
+      bool negativeZero = false;
+      for (std::size_t i = 0; i < rows.size() && !negativeZero; ++i)
+        negativeZero = column.Key(rows[i]) == 0 && std::signbit(column.Key(rows[i]));
       if (negativeZero) {
         s.columns[c] = SummariseColumn(table, c);
       } else {
         s.columns[c] = SummariseSorted(
-            table, c, rows.size(), [&](std::size_t i) { return value(rows[ranking.order[i]]); });
+            table, c, rows.size(), [&](std::size_t i) { return column[rows[ranking.order[i]]]; });
       }
-      ranks[job] = std::move(ranking.ranks);
-    });
-    RunJobs(columns * values, jobs, [&](std::size_t job, std::size_t) {
-      const std::size_t c = job / values, v = job % values;
-      correlations[c][v] = CorrelationOfRanks(ranks[v], ranks[values + c]);
+      std::vector<std::uint32_t>().swap(ranking.order);
+      for (std::size_t v = 0; v < values; ++v)
+        correlations[c][v] = CorrelationOfRanks(ranks[v], ranking.ranks);
     });
   } else {
     RunJobs(columns * (values + 1), jobs, [&](std::size_t job, std::size_t) {
@@ -438,10 +574,9 @@ ToleranceSummary SummariseTolerance(const ToleranceTable& table,
   s.target = target;
   s.chartColumn = target ? target->column : "deformation_mm";
   if (target && s.rows > 0) {
-    const std::size_t c = *table.ColumnOf(target->column);
+    const ToleranceColumn& column = table.resultColumn(*table.ColumnOf(target->column));
     for (std::size_t r = 0; r < table.rows(); ++r)
-      if (table.normal(r) && !std::isnan(table.result(c, r)) && target->Meets(table.result(c, r)))
-        ++s.meeting;
+      if (table.normal(r) && !column.Empty(r) && target->Meets(column[r])) ++s.meeting;
     s.share = static_cast<double>(s.meeting) / static_cast<double>(s.rows);
     std::tie(s.shareLow, s.shareHigh) = WilsonInterval(s.meeting, s.rows);
   }

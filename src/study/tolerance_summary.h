@@ -14,6 +14,7 @@
 //   value has no correlation.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -29,6 +30,42 @@ class ToleranceCsvError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A column of a tolerance study's numbers, each the double its CSV field reads as. A running
+// study's field is written from a float (as the shortest text that reads back to it, or as a
+// parameter file's number item), and the column holds that float: its number is what the text
+// reads back as, in half the memory. A column read from text holds doubles.
+class ToleranceColumn {
+ public:
+  enum class Text : std::uint8_t { kShortest, kItem };
+  explicit ToleranceColumn(Text text = Text::kShortest) : text_(text) {}
+
+  void Reserve(std::size_t rows);
+  // A study's number: the float its field is written from, NaN for an empty field.
+  void Add(float written);
+  // A number as a field reads (NaN for an empty one); the column holds doubles from then on.
+  void Add(double read);
+
+  std::size_t size() const { return doubles_.empty() ? floats_.size() : doubles_.size(); }
+  bool Empty(std::size_t row) const { return std::isnan(Key(row)); }
+  // The number of the field (NaN where it is empty).
+  double operator[](std::size_t row) const;
+  // A key for sorting, cheaper than the number: it orders the numbers as they order, and equal
+  // numbers have equal keys; unless KeysAreNumbers(), equal numbers may have different keys.
+  double Key(std::size_t row) const {
+    return doubles_.empty() ? static_cast<double>(floats_[row]) : doubles_[row];
+  }
+  bool KeysAreNumbers() const { return !doubles_.empty() || text_ == Text::kShortest; }
+  // The floats the column holds its numbers as; null where it holds doubles.
+  const float* Floats() const { return doubles_.empty() ? floats_.data() : nullptr; }
+
+ private:
+  double ReadBack(float written) const;
+
+  Text text_;
+  std::vector<float> floats_;
+  std::vector<double> doubles_;
+};
+
 // The rows of a tolerance study's CSV.
 class ToleranceTable {
  public:
@@ -42,6 +79,10 @@ class ToleranceTable {
   // Adds one row line (no line end). Throws ToleranceCsvError for a row with another number
   // of fields than the header or a number that does not read.
   void AddRow(std::string_view line);
+  // Adds a running study's row without its text: its ending code and the floats its line is
+  // written from, the sampled values then the result columns (resultColumns()), NaN for an
+  // empty field. The table holds what AddRow of the row's line would.
+  void AddRow(std::string_view ending, const std::vector<float>& numbers);
 
   const std::vector<std::string>& sampledNames() const { return sampledNames_; }
   const std::vector<std::string>& resultColumns() const { return resultColumns_; }
@@ -55,10 +96,14 @@ class ToleranceTable {
   double sampled(std::size_t v, std::size_t row) const { return sampled_[v][row]; }
   // Result column `c` of row `row`; NaN where the field is empty.
   double result(std::size_t c, std::size_t row) const { return results_[c][row]; }
+  const ToleranceColumn& sampledColumn(std::size_t v) const { return sampled_[v]; }
+  const ToleranceColumn& resultColumn(std::size_t c) const { return results_[c]; }
   // The index of a result column by name; none for an unknown one.
   std::optional<std::size_t> ColumnOf(std::string_view name) const;
 
  private:
+  void AddEnding(std::string_view ending);
+
   std::vector<std::string> sampledNames_, resultColumns_;
   std::vector<std::size_t> resultFields_;  // each result column's field after the ending's
   bool coupled_ = false;                   // the CSV of a study of the coupled model
@@ -66,7 +111,7 @@ class ToleranceTable {
   std::vector<std::string> endingNames_;
   std::vector<std::uint32_t> endingOf_;
   std::vector<bool> normal_;
-  std::vector<std::vector<double>> sampled_, results_;
+  std::vector<ToleranceColumn> sampled_, results_;
 };
 
 struct ToleranceTarget {

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <limits>
 #include <random>
 
+#include "platform/number_text.h"
 #include "sim/simulation.h"
 #include "study/grid.h"
 #include "study/tolerance.h"
@@ -214,6 +218,42 @@ TEST(ToleranceSummary, RankCorrelationSharesRanksOfTies) {
   EXPECT_NEAR(*RankCorrelation({1, 2, 3}, {9, 4, 1}), -1, 1e-12);
   EXPECT_FALSE(RankCorrelation({1, 1, 1}, {1, 2, 3}));
   EXPECT_FALSE(RankCorrelation({1}, {1}));
+}
+
+// A column that holds a study's floats gives the number its field's text reads as: the
+// shortest text of the float for results, the number item for sampled values (which may read
+// as another double than the float's), across magnitudes and signs.
+TEST(ToleranceSummary, ColumnsOfFloatsReadAsTheirTexts) {
+  std::mt19937 random(7);
+  std::vector<float> floats = {0.0f, -0.0f, 1.0f, 0.1f, 5000.0f, 1e-20f, 3.4e38f, 1e-40f, -2.5e-7f};
+  for (int i = 0; i < 3000; ++i) {
+    const float mantissa = std::uniform_real_distribution<float>(-10, 10)(random);
+    floats.push_back(std::ldexp(mantissa, std::uniform_int_distribution<int>(-130, 127)(random)));
+  }
+  for (ToleranceColumn::Text text :
+       {ToleranceColumn::Text::kShortest, ToleranceColumn::Text::kItem}) {
+    ToleranceColumn column(text);
+    for (float f : floats) column.Add(f);
+    column.Add(std::numeric_limits<float>::quiet_NaN());
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < floats.size(); ++i) {
+      char buf[kNumberTextCapacity];
+      const std::string written =
+          text == ToleranceColumn::Text::kShortest
+              ? std::string(buf, std::to_chars(buf, buf + sizeof buf, floats[i]).ptr)
+              : NumberItem(floats[i]);
+      const double read = *ParseNumberArgument(written);
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(column[i]), std::bit_cast<std::uint64_t>(read))
+          << written;
+      differ += read != static_cast<double>(floats[i]);
+    }
+    EXPECT_GT(differ, floats.size() / 2);  // the texts are not the floats' own values
+    EXPECT_TRUE(column.Empty(floats.size()));
+    // Read from a CSV, the column holds the doubles as they read.
+    column.Add(0.1);
+    EXPECT_EQ(column[floats.size() + 1], 0.1);
+    EXPECT_EQ(column[2], 1.0);
+  }
 }
 
 TEST(ToleranceSummary, DamagedCsvIsRefused) {

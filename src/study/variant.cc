@@ -238,4 +238,25 @@ std::string CsvRow(unsigned long long row, const std::vector<int>& variedValues,
   return line;
 }
 
+std::vector<float> CsvRowNumbers(const std::vector<int>& variedValues, const ParameterSet& set,
+                                 const VariantResult& r) {
+  std::vector<float> numbers;
+  numbers.reserve(variedValues.size() + NumericResultColumns().size() + 1);
+  for (int k : variedValues) numbers.push_back(set.Value(k));
+  const bool without = WithoutRunNumbers(r.ending);
+  const float empty = std::numeric_limits<float>::quiet_NaN();
+  // points is written as a whole number below 2^24, which a float holds exactly.
+  for (float v : {static_cast<float>(r.points), r.endTimeUs, r.deformationMm, r.currentPeakKA,
+                  r.pressurePeakMPa, r.velocityPeakMPerS})
+    numbers.push_back(without ? empty : v);
+  numbers.push_back(r.bankEnergyJ);
+  numbers.push_back(without ? empty : r.plasticWorkJ);
+  numbers.push_back(without ? empty : r.efficiencyPct);
+  numbers.push_back(r.initFactor);
+  if (r.coupled)
+    numbers.push_back(!without && std::isfinite(r.strainMax) ? static_cast<float>(r.strainMax)
+                                                             : empty);
+  return numbers;
+}
+
 }  // namespace vortanx

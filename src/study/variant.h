@@ -130,5 +130,9 @@ std::string CsvHeader(const std::vector<int>& variedValues);
 // leave the run's numbers empty. No line end.
 std::string CsvRow(unsigned long long row, const std::vector<int>& variedValues,
                    const ParameterSet& set, const VariantResult& result);
+// The floats CsvRow writes its row's numbers from: the varied values, then the numeric result
+// columns (NumericResultColumns(), and for a coupled row strain_max), NaN for an empty field.
+std::vector<float> CsvRowNumbers(const std::vector<int>& variedValues, const ParameterSet& set,
+                                 const VariantResult& result);
 
 }  // namespace vortanx
