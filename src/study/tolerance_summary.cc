@@ -20,8 +20,10 @@ namespace {
 
 constexpr double kZ95 = 1.959963984540054;  // the normal quantile of 0.975
 
-// The most result columns ranked at once (see SummariseTolerance).
-constexpr int kRankedAtOnce = 4;
+// Result columns ranked at once (see SummariseTolerance): as many as kRankingBytes hold, and
+// at least kRankedAtOnce.
+constexpr std::size_t kRankedAtOnce = 4;
+constexpr std::size_t kRankingBytes = std::size_t{4} << 20;
 
 // The fields of one CSV line (RFC 4180 quoting).
 std::vector<std::string> Fields(std::string_view line) {
@@ -336,8 +338,8 @@ double Percentile(const std::vector<double>& sorted, double p) {
 namespace {
 
 // Spearman's correlation of two rankings of the same rows (1-based, ties averaged).
-template <typename Ranking>
-std::optional<double> CorrelationOf(const Ranking& rx, const Ranking& ry) {
+template <typename RankingX, typename RankingY>
+std::optional<double> CorrelationOf(const RankingX& rx, const RankingY& ry) {
   if (rx.size() < 2 || rx.size() != ry.size()) return std::nullopt;
   const double mean = (static_cast<double>(rx.size()) + 1) / 2;
   double sxy = 0, sxx = 0, syy = 0;
@@ -373,50 +375,95 @@ class NormalRows {
   std::vector<std::uint32_t> list_;
 };
 
-// The ranks (as Ranks gives them) of column's numbers over the rows of `rows`, in their order,
-// held as floats: a rank is a whole or half number below 2^22 (a study has at most a million
-// rows), which a float holds exactly, in half the memory of a double. The rows are sorted by
-// the column's keys, which order them as their numbers do; the ties are those of the numbers.
-struct Ranking {
-  std::vector<float> ranks;
-  std::vector<std::uint32_t> order;  // positions in `rows` from the smallest number up
+// A column's numbers ranked over the rows of `rows`, its keys of type Key (float or double).
+// Made, it holds (key, position) entries sorted by key, which give the sorted numbers; Rank()
+// then puts the rank of rows[i] (as Ranks gives them: a whole or half number below 2^22, as a
+// study has at most a million rows, which a float holds exactly) in entry i, in place.
+template <typename Key>
+class ColumnRanking {
+ public:
+  ColumnRanking(const NormalRows& rows, const ToleranceColumn& column, const Key* keys)
+      : column_(column), entries_(rows.size()) {
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      entries_[i] = {keys[rows[i]], static_cast<std::uint32_t>(i)};
+    // Equal numbers are equal doubles (but for a -0 beside a 0, which the caller sees to), so
+    // their order among themselves changes neither the ranks nor the sorted numbers.
+    std::sort(entries_.begin(), entries_.end(),
+              [](const Entry& a, const Entry& b) { return a.key < b.key; });
+  }
+  std::size_t size() const { return entries_.size(); }
+  // Before Rank(): the i-th smallest number, and whether a -0 is among them.
+  double Sorted(std::size_t i) const { return column_.NumberOf(entries_[i].key); }
+  bool HoldsNegativeZero() const {
+    return std::any_of(entries_.begin(), entries_.end(),
+                       [](const Entry& e) { return e.key == 0 && std::signbit(e.key); });
+  }
+
+  void Rank() {
+    const std::size_t n = entries_.size();
+    for (std::size_t i = 0; i < n;) {
+      std::size_t j = i;
+      while (j + 1 < n && Same(entries_[j].key, entries_[j + 1].key)) ++j;
+      const double mean = (static_cast<double>(i) + static_cast<double>(j)) / 2 + 1;
+      for (std::size_t k = i; k <= j; ++k) entries_[k].key = static_cast<Key>(mean);
+      i = j + 1;
+    }
+    // Each rank to the entry of its position, one cycle of the permutation at a time.
+    constexpr std::uint32_t kPlaced = std::numeric_limits<std::uint32_t>::max();
+    for (std::size_t start = 0; start < n; ++start) {
+      if (entries_[start].position == kPlaced) continue;
+      Entry moving = entries_[start];
+      for (;;) {
+        const std::size_t to = moving.position;
+        const Entry next = entries_[to];
+        entries_[to] = {moving.key, kPlaced};
+        if (to == start) break;
+        moving = next;
+      }
+    }
+  }
+  // After Rank(): the rank of rows[i].
+  double operator[](std::size_t i) const { return entries_[i].key; }
+
+ private:
+  // Whether keys a <= b, neighbours in the sort, have the same number.
+  bool Same(Key a, Key b) {
+    if (a == b) return true;
+    if (column_.KeysAreNumbers()) return false;
+    // Number items have 7 significant digits: two floats farther apart than a millionth of
+    // their size have two numbers.
+    const double low = a, high = b;
+    if (high - low > 2e-6 * std::max(std::fabs(low), std::fabs(high))) return false;
+    if (!(a == last_)) {
+      last_ = a;
+      lastNumber_ = column_.NumberOf(a);
+    }
+    const double number = lastNumber_;
+    last_ = b;
+    lastNumber_ = column_.NumberOf(b);
+    return number == lastNumber_;
+  }
+
+  struct Entry {
+    Key key;
+    std::uint32_t position;
+  };
+  const ToleranceColumn& column_;
+  std::vector<Entry> entries_;
+  Key last_ = std::numeric_limits<Key>::quiet_NaN();  // the last key read as a number
+  double lastNumber_ = 0;
 };
 
-Ranking RanksOf(const NormalRows& rows, const ToleranceColumn& column) {
-  std::vector<std::uint32_t> order(rows.size());
-  std::iota(order.begin(), order.end(), 0u);
-  // Equal numbers are equal doubles (but for a -0 beside a 0, which the caller sees to), so
-  // their order among themselves changes neither the ranks nor the sorted numbers.
-  // A study's rows that all ended normally are sorted by their floats alone, the common case.
-  if (const float* floats = column.Floats(); floats && rows.All()) {
-    std::sort(order.begin(), order.end(),
-              [floats](std::uint32_t a, std::uint32_t b) { return floats[a] < floats[b]; });
+// Calls use(ranking) with the ranking of `column` over `rows`, made on its floats or doubles.
+template <typename Use>
+void WithRanking(const NormalRows& rows, const ToleranceColumn& column, Use use) {
+  if (const float* floats = column.Floats()) {
+    ColumnRanking<float> ranking(rows, column, floats);
+    use(ranking);
   } else {
-    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-      return column.Key(rows[a]) < column.Key(rows[b]);
-    });
+    ColumnRanking<double> ranking(rows, column, column.Doubles());
+    use(ranking);
   }
-  std::vector<float> ranks(rows.size());
-  const bool keys = column.KeysAreNumbers();
-  for (std::size_t i = 0; i < order.size();) {
-    std::size_t j = i;
-    if (keys) {
-      const double first = column.Key(rows[order[i]]);
-      while (j + 1 < order.size() && column.Key(rows[order[j + 1]]) == first) ++j;
-    } else {
-      const double first = column[rows[order[i]]];
-      while (j + 1 < order.size() && column[rows[order[j + 1]]] == first) ++j;
-    }
-    const double mean = (static_cast<double>(i) + static_cast<double>(j)) / 2 + 1;
-    for (std::size_t k = i; k <= j; ++k) ranks[order[k]] = static_cast<float>(mean);
-    i = j + 1;
-  }
-  return {std::move(ranks), std::move(order)};
-}
-
-std::optional<double> CorrelationOfRanks(const std::vector<float>& rx,
-                                         const std::vector<float>& ry) {
-  return CorrelationOf(rx, ry);
 }
 
 }  // namespace
@@ -533,31 +580,37 @@ ToleranceSummary SummariseTolerance(const ToleranceTable& table,
       complete = !table.sampledColumn(v).Empty(r);
   }
   if (complete) {
+    // The sampled values' rankings are kept, as floats, for every column's correlations.
     std::vector<std::vector<float>> ranks(values);
     RunJobs(values, jobs, [&](std::size_t v, std::size_t) {
-      ranks[v] = RanksOf(rows, table.sampledColumn(v)).ranks;
+      WithRanking(rows, table.sampledColumn(v), [&](auto& ranking) {
+        ranking.Rank();
+        ranks[v].resize(ranking.size());
+        for (std::size_t i = 0; i < ranking.size(); ++i)
+          ranks[v][i] = static_cast<float>(ranking[i]);
+      });
     });
     // Each result column is ranked, summarised and correlated with every sampled value in one
-    // job that lets its ranking go at its end. A ranking takes 8 bytes a row while it is made,
-    // so no more than kRankedAtOnce are made at a time: the summary then needs no more than
-    // 4 + 8 * kRankedAtOnce bytes a row beside the sampled values' rankings.
-    RunJobs(columns, std::min(jobs, kRankedAtOnce), [&](std::size_t c, std::size_t) {
-      // A result column's order gives its summary too, unless it holds a -0 beside a 0, whose
-      // order among equals the sort of its own numbers decides.
-      const ToleranceColumn& column = table.resultColumn(c);
-      Ranking ranking = RanksOf(rows, column);
-      bool negativeZero = false;
-      for (std::size_t i = 0; i < rows.size() && !negativeZero; ++i)
-        negativeZero = column.Key(rows[i]) == 0 && std::signbit(column.Key(rows[i]));
-      if (negativeZero) {
-        s.columns[c] = SummariseColumn(table, c);
-      } else {
-        s.columns[c] = SummariseSorted(
-            table, c, rows.size(), [&](std::size_t i) { return column[rows[ranking.order[i]]]; });
-      }
-      std::vector<std::uint32_t>().swap(ranking.order);
-      for (std::size_t v = 0; v < values; ++v)
-        correlations[c][v] = CorrelationOfRanks(ranks[v], ranking.ranks);
+    // job that lets its ranking go at its end. A ranking takes 8 bytes a row, so that a big
+    // study ranks no more than kRankedAtOnce at a time: beside the sampled values' rankings the
+    // summary then needs 8 * kRankedAtOnce bytes a row (or kRankingBytes in all).
+    const std::size_t atOnce =
+        std::max(kRankedAtOnce, kRankingBytes / std::max<std::size_t>(1, 8 * rows.size()));
+    const int threads = static_cast<int>(std::min<std::size_t>(atOnce, std::max(jobs, 1)));
+    RunJobs(columns, threads, [&](std::size_t c, std::size_t) {
+      WithRanking(rows, table.resultColumn(c), [&](auto& ranking) {
+        // A result column's sort gives its summary too, unless it holds a -0 beside a 0, whose
+        // order among equals the sort of its own numbers decides.
+        if (ranking.HoldsNegativeZero()) {
+          s.columns[c] = SummariseColumn(table, c);
+        } else {
+          s.columns[c] = SummariseSorted(table, c, ranking.size(),
+                                         [&](std::size_t i) { return ranking.Sorted(i); });
+        }
+        ranking.Rank();
+        for (std::size_t v = 0; v < values; ++v)
+          correlations[c][v] = CorrelationOf(ranks[v], ranking);
+      });
     });
   } else {
     RunJobs(columns * (values + 1), jobs, [&](std::size_t job, std::size_t) {

@@ -55,8 +55,12 @@ class ToleranceColumn {
     return doubles_.empty() ? static_cast<double>(floats_[row]) : doubles_[row];
   }
   bool KeysAreNumbers() const { return !doubles_.empty() || text_ == Text::kShortest; }
-  // The floats the column holds its numbers as; null where it holds doubles.
+  // The floats the column holds its numbers as (null where it holds doubles), the number of
+  // one of them, and the doubles it holds (null where it holds floats).
   const float* Floats() const { return doubles_.empty() ? floats_.data() : nullptr; }
+  double NumberOf(float written) const { return ReadBack(written); }
+  double NumberOf(double read) const { return read; }
+  const double* Doubles() const { return doubles_.empty() ? nullptr : doubles_.data(); }
 
  private:
   double ReadBack(float written) const;

@@ -256,6 +256,40 @@ TEST(ToleranceSummary, ColumnsOfFloatsReadAsTheirTexts) {
   }
 }
 
+// A table fed a study's numbers holds what their lines read as, and so gives their summary:
+// here with sampled values that differ as floats but share their number items (tied ranks),
+// others a little farther apart, and whole numbers with ties.
+TEST(ToleranceSummary, RowsOfNumbersAreThoseOfTheirLines) {
+  std::mt19937 random(3);
+  const std::string complete = EndingName(RunEnding::kDeformationComplete);
+  std::vector<std::vector<float>> rows;
+  float vBank = 5000;
+  for (int r = 0; r < 400; ++r) {
+    // Floats near 5000 are 1/2048 apart, their items' last digit 1/1000.
+    for (int steps = std::uniform_int_distribution<int>(1, 30)(random); steps > 0; --steps)
+      vBank = std::nextafter(vBank, 6000.0f);
+    std::vector<float> row = {vBank, static_cast<float>(200 + r % 7)};
+    for (int c = 1; c < 10; ++c)
+      row.push_back(std::uniform_real_distribution<float>(0, 10)(random));
+    rows.push_back(row);
+  }
+  std::shuffle(rows.begin(), rows.end(), random);
+  ToleranceTable numbers(CsvHeader({1})), lines(CsvHeader({1}));
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    std::string line = std::to_string(r + 1) + "," + NumberItem(rows[r][0]) + "," + complete +
+                       ",," + std::to_string(static_cast<int>(rows[r][1]));
+    for (std::size_t c = 2; c < rows[r].size(); ++c) {
+      char text[32];
+      (line += ',').append(text, std::to_chars(text, text + sizeof text, rows[r][c]).ptr);
+    }
+    numbers.AddRow(complete, rows[r]);
+    lines.AddRow(line);
+  }
+  const auto target = ParseToleranceTarget("deformation_mm>=5");
+  EXPECT_EQ(ToleranceSummaryJson(SummariseTolerance(numbers, target, 3)),
+            ToleranceSummaryJson(SummariseTolerance(lines, target, 3)));
+}
+
 TEST(ToleranceSummary, DamagedCsvIsRefused) {
   const std::string header = CsvHeader({1});
   const char* damaged[][2] = {
