@@ -261,7 +261,12 @@ struct Temporary {
   int fd = -1;       // open while written and synced
   bool isStream = false;
   std::string stream;
+  bool appended = false;  // given piece by piece (SetWriter::Begin): open until Finish
+  std::string pending;    // of an appended file: written once it holds kAppendBuffer bytes
 };
+
+// What an appended file's pieces gather to before they are written.
+constexpr std::size_t kAppendBuffer = std::size_t{1} << 16;
 
 // How a target was replaced, for putting it back.
 struct Replaced {
@@ -288,6 +293,37 @@ class SetWriter {
     if (t.isStream) return;
     if (const int err = files_.Sync(t.fd)) Fail(err, t.target);
     CloseOne(t);
+  }
+
+  // Creates the temporary of one more file whose content comes piece by piece (Append); it
+  // stays open until Finish. Returns its place in the set. Throws on a failure.
+  std::size_t Begin(const fs::path& target) {
+    Stage(target, "");
+    temps_.back().appended = true;
+    return temps_.size() - 1;
+  }
+
+  // One more piece of an appended file: gathered, and written in pieces of kAppendBuffer
+  // (a stream target holds it all until the set is put in place). Throws on a failure.
+  void Append(std::size_t file, std::string_view text) {
+    Temporary& t = temps_.at(file);
+    if (!t.appended || (t.fd < 0 && !t.isStream))
+      throw ProgramError(kPathAccessError, "Cannot write " + t.target.filename().string());
+    if (t.isStream) {
+      t.stream += text;
+      return;
+    }
+    t.pending += text;
+    if (t.pending.size() >= kAppendBuffer) WritePending(t);
+  }
+
+  // Writes what the appended files still hold, then syncs and closes them together.
+  void Finish() {
+    for (Temporary& t : temps_)
+      if (t.appended && t.fd >= 0) WritePending(t);
+    SyncAll();
+    for (Temporary& t : temps_)
+      if (t.appended) CloseOne(t);
   }
 
   // Writes the streams, then renames every temporary to its target in order; a failure puts
@@ -333,16 +369,25 @@ class SetWriter {
   // find their writes done.
   void Stage(const fs::path& target, std::string_view content) {
     if (IsStreamTarget(target)) {
-      temps_.push_back({target, "", -1, true, std::string(content)});
+      Temporary& t = temps_.emplace_back();
+      t.target = target;
+      t.isStream = true;
+      t.stream = std::string(content);
       return;
     }
-    temps_.push_back({target, TemporaryPattern(target), -1, false, {}});
-    Temporary& t = temps_.back();
+    Temporary& t = temps_.emplace_back();
+    t.target = target;
+    t.path = TemporaryPattern(target);
     if (const int err = files_.CreateTemporary(t.path, t.fd)) {
       t.path.clear();
       Fail(err, t.target);
     }
     if (const int err = files_.Write(t.fd, content)) Fail(err, t.target);
+  }
+
+  void WritePending(Temporary& t) {
+    if (const int err = files_.Write(t.fd, t.pending)) Fail(err, t.target);
+    t.pending.clear();
   }
 
   // Opens each stream target, writes its content and closes it, each step checked.
@@ -486,7 +531,17 @@ void FileSet::Add(const fs::path& path, std::string_view content) {
   writer_->WriteOne(path, content);
 }
 
-void FileSet::Commit() { writer_->ReplaceAll(); }
+std::size_t FileSet::Begin(const fs::path& path) {
+  CleanFolderOf(path, *files_);
+  return writer_->Begin(path);
+}
+
+void FileSet::Append(std::size_t file, std::string_view text) { writer_->Append(file, text); }
+
+void FileSet::Commit() {
+  writer_->Finish();
+  writer_->ReplaceAll();
+}
 
 void Workspace::WriteSet(const std::vector<std::pair<std::string, std::string>>& files) const {
   std::vector<std::pair<fs::path, std::string_view>> paths;

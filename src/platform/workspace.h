@@ -100,8 +100,8 @@ class Workspace {
 // ".vortanx-PID-XXXXXX" after the writing process, a rename and a sync of the folder. Throws
 // ProgramError(61) on a full disk, 52 when the file system refuses the name, 75 for any other
 // failure (the folder cannot be written, say); the temporary is removed on every failure. The
-// first write of a process into a folder removes the stale temporaries there
-// (RemoveStaleTemporaries), in the workspace or not.
+// first file of a new name a process writes into a folder removes the stale temporaries there
+// (RemoveStaleTemporariesOnce), in the workspace or not.
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view content,
                          const FileOps& files = SystemFiles());
 
@@ -114,8 +114,12 @@ void WriteFilesAtomically(
 // time so that only one content need be held: Add writes the file's temporary and syncs it,
 // and nothing under the files' names changes until Commit puts them all in place (a rename that
 // fails puts back the files already replaced) and syncs their folders. Faults are those of
-// WriteFilesAtomically; a failure of Add or Commit, or a set that goes without Commit, removes
-// the temporaries. A FileSet belongs to one thread.
+// WriteFilesAtomically; a failure of Add, Begin, Append or Commit, or a set that goes without
+// Commit, removes the temporaries. A file too large to hold (a study's CSV of many rows) is
+// given piece by piece: Begin creates its temporary, Append writes into it (through a buffer of
+// 64 KiB, so memory stays the same for any length; a device or a FIFO in its place holds its
+// content until Commit, as WriteFilesAtomically does) and Commit syncs it with the others. A
+// FileSet belongs to one thread.
 class FileSet {
  public:
   // REQUIRES: `files` outlives the set.
@@ -125,7 +129,10 @@ class FileSet {
   FileSet& operator=(const FileSet&) = delete;
 
   void Add(const std::filesystem::path& path, std::string_view content);
-  // REQUIRES: not committed before, and no Add failed.
+  // Starts a file given piece by piece; returns the `file` for Append.
+  std::size_t Begin(const std::filesystem::path& path);
+  void Append(std::size_t file, std::string_view text);
+  // REQUIRES: not committed before, and no Add, Begin or Append failed.
   void Commit();
 
  private:

@@ -393,6 +393,53 @@ TEST_F(WorkspaceTest, StaleTemporariesOfWritersThatAreGoneAreRemoved) {
   EXPECT_TRUE(fs::exists(outside / mine));
 }
 
+// A file given piece by piece joins its set: written through its temporary in pieces (one write
+// a 64 KiB, not one a piece), put in place with the others at the commit and not before; a
+// write that fails leaves every file as it was and no temporary.
+TEST_F(WorkspaceTest, AFileSetTakesAFileGivenPieceByPiece) {
+  using Op = test::FaultyFileOps::Op;
+  Workspace(dir_).WriteSet({{"T.CSV", "old csv"}, {"T.SVG", "old chart"}});
+  const std::string row(100, 'r');
+  std::string whole;
+  for (int i = 0; i < 2000; ++i) whole += row + "\n";  // 202,000 bytes
+  test::FaultyFileOps files;
+  {
+    FileSet set(files);
+    const std::size_t csv = set.Begin(dir_ / "T.CSV");
+    for (int i = 0; i < 2000; ++i) {
+      set.Append(csv, row);
+      set.Append(csv, "\n");
+    }
+    EXPECT_EQ(Workspace(dir_).Read("T.CSV"), "old csv");
+    EXPECT_LE(files.Calls(Op::kWrite), 5);
+    set.Add(dir_ / "T.SVG", "new chart");
+    set.Commit();
+  }
+  const Workspace ws(dir_);
+  EXPECT_EQ(ws.Read("T.CSV"), whole);
+  EXPECT_EQ(ws.Read("T.SVG"), "new chart");
+  EXPECT_TRUE(Temporaries(dir_).empty());
+
+  // A disk that fills at the first piece written: in the middle of the pieces, or with the last
+  // of them at the commit.
+  for (const int pieces : {2000, 100}) {
+    test::FaultyFileOps failing;
+    failing.Fail(Op::kWrite, ENOSPC, 3);  // after the chart's and the empty start's
+    FileSet set(failing);
+    set.Add(dir_ / "T.SVG", "newer chart");
+    const std::size_t csv = set.Begin(dir_ / "T.CSV");
+    auto appendAll = [&] {
+      for (int i = 0; i < pieces; ++i) set.Append(csv, row + "\n");
+      set.Commit();
+    };
+    EXPECT_EQ(ErrorOf(appendAll), std::pair(61, std::string("Cannot write T.CSV: Disk full")))
+        << pieces;
+    EXPECT_EQ(ws.Read("T.CSV"), whole);
+    EXPECT_EQ(ws.Read("T.SVG"), "new chart");
+    EXPECT_TRUE(Temporaries(dir_).empty());
+  }
+}
+
 // A writer's own temporary is locked while it is open, so that no cleaner removes it.
 TEST_F(WorkspaceTest, AnOpenTemporaryIsLocked) {
   std::string pattern = TemporaryPattern(dir_ / "X.CSV");

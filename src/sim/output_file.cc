@@ -117,12 +117,18 @@ void WriteOutputs(const std::vector<OutputFile>& files) {
   try {
     WriteFilesAtomically(set);
   } catch (const std::exception& e) {
-    // The writer's faults name the file that failed; one that names none is said of the first.
-    const std::string what = e.what();
-    for (const OutputFile& file : files)
-      if (what.find(file.path.filename().string()) != std::string::npos) throw CommandFailure(what);
-    throw CommandFailure(files.front().path.filename().string() + ": " + what);
+    std::vector<fs::path> paths;
+    for (const OutputFile& file : files) paths.push_back(file.path);
+    throw OutputFailure(paths, e);
   }
+}
+
+CommandFailure OutputFailure(const std::vector<fs::path>& paths, const std::exception& error) {
+  // The writer's faults name the file that failed; one that names none is said of the first.
+  const std::string what = error.what();
+  for (const fs::path& path : paths)
+    if (what.find(path.filename().string()) != std::string::npos) return CommandFailure(what);
+  return CommandFailure(paths.front().filename().string() + ": " + what);
 }
 
 }  // namespace vortanx

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/command_error.h"
 #include "platform/workspace.h"
 
 namespace vortanx {
@@ -48,6 +49,11 @@ struct OutputFile {
 // cannot be written, every old file stays (or no new one appears) and CommandFailure says which
 // file failed and why.
 void WriteOutputs(const std::vector<OutputFile>& files);
+
+// The CommandFailure of outputs at `paths` that could not be written, as WriteOutputs says it:
+// the writer's fault where it names its file, else said of the first file.
+CommandFailure OutputFailure(const std::vector<std::filesystem::path>& paths,
+                             const std::exception& error);
 
 // True when `fileName` is the name of one of the program's own files listed above.
 bool IsProgramFileName(const std::string& fileName);

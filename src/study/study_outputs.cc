@@ -29,4 +29,35 @@ StudyOutputs CheckStudyOutputs(const Workspace& workspace, const std::string& cs
   return outputs;
 }
 
+StudyFiles::StudyFiles(const StudyOutputs& outputs) : outputs_(outputs) {
+  if (!outputs_.csv.empty()) paths_.push_back(outputs_.csv);
+  if (!outputs_.chart.empty()) paths_.push_back(outputs_.chart);
+  if (!outputs_.csv.empty()) Try([&] { csv_ = set_.Begin(outputs_.csv); });
+}
+
+template <typename Step>
+void StudyFiles::Try(Step step) {
+  if (fault_) return;
+  try {
+    step();
+  } catch (const std::exception& e) {
+    fault_ = OutputFailure(paths_, e);
+  }
+}
+
+void StudyFiles::AddCsv(std::string_view text) {
+  if (!outputs_.csv.empty()) Try([&] { set_.Append(csv_, text); });
+}
+
+void StudyFiles::AddChart(const std::string& content) {
+  Try([&] { set_.Add(outputs_.chart, content); });
+}
+
+void StudyFiles::Commit(std::ostream& said) {
+  if (paths_.empty()) return;
+  Try([&] { set_.Commit(); });
+  if (fault_) throw *fault_;
+  for (const std::filesystem::path& path : paths_) said << "wrote " << path.string() << '\n';
+}
+
 }  // namespace vortanx

@@ -27,30 +27,26 @@ std::optional<ToleranceTarget> TargetOf(const std::string& text) {
   return ParseToleranceTarget(text);
 }
 
-// The summary, the chart and the CSV of a whole study. The chart is drawn before any file is
-// written, and the files are written both or neither.
+// The summary and the chart of a whole study, and its files. The chart is drawn before any
+// file is put in place, and the files are put in place both or neither.
 void Report(const ToleranceTable& table, const std::optional<ToleranceTarget>& target,
-            const std::string& heading, std::string csvText, const StudyOutputs& outputs,
+            const std::string& heading, const StudyOutputs& outputs, StudyFiles& files,
             const ToleranceChartWriter& drawChart, bool json, int jobs, std::ostream& out,
             std::ostream& err) {
   const ToleranceSummary summary = SummariseTolerance(table, target, jobs);
-  std::vector<OutputFile> files;
-  if (!outputs.csv.empty()) files.push_back({outputs.csv, std::move(csvText)});
   if (!outputs.chart.empty()) {
     const std::string name = outputs.chart.filename().string();
     try {
       if (!drawChart) throw std::runtime_error("no chart drawing in this program");
-      files.push_back(
-          {outputs.chart, drawChart(table, summary, heading.substr(0, heading.find('\n')), name)});
+      files.AddChart(drawChart(table, summary, heading.substr(0, heading.find('\n')), name));
     } catch (const std::exception& e) {
       throw CommandFailure(FileFailure(name, e));
     }
   }
   out << (json ? ToleranceSummaryJson(summary) : ToleranceSummaryText(summary, heading));
-  WriteOutputs(files);
   // Standard output holds the JSON alone for a script to read; the files written are said
   // beside it.
-  for (const OutputFile& file : files) (json ? err : out) << "wrote " << file.path.string() << '\n';
+  files.Commit(json ? err : out);
 }
 
 // What the summary says of the study before its figures.
@@ -117,7 +113,7 @@ int ToleranceCommand(const Workspace& workspace, const ToleranceRequest& request
   // is written.
   const bool streamed = sharded && request.csv.empty();
   const bool withLines = sharded || !request.csv.empty();
-  std::string text;
+  StudyFiles files(study.outputs);
   ToleranceTable table(ToleranceCsvHeader(plan));
   if (!sharded) table.Reserve(plan.samples);
   auto emit = [&](std::string_view line) {
@@ -127,7 +123,8 @@ int ToleranceCommand(const Workspace& workspace, const ToleranceRequest& request
       out << line << '\n';
       return;
     }
-    if (!request.csv.empty()) (text += line) += '\n';
+    files.AddCsv(line);
+    files.AddCsv("\n");
   };
   if (sharded)
     emit(ShardLine(options.shardK, options.shardN, plan.samples, ToleranceIdentity(plan), kStudy));
@@ -144,13 +141,11 @@ int ToleranceCommand(const Workspace& workspace, const ToleranceRequest& request
     err << "interrupted" << (request.csv.empty() ? "" : ", no file written") << '\n';
     return 130;
   }
-  if (!sharded) {
-    Report(table, study.target, Heading(plan), std::move(text), study.outputs, request.drawChart,
+  if (!sharded)
+    Report(table, study.target, Heading(plan), study.outputs, files, request.drawChart,
            request.json, options.jobs, out, err);
-  } else if (!study.outputs.csv.empty()) {
-    WriteOutputs({{study.outputs.csv, std::move(text)}});
-    out << "wrote " << study.outputs.csv.string() << '\n';
-  }
+  else
+    files.Commit(out);
   return 0;
 }
 
@@ -172,8 +167,10 @@ int ToleranceMergeCommand(const Workspace& workspace, const ToleranceMergeReques
   const std::string heading = std::to_string(table.rows()) + " samples merged from " +
                               std::to_string(request.files.size()) +
                               (request.files.size() == 1 ? " file" : " files") + "\n";
-  Report(table, target, heading, std::move(merged), outputs, request.drawChart, request.json,
-         DefaultJobs(), out, err);
+  StudyFiles files(outputs);
+  files.AddCsv(merged);
+  Report(table, target, heading, outputs, files, request.drawChart, request.json, DefaultJobs(),
+         out, err);
   return 0;
 }
 

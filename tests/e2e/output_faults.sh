@@ -45,6 +45,17 @@ status=0
 [[ $status == 1 && $(cat "$out/err") == "vortanx sweep: cannot write standard output: File too large" ]] ||
   { echo "shard on a full file system: status $status"; cat "$out/err"; exit 1; }
 
+# A tolerance study whose CSV fills the file system: its rows go into the CSV's temporary as
+# they come, the summary is still said, then the failure; neither the CSV nor the chart appears
+# and no temporary stays.
+status=0
+(ulimit -f 20 && exec "$bin" tolerance PDEFAULT --vary VBank=normal:5000:2% --samples 3000 \
+  --csv big.csv --chart big.svg --dir "$ws" >"$out/said") 2>"$out/err" || status=$?
+[[ $status == 1 && $(cat "$out/err") == "vortanx tolerance: Cannot write big.csv: File too large" &&
+  $(grep -c "^VBank\|^deformation_mm" "$out/said") -ge 1 && ! -e "$ws/big.csv" &&
+  ! -e "$ws/big.svg" && -z "$(find "$ws" -name '.vortanx-[0-9]*')" ]] ||
+  { echo "tolerance CSV on a full file system: status $status"; cat "$out/err" "$out/said"; exit 1; }
+
 # A closed pipe and a closed descriptor.
 status=$( { sleep 0.3; "$bin" export PDEFAULT --dir "$ws" 2>"$out/err"; echo $? >"$out/status"; } | true; cat "$out/status")
 [[ $status == 1 && $(cat "$out/err") == "vortanx export: cannot write standard output: Broken pipe" ]] ||
