@@ -105,7 +105,7 @@ for terminal in xterm mlterm; do
   terminal_pid=$!
   wid=""
   e2e_poll 20 eval 'wid=$(xdotool search --onlyvisible --pid "$terminal_pid" 2>/dev/null | head -n1); [[ -n "$wid" ]]' ||
-    fail "no window"
+    fail "no window (alive: $(kill -0 "$terminal_pid" 2>/dev/null && echo yes || echo no); $(head -c 300 "$dir/terminal.log"))"
   xdotool mousemove --window "$wid" 5 5
   sleep 0.5
   keys space
