@@ -36,6 +36,19 @@ std::string_view Trimmed(std::string_view text) {
   return text;
 }
 
+// The next line of `text` that holds something, trimmed (blank lines and '#' comments are passed
+// over), taken off `text`; `line` counts the lines taken. None at the end of the text.
+std::optional<std::string_view> NextRecord(std::string_view& text, int& line) {
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find('\n'), text.size());
+    const std::string_view record = Trimmed(text.substr(0, end));
+    text.remove_prefix(std::min(end + 1, text.size()));
+    ++line;
+    if (!record.empty() && record.front() != '#') return record;
+  }
+  return std::nullopt;
+}
+
 // The whole text as a finite number; empty for anything else ("6500x", "", "inf").
 std::optional<double> NumberOf(std::string_view text) {
   text = Trimmed(text);
@@ -142,12 +155,8 @@ std::vector<Material> ParseMaterialLibrary(std::string_view text) {
   std::vector<const Quantity*> given;  // the quantities of the last entry so far
   bool header = false;
   int line = 0, entryLine = 0;
-  while (!text.empty()) {
-    const std::size_t end = std::min(text.find('\n'), text.size());
-    const std::string_view record = Trimmed(text.substr(0, end));
-    text.remove_prefix(std::min(end + 1, text.size()));
-    ++line;
-    if (record.empty() || record.front() == '#') continue;
+  while (const std::optional<std::string_view> next = NextRecord(text, line)) {
+    const std::string_view record = *next;
     const std::vector<std::string> f = CsvFields(record, line);
     if (f.size() != kColumns)
       LibraryFault(line, "a row has " + std::to_string(kColumns) + " columns, not " +
@@ -263,12 +272,8 @@ MaterialCard ParseMaterialCard(std::string_view text, std::string_view fileName)
                                                              std::string(fileName) + ", line " +
                                                              std::to_string(line) + ": " + what);
   };
-  while (!text.empty()) {
-    const std::size_t end = std::min(text.find('\n'), text.size());
-    const std::string_view entry = Trimmed(text.substr(0, end));
-    text.remove_prefix(std::min(end + 1, text.size()));
-    ++line;
-    if (entry.empty() || entry.front() == '#') continue;
+  while (const std::optional<std::string_view> next = NextRecord(text, line)) {
+    const std::string_view entry = *next;
     const std::size_t equals = entry.find('=');
     if (equals == std::string_view::npos)
       throw damaged("'" + std::string(entry) + "' is not key=value");

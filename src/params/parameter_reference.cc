@@ -85,9 +85,14 @@ constexpr std::array<ParameterInfo, kValueCount> kReference = {{
      "get going may need another (--auto-start finds one)."},
 }};
 
+// The value's number (1 to 22), from its place in the table.
+int TableValueNumber(const ParameterInfo& info) {
+  return static_cast<int>(&info - kReference.data()) + 1;
+}
+
 // The limits of the entry (the limits table is keyed by the form's field: value k + 1).
 const ParameterLimits& LimitsOf(const ParameterInfo& info) {
-  return LimitsOfField(static_cast<int>(&info - kReference.data()) + 2);
+  return LimitsOfField(TableValueNumber(info) + 1);
 }
 
 std::string WithUnit(const std::string& number, std::string_view unit) {
@@ -96,13 +101,13 @@ std::string WithUnit(const std::string& number, std::string_view unit) {
 
 // How a value is typed on the command line: "a number in m, or with a unit: mm, m, in".
 std::string TypedText(const ParameterInfo& info) {
-  const std::string units = UnitsOfValue(static_cast<int>(&info - kReference.data()) + 1);
+  const std::string units = UnitsOfValue(TableValueNumber(info));
   if (units.empty()) return "a plain number";
   return "a number in " + std::string(info.entryUnit) + ", or with a unit: " + units;
 }
 
 std::string UnitsCell(const ParameterInfo& info) {
-  const std::string units = UnitsOfValue(static_cast<int>(&info - kReference.data()) + 1);
+  const std::string units = UnitsOfValue(TableValueNumber(info));
   return units.empty() ? "-" : units;
 }
 

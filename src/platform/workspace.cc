@@ -238,19 +238,17 @@ void RemoveStaleTemporariesOnce(const fs::path& folder, const FileOps& files) {
   RemoveStaleTemporaries(folder, files);
 }
 
-namespace {
-
-// The first file of a new name this process creates in a folder removes what writers killed
-// there left. Looking for them means reading all the folder's names, which a command that only
+// Looking for stale temporaries means reading all the folder's names, which a command that only
 // replaces files it already has need not do (a folder may hold thousands of files): creating a
-// name reads them anyway, to match it without regard to case. A device or a FIFO is written
-// into where it is: its folder (/dev, say) is left alone.
-void CleanFolderOf(const fs::path& target, const FileOps& files) {
+// name reads them anyway, to match it without regard to case.
+void RemoveStaleTemporariesForNewFile(const fs::path& target, const FileOps& files) {
   if (IsStreamTarget(target)) return;
   struct stat st {};
   if (::lstat(target.c_str(), &st) == 0) return;
   RemoveStaleTemporariesOnce(target.parent_path(), files);
 }
+
+namespace {
 
 // One file of a set on its way: the target, and its temporary while it is written. A target
 // that is a device or a FIFO (IsStreamTarget) has no temporary: its content waits in `stream`
@@ -313,6 +311,11 @@ class SetWriter {
       t.stream += text;
       return;
     }
+    if (text.size() >= kAppendBuffer) {  // a large piece goes as it is, not copied first
+      if (!t.pending.empty()) WritePending(t);
+      if (const int err = files_.Write(t.fd, text)) Fail(err, t.target);
+      return;
+    }
     t.pending += text;
     if (t.pending.size() >= kAppendBuffer) WritePending(t);
   }
@@ -364,9 +367,6 @@ class SetWriter {
   }
 
  private:
-  // Syncs the open temporaries: the writes of all are started first, so that they overlap,
-  // and the first sync commits what the file system keeps of all of them; the later syncs
-  // find their writes done.
   void Stage(const fs::path& target, std::string_view content) {
     if (IsStreamTarget(target)) {
       Temporary& t = temps_.emplace_back();
@@ -410,6 +410,9 @@ class SetWriter {
     if (err) Fail(err, t.target);
   }
 
+  // Syncs the open temporaries: the writes of all are started first, so that they overlap,
+  // and the first sync commits what the file system keeps of all of them; the later syncs
+  // find their writes done.
   void SyncAll() {
     for (const Temporary& t : temps_)
       if (t.fd >= 0)
@@ -502,7 +505,7 @@ class SetWriter {
 }  // namespace
 
 void WriteFileAtomically(const fs::path& path, std::string_view content, const FileOps& files) {
-  CleanFolderOf(path, files);
+  RemoveStaleTemporariesForNewFile(path, files);
   const std::vector<std::pair<fs::path, std::string_view>> set = {{path, content}};
   SetWriter writer(files);
   writer.WriteAll(set);
@@ -511,7 +514,7 @@ void WriteFileAtomically(const fs::path& path, std::string_view content, const F
 
 void WriteFilesAtomically(const std::vector<std::pair<fs::path, std::string_view>>& set,
                           const FileOps& files) {
-  for (const auto& file : set) CleanFolderOf(file.first, files);
+  for (const auto& file : set) RemoveStaleTemporariesForNewFile(file.first, files);
   SetWriter writer(files);
   writer.WriteAll(set);
   writer.ReplaceAll();
@@ -527,12 +530,12 @@ FileSet::FileSet(const FileOps& files) : files_(&files), writer_(std::make_uniqu
 FileSet::~FileSet() = default;
 
 void FileSet::Add(const fs::path& path, std::string_view content) {
-  CleanFolderOf(path, *files_);
+  RemoveStaleTemporariesForNewFile(path, *files_);
   writer_->WriteOne(path, content);
 }
 
 std::size_t FileSet::Begin(const fs::path& path) {
-  CleanFolderOf(path, *files_);
+  RemoveStaleTemporariesForNewFile(path, *files_);
   return writer_->Begin(path);
 }
 

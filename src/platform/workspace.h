@@ -149,6 +149,12 @@ int RemoveStaleTemporaries(const std::filesystem::path& folder,
 void RemoveStaleTemporariesOnce(const std::filesystem::path& folder,
                                 const FileOps& files = SystemFiles());
 
+// RemoveStaleTemporariesOnce for the folder of `target` when `target` is a new file there (not
+// for a device or a FIFO, which is written into where it is: its folder, /dev say, is left
+// alone). Every writer of a file calls it first.
+void RemoveStaleTemporariesForNewFile(const std::filesystem::path& target,
+                                      const FileOps& files = SystemFiles());
+
 // The pattern of a temporary file beside `path` for FileOps::CreateTemporary, named after this
 // process (".vortanx-PID-XXXXXX", see RemoveStaleTemporaries).
 std::string TemporaryPattern(const std::filesystem::path& path);

@@ -99,7 +99,7 @@ fs::path OutputPath(const Workspace& workspace, const std::string& name,
   // A new file: the temporaries that killed writers left in the folder (of this program's
   // naming, their process ended) go, as they do in the workspace. Replacing a file that is
   // there does not read the folder's names for them.
-  if (!fs::exists(fs::symlink_status(path, ec))) RemoveStaleTemporariesOnce(folder);
+  RemoveStaleTemporariesForNewFile(path);
   return path;
 }
 
